@@ -6,6 +6,7 @@ output 1 the green channel, so a test draws the maps it wants into the input ima
 output's node comes first in the graph, so the outputs' order must come from the graph's outputs.
 edges_only.onnx: output 0 only (the red channel).
 channels_first.onnx: expects 1 x 3 x 256 x 256 and cannot run on the adapter's input.
+small_output.onnx: runs, but its only output is a 16 x 16 map.
 
 Run with Debian's python3-onnx: /usr/bin/python3 make_test_models.py
 """
@@ -66,7 +67,18 @@ def channels_first():
     save(graph, "channels_first.onnx")
 
 
+def small_output():
+    weights = numpy_helper.from_array(np.full((1, 3, 16, 16), 1.0 / 768, dtype=np.float32), "pool_w")
+    pool = helper.make_node("Conv", ["nchw", "pool_w"], ["small"], name="pool", kernel_shape=[16, 16],
+                            strides=[16, 16])
+    graph = helper.make_graph([to_channels_first(), pool], "small_output", [channels_last_input()],
+                              [helper.make_tensor_value_info("small", TensorProto.FLOAT, [1, 1, 16, 16])],
+                              [weights])
+    save(graph, "small_output.onnx")
+
+
 if __name__ == "__main__":
     pass_through()
     edges_only()
     channels_first()
+    small_output()
