@@ -2,7 +2,6 @@
 
 #include "core/detection/GradientColor.h"
 #include "core/detection/HoughLineSearch.h"
-#include "core/detection/PointExtensions.h"
 #include "core/detection/Smoothing.h"
 
 #include <opencv2/imgproc.hpp>
@@ -159,35 +158,12 @@ bool DocumentDetectorBinarySegmentation::GetIntersectionPointsAndLUT(const cv::M
     for (std::vector<SValuedLine>* lines : {&m_RightLines, &m_LeftLines, &m_TopLines, &m_BottomLines})
         KeepFirst(*lines);
 
-    ChooseCorner(m_LeftLines, m_TopLines, m_TopLeftPoint);
-    ChooseCorner(m_RightLines, m_TopLines, m_TopRightPoint);
-    ChooseCorner(m_LeftLines, m_BottomLines, m_BottomLeftPoint);
-    ChooseCorner(m_RightLines, m_BottomLines, m_BottomRightPoint);
+    const cv::Size frame = edgeImage.size();
+    ChooseCornerNearCentre(m_LeftLines, m_TopLines, frame, centerPoint, m_nCornerTolerance, m_TopLeftPoint);
+    ChooseCornerNearCentre(m_RightLines, m_TopLines, frame, centerPoint, m_nCornerTolerance, m_TopRightPoint);
+    ChooseCornerNearCentre(m_LeftLines, m_BottomLines, frame, centerPoint, m_nCornerTolerance, m_BottomLeftPoint);
+    ChooseCornerNearCentre(m_RightLines, m_BottomLines, frame, centerPoint, m_nCornerTolerance, m_BottomRightPoint);
     return m_TopLeftPoint && m_TopRightPoint && m_BottomLeftPoint && m_BottomRightPoint;
-}
-
-void DocumentDetectorBinarySegmentation::ChooseCorner(const std::vector<SValuedLine>& verticals,
-                                                      const std::vector<SValuedLine>& horizontals,
-                                                      std::optional<SCorner>& corner) const
-{
-    for (const SValuedLine& vertical : verticals)
-    {
-        for (const SValuedLine& horizontal : horizontals)
-        {
-            cv::Point point;
-            if (!IntersectInside(vertical.segment, horizontal.segment, m_WorkImage.size(), point))
-                continue;
-            if (!corner)
-            {
-                corner = SCorner{horizontal.value, point};
-                continue;
-            }
-            const double dCloser = PointExtensions::DistanceBetweenPoints(corner->point, centerPoint) -
-                                   PointExtensions::DistanceBetweenPoints(point, centerPoint);
-            if (dCloser > 0 && dCloser <= m_nCornerTolerance)
-                corner = SCorner{horizontal.value, point};
-        }
-    }
 }
 
 bool DocumentDetectorBinarySegmentation::BuildPolygons()

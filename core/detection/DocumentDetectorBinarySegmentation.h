@@ -73,24 +73,16 @@ public:
     static cv::Point centerPoint;
 
 private:
-    struct SCorner
-    {
-        int32_t value = 0;
-        cv::Point point;
-    };
-
     PolygonDataBinarySegmentation FinishDetection(bool bStillImage);
-    void ChooseCorner(const std::vector<SValuedLine>& verticals, const std::vector<SValuedLine>& horizontals,
-                      std::optional<SCorner>& corner) const;
 
     CEdgeModel m_Model;
     PolygonDataBinarySegmentation m_Result;
     cv::Mat m_WorkImage;
     std::vector<PolygonDataBinarySegmentation> m_Polygons;
-    std::optional<SCorner> m_TopLeftPoint;
-    std::optional<SCorner> m_TopRightPoint;
-    std::optional<SCorner> m_BottomLeftPoint;
-    std::optional<SCorner> m_BottomRightPoint;
+    std::optional<SValuedPoint> m_TopLeftPoint;
+    std::optional<SValuedPoint> m_TopRightPoint;
+    std::optional<SValuedPoint> m_BottomLeftPoint;
+    std::optional<SValuedPoint> m_BottomRightPoint;
     const cv::Size m_WorkSize{312, 416};
     PolygonDataBinarySegmentation m_LastResult;
     std::atomic<int32_t> m_nSkipCount{0};

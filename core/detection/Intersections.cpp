@@ -76,3 +76,26 @@ bool CollectIntersections(const std::vector<SValuedLine>& vertical, const std::v
     }
     return set.AllQuadrantsFilled();
 }
+
+void ChooseCornerNearCentre(const std::vector<SValuedLine>& verticals, const std::vector<SValuedLine>& horizontals,
+                            cv::Size frameSize, cv::Point centre, double dTolerance, std::optional<SValuedPoint>& corner)
+{
+    for (const SValuedLine& vertical : verticals)
+    {
+        for (const SValuedLine& horizontal : horizontals)
+        {
+            cv::Point point;
+            if (!IntersectInside(vertical.segment, horizontal.segment, frameSize, point))
+                continue;
+            if (!corner)
+            {
+                corner = SValuedPoint{horizontal.value, point};
+                continue;
+            }
+            const double dCloser = PointExtensions::DistanceBetweenPoints(corner->point, centre) -
+                                   PointExtensions::DistanceBetweenPoints(point, centre);
+            if (dCloser > 0 && dCloser <= dTolerance)
+                corner = SValuedPoint{horizontal.value, point};
+        }
+    }
+}

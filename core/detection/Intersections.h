@@ -5,6 +5,7 @@
 #include "core/detection/HoughLineSearch.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The two lines meeting at an intersection point and their summed accumulator values.
@@ -49,6 +50,19 @@ bool CollectIntersections(const std::vector<SValuedLine>& vertical, const std::v
 
 // The intersection of a vertical and a horizontal line segment inside frameSize, if any.
 bool IntersectInside(const LineSegment& vertical, const LineSegment& horizontal, cv::Size frameSize, cv::Point& point);
+
+// A corner chosen from line intersections, with the value of the horizontal line through it.
+struct SValuedPoint
+{
+    int32_t value = 0;
+    cv::Point point;
+};
+
+// Goes through every vertical with every horizontal line (vertical lines outermost); of their
+// intersections inside frameSize the first becomes the corner, and a later one replaces it when it
+// lies closer to centre by more than 0 and at most dTolerance px.
+void ChooseCornerNearCentre(const std::vector<SValuedLine>& verticals, const std::vector<SValuedLine>& horizontals,
+                            cv::Size frameSize, cv::Point centre, double dTolerance, std::optional<SValuedPoint>& corner);
 
 // True when point lies within 10 px in both coordinates of one of the accepted points.
 bool IsNearDuplicate(cv::Point point, const std::vector<LUTLines>& accepted);
