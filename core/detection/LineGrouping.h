@@ -19,6 +19,7 @@ bool markedAsSimilar(const LineGroups& groups, size_t nIndex);
 void getSimilarLines(const std::vector<LineSegment>& lines, const std::vector<int32_t>& values, LineGroups& groups,
                      LineGroupValues& groupValues);
 
-// One line index per group, each at most once: a group's single member, else the member at the
-// group's own position in the list or, failing that, the member of highest value.
+// One line index per group, each at most once: a group's single member; otherwise a scan of the
+// members that takes the member at the group's own position in the list unconditionally and any
+// other member stronger than the one taken so far.
 std::vector<size_t> getLinesToKeep(const LineGroups& groups, const LineGroupValues& groupValues);
