@@ -92,8 +92,9 @@ public:
     // Structured-forest edges with small closed shapes removed; false when no forest is loaded or
     // image does not have three channels.
     bool RandomForest(cv::Mat image);
-    // Loads the forest from m_sStructuredEdgeModelPath; on failure (also an empty path) sets the
-    // last error and returns false. Marks the forest as initialised in every case.
+    // Loads the forest from m_sStructuredEdgeModelPath, replacing a loaded one; on failure (also an
+    // empty path) sets the last error (4 no path, 11 unreadable file) and returns false, keeping a
+    // forest loaded before. Marks the forest as initialised in every case.
     bool InitStructuredEdgeDetectionPointer();
     bool IsStructuredEdgeInitialised() const { return m_bStructuredEdgeInit; }
 
