@@ -20,7 +20,7 @@ inline cv::Mat DrawTextPage(cv::Size size)
     const int unit = std::max(1, std::min(size.width, size.height) / 24);
     for (int y = 3 * unit; y + 2 * unit < size.height - 2 * unit; y += 3 * unit)
         for (int x = 2 * unit; x + 2 * unit < size.width - 2 * unit; x += 3 * unit)
-            cv::rectangle(page, cv::Rect(x, y, 2 * unit, std::max(1, unit)), cv::Scalar(40, 35, 30), cv::FILLED);
+            cv::rectangle(page, cv::Rect(x, y, 2 * unit, std::max(1, unit / 2)), cv::Scalar(40, 35, 30), cv::FILLED);
     return page;
 }
 
@@ -46,6 +46,10 @@ inline cv::Mat DrawPageWithPicture(cv::Size size, cv::Rect& picture)
 {
     cv::Mat page = DrawTextPage(size);
     picture = cv::Rect(size.width / 4, size.height / 4, size.width / 2, size.height / 3);
+    // Text keeps a margin from the picture, as on a printed page.
+    const int margin = std::max(1, std::min(size.width, size.height) / 24);
+    const cv::Rect clearing(picture.x - margin, picture.y - margin, picture.width + 2 * margin, picture.height + 2 * margin);
+    cv::rectangle(page, clearing, cv::Scalar(222, 225, 227), cv::FILLED);
     cv::rectangle(page, picture, cv::Scalar(70, 60, 50), cv::FILLED);
     return page;
 }
