@@ -175,8 +175,9 @@ void ColorFilter::filterDocumentGray(cv::Mat& image) const
 {
     if (PassesUnchanged(image))
         return;
-    cv::cvtColor(image, image, cv::COLOR_RGB2GRAY);
-    cv::cvtColor(image, image, cv::COLOR_GRAY2BGR);
+    cv::Mat grey;
+    cv::cvtColor(image, grey, cv::COLOR_RGB2GRAY);
+    cv::cvtColor(grey, image, cv::COLOR_GRAY2BGR);
 }
 
 void ColorFilter::filterDocumentSW(cv::Mat& image) const

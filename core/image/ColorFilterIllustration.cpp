@@ -27,22 +27,29 @@ float Cosine(const cv::Vec3f& a, const cv::Vec3f& b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// numerator / divisor element by element, saturated to 8 bits; 0 where the divisor is 0.
-// Both CV_32F of one size and channel count.
-cv::Mat DivideOrZero(const cv::Mat& numerator, const cv::Mat& divisor)
+// Divides the page in place by a picture of its paper, element by element:
+// saturate(page / (paper / 255)), 0 where the paper is 0. page is 8-bit, paper 8-bit or float of the
+// same size and channel count. No float copy of the page is made: on large pages the time goes
+// mostly into fresh full-page temporaries.
+template <typename PaperSample>
+void DivideByPaper(cv::Mat& page, const cv::Mat& paper)
 {
-    CV_Assert(numerator.size() == divisor.size() && numerator.type() == divisor.type());
-    cv::Mat result(numerator.size(), CV_MAKETYPE(CV_8U, numerator.channels()));
-    const int nPerRow = numerator.cols * numerator.channels();
-    for (int r = 0; r < numerator.rows; ++r)
-    {
-        const float* pNum = numerator.ptr<float>(r);
-        const float* pDiv = divisor.ptr<float>(r);
-        uchar* pOut = result.ptr<uchar>(r);
-        for (int i = 0; i < nPerRow; ++i)
-            pOut[i] = pDiv[i] == 0 ? 0 : cv::saturate_cast<uchar>(pNum[i] / pDiv[i]);
-    }
-    return result;
+    CV_Assert(page.depth() == CV_8U && paper.size() == page.size() && paper.channels() == page.channels());
+    const int nPerRow = page.cols * page.channels();
+    cv::parallel_for_(cv::Range(0, page.rows),
+                      [&](const cv::Range& rows)
+                      {
+                          for (int r = rows.start; r < rows.end; ++r)
+                          {
+                              uchar* pPage = page.ptr<uchar>(r);
+                              const PaperSample* pPaper = paper.ptr<PaperSample>(r);
+                              for (int i = 0; i < nPerRow; ++i)
+                              {
+                                  const float divisor = static_cast<float>(pPaper[i]) / 255.0f;
+                                  pPage[i] = divisor == 0 ? 0 : cv::saturate_cast<uchar>(pPage[i] / divisor);
+                              }
+                          }
+                      });
 }
 
 // Table of 256 entries: i limited to nLow..nHigh.
@@ -58,21 +65,21 @@ cv::Mat ClampTable(int nLow, int nHigh)
 // values and false is returned: stretching nothing would turn a blank page black.
 bool ClampAndStretch(cv::Mat& plane, const cv::Mat& table)
 {
-    cv::Mat clamped;
-    cv::LUT(plane, table, clamped);
+    // The table rises monotonically, so the clamped range follows from the plane's own.
     double lowest = 0;
     double highest = 0;
-    cv::minMaxLoc(clamped, &lowest, &highest);
-    if (highest <= lowest)
+    cv::minMaxLoc(plane, &lowest, &highest);
+    if (table.at<uchar>(static_cast<int>(highest)) <= table.at<uchar>(static_cast<int>(lowest)))
         return false;
-    cv::normalize(clamped, plane, 0, 255, cv::NORM_MINMAX);
+    cv::LUT(plane, table, plane);
+    cv::normalize(plane, plane, 0, 255, cv::NORM_MINMAX);
     return true;
 }
 
 // Water filling: the plane is seen as a landscape over the page, walled where the frame touches
 // non-paper, and flooded until the water levels out (or 2000 passes). The water surface, smoothed,
 // is the paper's shading, which is divided out of the plane.
-cv::Mat DivideOutShading(const cv::Mat& plane, const cv::Mat& mask)
+void DivideOutShading(cv::Mat& plane, const cv::Mat& mask)
 {
     const double scale = std::min(200.0 / std::max(plane.rows, plane.cols), 1.0);
     cv::Mat terrain;
@@ -146,11 +153,7 @@ cv::Mat DivideOutShading(const cv::Mat& plane, const cv::Mat& mask)
     cv::bilateralFilter(shading, smoothed, 15, 5.0, 5.0, cv::BORDER_REFLECT_101);
     smoothed.convertTo(shading, CV_32F);
     cv::resize(shading, shading, plane.size(), 0, 0, cv::INTER_LINEAR);
-    shading /= 255;
-
-    cv::Mat planeFloat;
-    plane.convertTo(planeFloat, CV_32F);
-    return DivideOrZero(planeFloat, shading);
+    DivideByPaper<float>(plane, shading);
 }
 
 void CheckMask(const cv::Mat& image, const cv::Mat& mask)
@@ -159,29 +162,38 @@ void CheckMask(const cv::Mat& image, const cv::Mat& mask)
         cv::error(cv::Error::StsBadArg, "mask must be CV_8UC1 of the page's size", "waterFilling", __FILE__, __LINE__);
 }
 
-// The plane of the page that the water filling corrects, and whether it is used inverted.
-enum enShadingPlane
+// Planes of an HSV image.
+enum enHsvPlane
 {
-    eValuePlane = 2,
     eSaturationPlane = 1,
+    eValuePlane = 2,
 };
 
-void DivideOutPlaneShading(cv::Mat& image, const cv::Mat& mask, enShadingPlane plane)
+void DivideOutPlaneShading(cv::Mat& image, const cv::Mat& mask, enHsvPlane nPlane)
 {
     CheckMask(image, mask);
     cv::Mat hsv;
     cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-    std::vector<cv::Mat> planes;
-    cv::split(hsv, planes);
+    cv::Mat plane;
+    cv::extractChannel(hsv, plane, nPlane);
     // Paper has a low saturation: inverted, it looks like brightness to the water filling.
-    const bool bInvert = plane == eSaturationPlane;
+    const bool bInvert = nPlane == eSaturationPlane;
     if (bInvert)
-        cv::bitwise_not(planes[plane], planes[plane]);
-    planes[plane] = DivideOutShading(planes[plane], mask);
+        cv::bitwise_not(plane, plane);
+    DivideOutShading(plane, mask);
     if (bInvert)
-        cv::bitwise_not(planes[plane], planes[plane]);
-    cv::merge(planes, hsv);
+        cv::bitwise_not(plane, plane);
+    cv::insertChannel(plane, hsv, nPlane);
     cv::cvtColor(hsv, image, cv::COLOR_HSV2BGR);
+}
+
+// Value plane limited to 30..240 and stretched to 0..255, in place on an HSV image.
+void StretchValue(cv::Mat& hsv)
+{
+    cv::Mat value;
+    cv::extractChannel(hsv, value, eValuePlane);
+    if (ClampAndStretch(value, ClampTable(30, 240)))
+        cv::insertChannel(value, hsv, eValuePlane);
 }
 
 // 255 where a label is selected, else 0; CV_8UC1 of the labels' size.
@@ -345,12 +357,14 @@ void ColorFilter::contrAndSatEnhancement(cv::Mat& image) const
 {
     cv::Mat hsv;
     cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-    std::vector<cv::Mat> planes;
-    cv::split(hsv, planes);
-    ClampAndStretch(planes[2], ClampTable(30, 240));
-    if (ClampAndStretch(planes[1], ClampTable(10, 255)))
-        planes[1].convertTo(planes[1], -1, 1.25, 0);
-    cv::merge(planes, hsv);
+    StretchValue(hsv);
+    cv::Mat saturation;
+    cv::extractChannel(hsv, saturation, eSaturationPlane);
+    if (ClampAndStretch(saturation, ClampTable(10, 255)))
+    {
+        saturation.convertTo(saturation, -1, 1.25, 0);
+        cv::insertChannel(saturation, hsv, eSaturationPlane);
+    }
     cv::cvtColor(hsv, image, cv::COLOR_HSV2BGR);
 }
 
@@ -405,22 +419,12 @@ void ColorFilter::filterDocumentSegmentation(cv::Mat& image) const
     if (bPaper)
         cv::inpaint(small, content, paper, 5.0, cv::INPAINT_TELEA);
     cv::resize(paper, paper, image.size(), 0, 0, cv::INTER_NEAREST);
-    cv::Mat shading;
-    paper.convertTo(shading, CV_32F, 1.0 / 255);
+    DivideByPaper<uchar>(image, paper);
     paper.release();
-
-    cv::Mat pageFloat;
-    image.convertTo(pageFloat, CV_32F);
-    image = DivideOrZero(pageFloat, shading);
-    pageFloat.release();
-    shading.release();
 
     cv::Mat hsv;
     cv::cvtColor(image, hsv, cv::COLOR_BGR2HSV);
-    std::vector<cv::Mat> planes;
-    cv::split(hsv, planes);
-    ClampAndStretch(planes[2], ClampTable(30, 240));
-    cv::merge(planes, hsv);
+    StretchValue(hsv);
     cv::cvtColor(hsv, image, cv::COLOR_HSV2BGR);
 
     cv::LUT(image, PowerCurve(1.3), image);
