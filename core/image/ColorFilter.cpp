@@ -115,8 +115,8 @@ void ColorFilter::filterDocumentAuto(cv::Mat& image, bool strong) const
     cv::Mat background;
     if (sizes.bAutoReduce)
         cv::resize(image, background, cv::Size(), sizes.dAutoReduction, sizes.dAutoReduction, cv::INTER_AREA);
-    cv::morphologyEx(sizes.bAutoReduce ? background : image, background, cv::MORPH_CLOSE, element, cv::Point(-1, -1), 2, cv::BORDER_REFLECT_101,
-                     borderValue);
+    cv::morphologyEx(sizes.bAutoReduce ? background : image, background, cv::MORPH_CLOSE, element, cv::Point(-1, -1),
+                     2, cv::BORDER_REFLECT_101, borderValue);
 
     cv::Mat hsv;
     cv::cvtColor(background, hsv, cv::COLOR_BGR2HSV);

@@ -15,7 +15,8 @@ namespace
 // Unit-length colour direction; the zero colour has no direction and gives the zero vector.
 cv::Vec3f UnitVector(const cv::Vec3f& color)
 {
-    const double length = std::sqrt(double(color[0]) * color[0] + double(color[1]) * color[1] + double(color[2]) * color[2]);
+    const double length =
+        std::sqrt(double(color[0]) * color[0] + double(color[1]) * color[1] + double(color[2]) * color[2]);
     if (length <= 0)
         return cv::Vec3f(0, 0, 0);
     const double scale = 1.0 / length;
@@ -76,6 +77,34 @@ bool ClampAndStretch(cv::Mat& plane, const cv::Mat& table)
     return true;
 }
 
+// One pass of the water filling over the interior cells (the frame keeps no water): each cell
+// gives water towards lower neighbours and receives inflow * (heightMax - its height). Each cell
+// writes only its own water and reads heights, which the pass does not write, so rows run in
+// parallel.
+void FlowWater(const cv::Mat& height, cv::Mat& water, double inflow, double heightMax)
+{
+    const int w = height.cols;
+    cv::parallel_for_(cv::Range(1, std::max(height.rows - 1, 1)),
+                      [&](const cv::Range& rows)
+                      {
+                          for (int r = rows.start; r < rows.end; ++r)
+                          {
+                              const float* pAbove = height.ptr<float>(r - 1);
+                              const float* pHere = height.ptr<float>(r);
+                              const float* pBelow = height.ptr<float>(r + 1);
+                              float* pWater = water.ptr<float>(r);
+                              for (int c = 1; c <= w - 2; ++c)
+                              {
+                                  const float h0 = pHere[c];
+                                  const float sum = std::min(0.0f, pHere[c - 1] - h0) + std::min(0.0f, pHere[c + 1] - h0) +
+                                                    std::min(0.0f, pBelow[c] - h0) + std::min(0.0f, pAbove[c] - h0);
+                                  const float f = static_cast<float>(inflow * (heightMax - h0));
+                                  pWater[c] = std::max(0.0f, 0.25f * sum + f + pWater[c]);
+                              }
+                          }
+                      });
+}
+
 // Water filling: the plane is seen as a landscape over the page, walled where the frame touches
 // non-paper, and flooded until the water levels out (or 2000 passes). The water surface, smoothed,
 // is the paper's shading, which is divided out of the plane.
@@ -118,27 +147,7 @@ void DivideOutShading(cv::Mat& plane, const cv::Mat& mask)
     {
         double heightMax = 0;
         cv::minMaxLoc(height, nullptr, &heightMax);
-        const double inflow = std::exp(-double(t));
-        // Each cell writes only its own water and reads heights, which this pass does not write.
-        cv::parallel_for_(cv::Range(1, std::max(h - 1, 1)),
-                          [&](const cv::Range& rows)
-                          {
-                              for (int r = rows.start; r < rows.end; ++r)
-                              {
-                                  const float* pAbove = height.ptr<float>(r - 1);
-                                  const float* pHere = height.ptr<float>(r);
-                                  const float* pBelow = height.ptr<float>(r + 1);
-                                  float* pWater = water.ptr<float>(r);
-                                  for (int c = 1; c <= w - 2; ++c)
-                                  {
-                                      const float h0 = pHere[c];
-                                      const float sum = std::min(0.0f, pHere[c - 1] - h0) + std::min(0.0f, pHere[c + 1] - h0)
-                                                        + std::min(0.0f, pBelow[c] - h0) + std::min(0.0f, pAbove[c] - h0);
-                                      const float f = static_cast<float>(inflow * (heightMax - h0));
-                                      pWater[c] = std::max(0.0f, 0.25f * sum + f + pWater[c]);
-                                  }
-                              }
-                          });
+        FlowWater(height, water, std::exp(-double(t)), heightMax);
         cv::add(terrain, water, nextHeight);
         cv::absdiff(height, nextHeight, difference);
         const float change = static_cast<float>(cv::sum(difference)[0]);
