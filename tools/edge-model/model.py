@@ -1,7 +1,7 @@
 """A small holistically-nested edge network with a second, page-region output.
 
 Depthwise-separable blocks over five strides; every stage has a side output (edge and region
-logits) that is upsampled to the input size, and a 1x1 convolution fuses them. Input is
+logits), upsampled to the input size and fused by a 1x1 convolution. Input is
 1 x 256 x 256 x 3 float RGB in 0..1 (channels last), outputs are the edge and region probability
 maps, each 1 x 1 x 256 x 256, after a sigmoid.
 """
@@ -42,19 +42,23 @@ class EdgeNet(nn.Module):
         self.fuse = nn.Conv2d(2 * len(self.STAGES), 2, 1)
 
     def side_logits(self, x):
-        """Per-stage logits upsampled to the input size (channel 0 edge, 1 region)."""
+        """Per-stage logits at each stage's own resolution (channel 0 edge, 1 region)."""
         x = self.stem(x.permute(0, 3, 1, 2))
         sides = []
-        for i, (stage, side) in enumerate(zip(self.stages, self.sides)):
+        for stage, side in zip(self.stages, self.sides):
             x = stage(x)
-            sides.append(F.interpolate(side(x), scale_factor=2 ** (i + 1), mode="bilinear", align_corners=False))
+            sides.append(side(x))
         return sides
 
+    def fused_logits(self, sides):
+        ups = [F.interpolate(s, scale_factor=2 ** (i + 1), mode="bilinear", align_corners=False)
+               for i, s in enumerate(sides)]
+        return self.fuse(torch.cat(ups, 1))
+
     def forward(self, x):
-        sides = self.side_logits(x)
-        fused = self.fuse(torch.cat(sides, 1))
+        fused = self.fused_logits(self.side_logits(x))
         return torch.sigmoid(fused[:, 0:1]), torch.sigmoid(fused[:, 1:2])
 
     def training_logits(self, x):
         sides = self.side_logits(x)
-        return sides, self.fuse(torch.cat(sides, 1))
+        return sides, self.fused_logits(sides)

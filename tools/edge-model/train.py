@@ -1,5 +1,6 @@
 """Trains the edge network on a set written by make_dataset.py (CPU, fixed seed)."""
 import argparse
+import ctypes
 import math
 import os
 import time
@@ -29,11 +30,24 @@ def region_loss(logits, target):
 
 
 def total_loss(sides, fused, edge, region):
-    """Deep supervision: every side output and the fused output are trained on both targets."""
-    loss = 0
-    for out in sides + [fused]:
-        loss = loss + balanced_edge_loss(out[:, 0:1], edge) + region_loss(out[:, 1:2], region)
+    """Deep supervision: each side output is trained at its own resolution on pooled targets (an edge
+    anywhere in a cell marks the cell), the fused output at full resolution."""
+    loss = balanced_edge_loss(fused[:, 0:1], edge) + region_loss(fused[:, 1:2], region)
+    for out in sides:
+        k = edge.shape[-1] // out.shape[-1]
+        loss = loss + balanced_edge_loss(out[:, 0:1], F.max_pool2d(edge, k)) \
+            + region_loss(out[:, 1:2], F.avg_pool2d(region, k))
     return loss
+
+
+def keep_freed_memory():
+    """glibc returns big freed blocks to the system at once, and on this kind of machine the page faults
+    of getting them back cost more than the arithmetic; keep the heap instead."""
+    libc = ctypes.CDLL("libc.so.6")
+    m_trim_threshold, m_top_pad, m_mmap_threshold = -1, -2, -3
+    libc.mallopt(m_mmap_threshold, 32 * 1024 * 1024)
+    libc.mallopt(m_trim_threshold, 1 << 30)
+    libc.mallopt(m_top_pad, 256 * 1024 * 1024)
 
 
 def dihedral(x, k, flip):
@@ -81,6 +95,7 @@ def main():
     parser.add_argument("--init", help="checkpoint to start from")
     args = parser.parse_args()
 
+    keep_freed_memory()
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
     rng = np.random.default_rng(args.seed)
@@ -113,10 +128,11 @@ def main():
         if step % 100 == 0 or step == args.steps:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
+            if step % 250 == 0:
+                torch.save(model.state_dict(), f"{args.out}.step{step}")
             if step % 500 == 0 or step == args.steps:
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
-                torch.save(model.state_dict(), args.out)
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 
