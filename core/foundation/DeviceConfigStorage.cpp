@@ -65,8 +65,9 @@ void ApplyMigration(uint16_t nVersion, DeviceConfig& config) {
   }
 }
 
-// A name of nLen stored bytes, used only up to its NUL or its stored length.
+// A text stored with its length, used only up to its NUL or that length.
 CString NameFromBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return CString("");
   const void* pNul = memchr(bytes.data(), 0, bytes.size());
   size_t nLen = pNul ? static_cast<const uint8_t*>(pNul) - bytes.data() : bytes.size();
   return CString(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(nLen));
