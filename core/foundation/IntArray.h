@@ -53,7 +53,7 @@ class CIntArray {
   uint32_t* Detach();
 
   // Byte form: u32 count, then count u32 values, little-endian. TSerializer needs
-  // bool Write(const void*, uint32_t), bool Read(void*, uint32_t) and SetLastError(code, format, ...).
+  // bool Write(const void*, uint32_t), bool Read(void*, uint32_t) and SetLastErrorDetails (a CErrorHandler).
   template <class TSerializer>
   bool Save(TSerializer& serializer) const;
   // Expects an empty array. Values are read in growing steps, so a damaged count fails at the short
@@ -89,7 +89,7 @@ bool CIntArray::Save(TSerializer& serializer) const {
 
 template <class TSerializer>
 bool CIntArray::Load(TSerializer& serializer) {
-  uint8_t buf[4];
+  uint8_t buf[4] = {};
   if (!serializer.Read(buf, 4)) return false;
   uint32_t nCount = uint32_t{buf[0]} | uint32_t{buf[1]} << 8 | uint32_t{buf[2]} << 16 | uint32_t{buf[3]} << 24;
   Free();
@@ -98,7 +98,7 @@ bool CIntArray::Load(TSerializer& serializer) {
     uint32_t nStep = nCount - m_nCount < nChunk ? nCount - m_nCount : nChunk;
     if (nChunk < (1u << 28)) nChunk *= 2;
     if (!Reallocate(m_nCount + nStep))
-      return serializer.SetLastError(3, "CIntArray::Load malloc failed Len:%u", nCount);
+      return serializer.SetLastErrorDetails(3, "CIntArray::Load malloc failed", "Len:%u", nCount);
     uint8_t* pBytes = reinterpret_cast<uint8_t*>(m_pValues + m_nCount);
     if (!serializer.Read(pBytes, nStep * 4)) {
       Free();

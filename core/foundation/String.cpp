@@ -1,5 +1,6 @@
 #include "core/foundation/String.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -340,12 +341,13 @@ bool CString::IsEqualUpper(const char* szText) const {
 
 void CString::ConvertToUTF8(const char* szText) {
   CString source(szText ? szText : (m_pData ? m_pData : ""));
-  uint32_t nOut = 0;
+  uint64_t nOut64 = 0;
   for (uint32_t i = 0; i < source.m_nSize; ++i) {
     auto c = static_cast<uint8_t>(source.m_pData[i]);
-    nOut += c < 0x80 ? 1 : (c < 0xA0 ? static_cast<uint32_t>(std::strlen(kCp1252High[c - 0x80])) : 2);
+    nOut64 += c < 0x80 ? 1 : (c < 0xA0 ? std::strlen(kCp1252High[c - 0x80]) : 2);
   }
   CString result;
+  uint32_t nOut = static_cast<uint32_t>(std::min<uint64_t>(nOut64, UINT32_MAX));
   result.Reserve(nOut, "CString::ConvertToUTF8 malloc");
   char* p = result.m_pData;
   for (uint32_t i = 0; i < source.m_nSize; ++i) {
@@ -404,9 +406,10 @@ bool CString::SetUTF8Value(const char* szText) {
 
 void CString::ConvertToJsonEscaped(const char* szText) {
   CString source(szText ? szText : (m_pData ? m_pData : ""));
-  uint32_t nOut = source.m_nSize;
+  uint64_t nOut64 = source.m_nSize;
   for (uint32_t i = 0; i < source.m_nSize; ++i)
-    if (JsonEscape(source.m_pData[i])) ++nOut;
+    if (JsonEscape(source.m_pData[i])) ++nOut64;
+  uint32_t nOut = static_cast<uint32_t>(std::min<uint64_t>(nOut64, UINT32_MAX));
   CString result;
   result.Reserve(nOut, "CString::ConvertToJsonEscaped malloc");
   char* p = result.m_pData;

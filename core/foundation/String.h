@@ -82,8 +82,9 @@ class CString {
   // Sets the value to the text with JSON backslash escapes; null converts the own value.
   void ConvertToJsonEscaped(const char* szText = nullptr);
 
-  // Byte form: u32 length (little-endian), then the bytes without terminator. TSerializer needs
-  // bool Write(const void*, uint32_t) and bool Read(void*, uint32_t) (false with its error set).
+  // Byte form: u32 length (little-endian), then the bytes without terminator. TSerializer is a
+  // CErrorHandler with bool Write(const void*, uint32_t) and bool Read(void*, uint32_t) (false with
+  // its error set); a template, so strings do not depend on the serializer's library.
   template <class TSerializer>
   bool Save(TSerializer& serializer) const;
   // Expects an empty object. A length is only trusted as far as bytes actually arrive: the buffer
@@ -121,7 +122,7 @@ bool CString::Save(TSerializer& serializer) const {
 
 template <class TSerializer>
 bool CString::Load(TSerializer& serializer) {
-  uint8_t len[4];
+  uint8_t len[4] = {};
   if (!serializer.Read(len, 4)) return false;
   uint32_t nLength = string_detail::LoadLE32(len);
   if (nLength == UINT32_MAX) return serializer.SetLastError(7, "CString::Load Len:%u invalid", nLength);
