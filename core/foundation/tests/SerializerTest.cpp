@@ -414,3 +414,30 @@ TEST(CSerializerTest, EmptyChunksDoNotBreakJoining) {
     EXPECT_EQ(content, c.content);
   }
 }
+
+TEST(CSerializerTest, SafeSaveOnTheRealFileSystem) {
+  char szDir[] = "/tmp/velunora-serializer-XXXXXX";
+  ASSERT_NE(mkdtemp(szDir), nullptr);
+  CEnv* pEnv = CEnv::Default();
+  const std::string sPath = std::string(szDir) + "/FulltextDB.dat";
+  for (const char* szContent : {"first", "second"}) {
+    struct CBackedUp : CSerializer {
+      CBackedUp(const std::string& sFile, CEnv* pEnv) : CSerializer(sFile.c_str(), true, pEnv) { m_bBackup = 1; }
+    } writer(sPath, pEnv);
+    ASSERT_TRUE(writer.OpenWriteEncrypted(CSerializer::eFulltextDB));
+    ASSERT_TRUE(writer.WriteString(szContent));
+    ASSERT_TRUE(writer.Close(false)) << writer.sLastError();
+  }
+  CSerializer reader(sPath.c_str(), false, pEnv);
+  ASSERT_TRUE(reader.OpenReadEncrypted(CSerializer::eFulltextDB, nullptr, 5));
+  std::string content(reader.FileSize(), '\0');
+  ASSERT_TRUE(reader.Read(content.data(), content.size()));
+  EXPECT_EQ(content, "second");
+  ASSERT_TRUE(reader.Close(false));
+  EXPECT_FALSE(pEnv->FileExists(sPath + ".TMP"));
+  std::vector<uint8_t> backup;
+  ASSERT_EQ(pEnv->ReadFileToBytes(sPath + ".bak", &backup), kEnvOk);
+  EXPECT_EQ(Bytes(backup).substr(16), "first");
+  for (const std::string& sFile : {sPath, sPath + ".bak"}) (void)pEnv->RemoveFile(sFile);
+  (void)pEnv->RemoveDir(szDir);
+}
