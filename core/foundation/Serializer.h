@@ -59,7 +59,8 @@ class CSerializer : public CErrorHandler {
   bool OpenReadWrite();
   // Opens the write target: path + ".TMP" with m_bTmpSave, else the path (after BackupCopy).
   bool OpenFileWrite();
-  // Writes the buffered bytes straight to the file (never as a chunk).
+  // Writes all buffered bytes straight to the file (never as a chunk); later writes go on at
+  // the end.
   bool Flush();
 
   // --- Containers ---

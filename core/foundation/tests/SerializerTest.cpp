@@ -193,6 +193,16 @@ TEST(CSerializerTest, BufferedWriter) {
   }
   EXPECT_EQ(env.sFileContent(kPath), "01ab456789");
   {
+    CSerializer writer(kPath.c_str(), false, &env);
+    ASSERT_TRUE(writer.OpenWrite(64));
+    ASSERT_TRUE(writer.Write("0123456789", 10));
+    ASSERT_TRUE(writer.Seek(2));
+    ASSERT_TRUE(writer.Flush());
+    ASSERT_TRUE(writer.Write("X", 1));
+    ASSERT_TRUE(writer.Close(false));
+  }
+  EXPECT_EQ(env.sFileContent(kPath), "0123456789X");
+  {
     CSerializer writer(nullptr, false, &env);
     ASSERT_TRUE(writer.OpenWrite(8));
     ASSERT_TRUE(writer.Write(uint32_t{0x01020304}));
