@@ -12,11 +12,13 @@
 #include "core/foundation/ErrorHandler.h"
 #include "core/store/OCRTextePageFormat.h"
 
+class CEnv;
 class CSerializer;
 
 class COCRTextePageBuilder : public CErrorHandler {
 public:
-    COCRTextePageBuilder();
+    // pEnv (null: the real one) carries the file access; it must outlive the builder.
+    explicit COCRTextePageBuilder(CEnv* pEnv = nullptr);
 
     // Empties the builder and reserves room for 100 words and 4096 text bytes.
     void Open();
@@ -42,7 +44,8 @@ public:
     // True only when the file reads as a current page text without words.
     bool IsEmpty(const char* sPath);
     // The record of a page text file without its header, for the PDF text layer. A 0-byte file
-    // gives true and an empty record; a missing file fails at once.
+    // gives true and an empty record; a missing file fails at once. The word count and text size
+    // are checked against the record's size; the words' text offsets are not.
     bool ReadForPDF(const char* sPath, std::vector<uint8_t>& record);
     // Reads a record (no header) from an open serializer; the builder's page size stays.
     bool Read(CSerializer& serializer);
@@ -58,8 +61,9 @@ public:
     const OCRTextePageHeader& Header() const { return m_Header; }
 
 private:
-    bool ReadHeader(CSerializer& serializer, const char* sWhat);
+    bool ReadHeader(CSerializer& serializer);
 
+    CEnv* m_pEnv;
     std::vector<OCRWord> m_aWords;
     std::vector<char> m_sWoerter;  // texts, each followed by a NUL
     OCRTextePageHeader m_Header;
