@@ -4,7 +4,10 @@
 
 #include "core/foundation/Tracer.h"
 
-COCRPageLoader::COCRPageLoader() { SetClassName("COCRPageLoader"); }
+COCRPageLoader::COCRPageLoader(CEnv* pEnv)
+    : m_Logger(pEnv ? pEnv : CEnv::Default()), m_pEnv(pEnv) {
+    SetClassName("COCRPageLoader");
+}
 
 void COCRPageLoader::Free() {
     ResetCharSizeArray();

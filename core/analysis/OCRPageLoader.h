@@ -17,6 +17,7 @@
 #include "core/foundation/ErrorHandler.h"
 #include "core/foundation/Logger.h"
 
+class CEnv;
 class COCRTextePageBuilder;
 
 class COCRPageLoader : public CErrorHandler {
@@ -51,7 +52,9 @@ public:
     int32_t m_nDocumentKey = 0;
     std::vector<std::unique_ptr<CTextLine>> m_aTextLines;  // top to bottom
 
-    COCRPageLoader();
+    // pEnv (null: the real one) carries the page text file and the page log; it must outlive
+    // the loader.
+    explicit COCRPageLoader(CEnv* pEnv = nullptr);
 
     // Builds words, statistics and lines from a page text. False with code 7 when the lines hold
     // more words than the array (cannot happen with a consistent record) or code 10 when memory
@@ -107,4 +110,6 @@ private:
     void AssignWordsToLines();
     bool BuildWordArray();
     void SetTypicalHeight(int nHeight);
+
+    CEnv* m_pEnv;
 };

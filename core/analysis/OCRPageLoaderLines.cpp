@@ -54,9 +54,9 @@ size_t LabelSplitPoint(const char* szText) {
 }  // namespace
 
 bool COCRPageLoader::LoadWords(const char* szPath) {
-    COCRTextePageBuilder page;
+    COCRTextePageBuilder page(m_pEnv);
     if (!page.ReadPageFile(szPath))
-        return SetLastErrorDetails(eFileError, "LoadWords OCRTextePageBuilder.ReadPageFile failed", "File:%s",
+        return SetLastErrorDetails(eFailed, "LoadWords OCRTextePageBuilder.ReadPageFile failed", "File:%s",
                                    szPath);
     if (!LoadWords(page, page.Header().nWidth, page.Header().nHeight))
         return SetLastError(eInvalidData, "LoadWords failed");
@@ -199,7 +199,10 @@ void COCRPageLoader::ComputeLinePitch() {
     std::sort(aBottoms.begin(), aBottoms.end());
     aBottoms.erase(std::unique(aBottoms.begin(), aBottoms.end()), aBottoms.end());
     int H = m_nTypicalHeight;
-    int nNoise = std::max(4, H / 8);
+    // Word boxes of one line do not share a bottom: descenders reach about a quarter of the
+    // height lower, a hyphen's box ends a third above the base line. Differences below half the
+    // typical height are such noise, never the spacing of two lines.
+    int nNoise = std::max(4, H / 2);
     int nPitch = 0;
     for (size_t i = 1; i < aBottoms.size(); ++i) {
         int nDiff = aBottoms[i] - aBottoms[i - 1];

@@ -122,11 +122,11 @@ bool COCRTextePageBuilder::WriteOCRFile(const char* szPath) {
 
 bool COCRTextePageBuilder::ReadHeader(CSerializer& serializer) {
     if (!serializer.Read(&m_Header, sizeof m_Header)) {
-        std::memset(&m_Header, 0, sizeof m_Header);
+        m_Header = OCRTextePageHeader{0, 0, 0, 0};
         return SetLastError(eInvalidData, "COCRTextePageBuilder::ReadPageFile OCRTextePageHeader failed");
     }
     if (m_Header.nMark != kOCRTextePageMark)
-        std::memset(&m_Header, 0, sizeof m_Header);
+        m_Header = OCRTextePageHeader{0, 0, 0, 0};
     if (m_Header.nVersion != kOCRTextePageVersion)
         return SetLastError(eInvalidData, "COCRTextePageBuilder::Read OCRTextePageHeader Version:%u invalid",
                             m_Header.nVersion);
