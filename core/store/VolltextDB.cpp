@@ -48,7 +48,9 @@ void CVolltextDB::UnLock() {
         m_sHolder.clear();
     }
     m_holderThread = std::thread::id();
-    m_lockHeld.unlock();
+    // Empty the shared member while the mutex is still held: the next holder assigns to it as
+    // soon as the mutex is free.
+    std::unique_lock<std::mutex> lock = std::move(m_lockHeld);
 }
 
 bool CVolltextDB::PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath) {
