@@ -16,8 +16,8 @@
 namespace {
 
 // Slopes below this are left uncorrected: over a 2000-pixel line they move a word by less than
-// 20 pixels, which the line tolerances absorb. From 0.03 on, long lines of a page with a normal
-// line spacing fall apart into fragments unless the slope is taken out.
+// 20 pixels, which the line tolerances absorb. Steeper pages (0.04 in the tests) have their long
+// lines fall apart into fragments unless the slope is taken out.
 constexpr float kMinSlope = 0.01f;
 constexpr double kLineFactor = 0.45;
 constexpr double kMergeFactor = 0.65;
@@ -38,8 +38,8 @@ int Centre(const COCRWord* pWord) { return (pWord->rect.left + pWord->rect.right
 
 bool ByBottom(const COCRWord* a, const COCRWord* b) { return a->rect.bottom < b->rect.bottom; }
 
-// Where a record's text splits into a label and a value: behind the first colon, else behind a
-// leading-byte-first euro sign; std::string::npos when it does not split.
+// Where a record's text splits into a label and a value: behind the first colon, else behind the
+// euro sign that the text's first 0xE2 byte begins; std::string::npos when it does not split.
 size_t LabelSplitPoint(const char* szText) {
     size_t nSplit = std::string::npos;
     if (const char* pColon = std::strchr(szText, ':')) {
@@ -75,6 +75,10 @@ bool COCRPageLoader::LoadWords(const COCRTextePageBuilder& page, int nWidth, int
         m_nMaxRight = 0;
         m_nMinBaseLine = 99999;
         m_nMaxBaseLine = 0;
+        // Nothing of the previous page may survive into an empty one.
+        SetTypicalHeight(0);
+        m_nLinePitch = 0;
+        m_fSlope = 0.0f;
         m_pWords.assign(page.nWordCount() + 1, COCRWord());
         m_nAllocatedWords = static_cast<int32_t>(m_pWords.size());
         m_nLastWord = 0;
