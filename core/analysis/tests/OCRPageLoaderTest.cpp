@@ -257,6 +257,15 @@ TEST_F(OCRPageLoaderTest, EmptyPageAndStopRequest) {
     EXPECT_EQ(m_loader.m_nLastWord, 0);
 }
 
+TEST_F(OCRPageLoaderTest, EmptyPageAfterATiltedOneKeepsNoStatistics) {
+    ASSERT_TRUE(Load({{"a", 0, 80, 40, 100}, {"b", 100, 90, 140, 110}, {"c", 200, 100, 240, 120}, {"d", 300, 110, 340, 130}}));
+    ASSERT_GT(m_loader.m_fSlope, 0.05f);
+    ASSERT_TRUE(Load({}));
+    EXPECT_EQ(m_loader.m_fSlope, 0.0f);
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 0);
+    EXPECT_EQ(m_loader.m_nLinePitch, 0);
+}
+
 TEST_F(OCRPageLoaderTest, LoadsAPageTextFile) {
     (void)m_env.CreateDir("/data");
     COCRTextePageBuilder page(&m_env);
