@@ -69,6 +69,8 @@ class CTraceFile {
  protected:
   // Whether a line of nLevel passes the current level.
   bool Passes(int nLevel) const;
+  // Sets the level without the trace line SetTraceLevel writes (per-task logs use the level alone).
+  void StoreTraceLevel(int nLevel) { m_nTraceLevel.store(nLevel); }
 
  private:
   std::string sTimePrefix();
