@@ -382,27 +382,6 @@ TEST_F(KeyStoreTest, EncryptedMainDatabaseOpensOnlyWithItsPassword) {
 
 namespace {
 
-// Sends every trace line into an in-memory file for the guard's lifetime.
-class CTraceCapture {
- public:
-  CTraceCapture(CEnv& env, const char* sPath)
-      : m_pEnv(Tracer().Env()), m_nLevel(Tracer().GetTraceLevel()), m_sFile(Tracer().sTraceFile()) {
-    Tracer().SetEnv(&env);
-    Tracer().SetTraceFile(sPath);
-    Tracer().SetTraceLevel(100000);
-  }
-  ~CTraceCapture() {
-    Tracer().SetTraceLevel(m_nLevel);
-    Tracer().SetTraceFile(m_sFile.c_str());
-    Tracer().SetEnv(m_pEnv);
-  }
-
- private:
-  CEnv* m_pEnv;
-  int m_nLevel;
-  std::string m_sFile;
-};
-
 // Every trace line of the key store at the most detailed level, with the password, its hash text
 // and the data it protects kept out of the trace file.
 TEST(KeyStoreTraceTest, SecretsNeverReachTheTrace) {
