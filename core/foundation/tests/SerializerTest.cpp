@@ -388,3 +388,29 @@ TEST(CSerializerTest, OpeningMissingFiles) {
   EXPECT_EQ(env.MonotonicMicros() - nStart, 21 * 100000);
   EXPECT_NE(strstr(reader.sLastError(), "Retries:20"), nullptr);
 }
+
+TEST(CSerializerTest, EmptyChunksDoNotBreakJoining) {
+  CMemEnv env;
+  const std::string header("\x00VeLu\xFF\x01\x00\x00\x00", 10);
+  const std::string empty("\x9C\xFF\x00\x00\x00\x00", 6);
+  const std::string ab(
+      "\x9C\xFF\x02\x00\x00\x00"
+      "ab",
+      8);
+  struct Case {
+    std::string chunks;
+    std::string content;
+  };
+  const Case cases[] = {{empty + empty, ""}, {empty + ab + empty, "ab"}, {ab + empty + ab, "abab"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    std::string file = header + c.chunks;
+    CSerializer reader(nullptr, false, &env);
+    ASSERT_TRUE(reader.OpenReadEncrypted(CSerializer::eFulltextDB, nullptr, 5,
+                                         reinterpret_cast<const uint8_t*>(file.data()),
+                                         static_cast<uint32_t>(file.size())));
+    std::string content(reader.FileSize(), '\0');
+    ASSERT_TRUE(reader.Read(content.data(), content.size()));
+    EXPECT_EQ(content, c.content);
+  }
+}
