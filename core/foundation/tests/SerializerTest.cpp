@@ -193,6 +193,16 @@ TEST(CSerializerTest, BufferedWriter) {
   }
   EXPECT_EQ(env.sFileContent(kPath), "01ab456789");
   {
+    CSerializer writer(kPath.c_str(), false, &env);
+    ASSERT_TRUE(writer.OpenWrite(64));
+    ASSERT_TRUE(writer.Write("0123456789", 10));
+    ASSERT_TRUE(writer.Seek(2));
+    ASSERT_TRUE(writer.Flush());
+    ASSERT_TRUE(writer.Write("X", 1));
+    ASSERT_TRUE(writer.Close(false));
+  }
+  EXPECT_EQ(env.sFileContent(kPath), "0123456789X");
+  {
     CSerializer writer(nullptr, false, &env);
     ASSERT_TRUE(writer.OpenWrite(8));
     ASSERT_TRUE(writer.Write(uint32_t{0x01020304}));
@@ -413,4 +423,31 @@ TEST(CSerializerTest, EmptyChunksDoNotBreakJoining) {
     ASSERT_TRUE(reader.Read(content.data(), content.size()));
     EXPECT_EQ(content, c.content);
   }
+}
+
+TEST(CSerializerTest, SafeSaveOnTheRealFileSystem) {
+  char szDir[] = "/tmp/velunora-serializer-XXXXXX";
+  ASSERT_NE(mkdtemp(szDir), nullptr);
+  CEnv* pEnv = CEnv::Default();
+  const std::string sPath = std::string(szDir) + "/FulltextDB.dat";
+  for (const char* szContent : {"first", "second"}) {
+    struct CBackedUp : CSerializer {
+      CBackedUp(const std::string& sFile, CEnv* pEnv) : CSerializer(sFile.c_str(), true, pEnv) { m_bBackup = 1; }
+    } writer(sPath, pEnv);
+    ASSERT_TRUE(writer.OpenWriteEncrypted(CSerializer::eFulltextDB));
+    ASSERT_TRUE(writer.WriteString(szContent));
+    ASSERT_TRUE(writer.Close(false)) << writer.sLastError();
+  }
+  CSerializer reader(sPath.c_str(), false, pEnv);
+  ASSERT_TRUE(reader.OpenReadEncrypted(CSerializer::eFulltextDB, nullptr, 5));
+  std::string content(reader.FileSize(), '\0');
+  ASSERT_TRUE(reader.Read(content.data(), content.size()));
+  EXPECT_EQ(content, "second");
+  ASSERT_TRUE(reader.Close(false));
+  EXPECT_FALSE(pEnv->FileExists(sPath + ".TMP"));
+  std::vector<uint8_t> backup;
+  ASSERT_EQ(pEnv->ReadFileToBytes(sPath + ".bak", &backup), kEnvOk);
+  EXPECT_EQ(Bytes(backup).substr(16), "first");
+  for (const std::string& sFile : {sPath, sPath + ".bak"}) (void)pEnv->RemoveFile(sFile);
+  (void)pEnv->RemoveDir(szDir);
 }
