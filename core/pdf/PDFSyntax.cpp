@@ -125,6 +125,32 @@ std::string sPDFTextStringBytes(std::string_view sUTF8)
     return sOut;
 }
 
+std::string sPDFDocEncodingBytes(std::string_view sUTF8)
+{
+    // Characters of the range 0x80..0xA0, by their code in that encoding.
+    static constexpr char32_t kSpecials[] = {
+        0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+        0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+        0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC,
+    };
+    std::string sOut;
+    for (size_t i = 0; i < sUTF8.size();)
+    {
+        const char32_t cp = NextCodePoint(sUTF8, i);
+        if ((cp >= 0x20 && cp < 0x7F) || cp == '\t' || cp == '\n' || cp == '\r' || (cp >= 0xA1 && cp <= 0xFF && cp != 0xAD))
+        {
+            sOut += static_cast<char>(cp);
+            continue;
+        }
+        char cCode = '?';
+        for (size_t k = 0; k < sizeof(kSpecials) / sizeof(kSpecials[0]); ++k)
+            if (kSpecials[k] == cp && cp != 0xFFFD)
+                cCode = static_cast<char>(0x80 + k);
+        sOut += cCode;
+    }
+    return sOut;
+}
+
 SPDFDates MakePDFDates(const std::tm& local, long nUtcOffsetSeconds)
 {
     const char cSign = nUtcOffsetSeconds > 0 ? '+' : '-';

@@ -21,6 +21,10 @@ std::string sPDFName(std::string_view sBytes);
 // survives and document information matches the metadata. Invalid UTF-8 turns into U+FFFD.
 std::string sPDFTextStringBytes(std::string_view sUTF8);
 
+// The bytes of UTF-8 text in the single-byte PDF text encoding (PDFDocEncoding): ASCII, Latin-1
+// and the typographic characters it has; any other character becomes '?'.
+std::string sPDFDocEncodingBytes(std::string_view sUTF8);
+
 // The creation stamps of a file: "D:YYYYMMDDHHmmSS+hh'mm'" and "YYYY-MM-DDTHH:mm:SS+hh:mm" for
 // the same instant. nUtcOffsetSeconds is local time minus UTC; the sign is '+' only when local
 // time is ahead of UTC.

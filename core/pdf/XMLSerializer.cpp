@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/Tracer.h"
+
 bool XMLEqualNoCase(const char* a, const char* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -60,7 +62,7 @@ void CXMLSerializer::SetOwnedText(std::unique_ptr<char[]> pText, size_t nSize)
     SetText(m_pOwnedText.get(), nSize);
 }
 
-bool CXMLSerializer::OpenRead(unsigned char* pData, unsigned int nSize)
+bool CXMLSerializer::OpenRead(const uint8_t* pData, uint32_t nSize)
 {
     m_pOwnedText.reset();
     SetText(nullptr, 0);
@@ -77,13 +79,13 @@ bool CXMLSerializer::ReadData()
     std::unique_ptr<char[]> pBuffer(new (std::nothrow) char[static_cast<size_t>(nFileSize) + 1]);
     if (!pBuffer)
     {
-        SetLastError(eFileError, "Get malloc failed. nFileSize:%d", nFileSize);
+        SetLastError(eFailed, "Get malloc failed. nFileSize:%d", nFileSize);
         Abort();
         return false;
     }
     if (nFileSize > 0 && !Read(pBuffer.get(), nFileSize))
     {
-        SetLastError(eFileError, "Get Read failed. nFileSize:%d", nFileSize);
+        SetLastError(eFailed, "Get Read failed. nFileSize:%d", nFileSize);
         Abort();
         return false;
     }
@@ -101,7 +103,7 @@ bool CXMLSerializer::AbortRead()
 
 void* CXMLSerializer::AbortReadNULL()
 {
-    Tracer.Write(3, "AbortReadNULL");
+    Tracer().Write(3, "AbortReadNULL");
     AbortRead();
     return nullptr;
 }
@@ -109,14 +111,14 @@ void* CXMLSerializer::AbortReadNULL()
 bool CXMLSerializer::WriteElement(const char* pName, const char* pText)
 {
     if (!WriteFormatedString("<%s>%s</%s>\r\n", pName, pText != nullptr ? pText : "", pName))
-        return SetLastError(eFileError, "WriteElement %s failed", pName);
+        return SetLastError(eFailed, "WriteElement %s failed", pName);
     return true;
 }
 
 bool CXMLSerializer::WriteElement(const char* pName, unsigned short nValue)
 {
     if (!WriteFormatedString("<%s>%d</%s>\r\n", pName, nValue, pName))
-        return SetLastError(eFileError, "WriteElement %s failed", pName);
+        return SetLastError(eFailed, "WriteElement %s failed", pName);
     return true;
 }
 

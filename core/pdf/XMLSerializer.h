@@ -3,6 +3,7 @@
 // case. The text is never changed by a read. One object per thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,7 @@ public:
 
     // Opens the memory image pData of nSize bytes (the text ends at its first NUL or after nSize
     // bytes), or with pData null the file of the path. The read position goes to the text start.
-    bool OpenRead(unsigned char* pData, unsigned int nSize) override;
+    bool OpenRead(const uint8_t* pData = nullptr, uint32_t nSize = 0) override;
 
     // Reads the whole file opened by OpenRead(null) into a buffer this object owns. Failure: last
     // error 1 and the base aborted.

@@ -187,7 +187,7 @@ bool CXMLSerializerEx::ReadElementLike(const char* pName, CXMLSerializerEx& elem
             return SetLastError(eInvalidData, "ReadElementLike Element.OpenRead failed");
         std::memcpy(pCopy.get(), tag.pOpen, nCopy);
         pCopy[nCopy] = '\0';
-        if (!element.OpenRead(reinterpret_cast<unsigned char*>(pCopy.get()), static_cast<unsigned>(nCopy + 1)))
+        if (!element.OpenRead(reinterpret_cast<const uint8_t*>(pCopy.get()), static_cast<uint32_t>(nCopy + 1)))
             return SetLastError(eInvalidData, "ReadElementLike Element.OpenRead failed");
         element.SetOwnedText(std::move(pCopy), nCopy + 1);
         m_pReadPos = tag.pOpen;

@@ -54,16 +54,16 @@ void CeAPDFPageOptimizer::Start()
             record.nSollSize = static_cast<int>(record.nSize * m_fFactor);
             record.nPDFSollSize = static_cast<int>(record.nPDFIstSize * m_fFactor);
         }
-        Tracer.Write(41, "CeAPDFPageOptimizer::Start Optimierung notwendig Pages:%d MaxSize:%d Size:%d Faktor:%f",
+        Tracer().Write(41, "CeAPDFPageOptimizer::Start Optimierung notwendig Pages:%d MaxSize:%d Size:%d Faktor:%f",
                      m_nPages, m_nMaxSize, static_cast<int>(nTotal), m_fFactor);
     }
     else
-        Tracer.Write(41, "CeAPDFPageOptimizer::Start keine Optimierung Pages:%d MaxSize:%d Size:%d Faktor:%f",
+        Tracer().Write(41, "CeAPDFPageOptimizer::Start keine Optimierung Pages:%d MaxSize:%d Size:%d Faktor:%f",
                      m_nPages, m_nMaxSize, static_cast<int>(nTotal), m_fFactor);
 
-    Tracer.Write(41, ";Page;PDFIstSize;PDFSollSize;Size;nSollSize;Width;Height;BitPerComponent;CompressionType");
+    Tracer().Write(41, ";Page;PDFIstSize;PDFSollSize;Size;nSollSize;Width;Height;BitPerComponent;CompressionType");
     for (const SPageRecord& r : m_records)
-        Tracer.Write(41, ";%d;%d;%d;%d;%d;%d;%d;%d;%d;", r.nPage, r.nPDFIstSize, r.nPDFSollSize, r.nSize,
+        Tracer().Write(41, ";%d;%d;%d;%d;%d;%d;%d;%d;%d;", r.nPage, r.nPDFIstSize, r.nPDFSollSize, r.nSize,
                      r.nSollSize, r.nWidth, r.nHeight, r.nBitPerComponent, r.nCompressionType);
 }
 
@@ -133,10 +133,10 @@ bool CeAPDFPageOptimizer::SetPDFSize(int nFileSize)
 
 void CeAPDFPageOptimizer::TraceResult()
 {
-    Tracer.Write(41, ";Page;PDFIstSize;PDFSollSize;PDFNewSize;Size;nSollSize;NewSize;Width;Height;BitPerComponent;"
+    Tracer().Write(41, ";Page;PDFIstSize;PDFSollSize;PDFNewSize;Size;nSollSize;NewSize;Width;Height;BitPerComponent;"
                      "CompressionType;Quality");
     for (const SPageRecord& r : m_records)
-        Tracer.Write(41, ";%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;", r.nPage, r.nPDFIstSize, r.nPDFSollSize,
+        Tracer().Write(41, ";%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;", r.nPage, r.nPDFIstSize, r.nPDFSollSize,
                      r.nPDFNewSize, r.nSize, r.nSollSize, r.nNewSize, r.nWidth, r.nHeight, r.nBitPerComponent,
                      r.nCompressionType, r.nQuality);
 }

@@ -6,8 +6,8 @@
 
 #include <zlib.h>
 
-#include "core/foundation/Crypto.h"
-#include "core/foundation/InstallationIdent.h"
+#include "core/foundation/CryptoAlgorithms.h"
+#include "core/foundation/Encoding.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
 #include "core/pdf/PDFAMetadata.h"
@@ -22,8 +22,7 @@ constexpr const char* kICCRegistry = "http://www.color.org";
 constexpr int kEInvoice = 100;
 constexpr unsigned kXMLBufferSize = 0x100000;
 
-// Text ids of the localised information keys, in the order they are written, and the value each
-// one carries.
+// The localised information keys in the order they are written, and the value each one carries.
 enum class enInfoValue
 {
     eTitle,
@@ -36,13 +35,17 @@ enum class enInfoValue
 };
 struct SInfoKey
 {
-    int nTextId;
+    CTextResourcen::enText nTextId;
     enInfoValue value;
 };
 constexpr SInfoKey kLocalisedKeys[] = {
-    {35, enInfoValue::eTitle},  {45, enInfoValue::eAddress}, {37, enInfoValue::eTags},
-    {46, enInfoValue::eDocumentType}, {39, enInfoValue::eAmount}, {44, enInfoValue::eDate},
-    {43, enInfoValue::eTaxRelevant},
+    {CTextResourcen::eTextDescription, enInfoValue::eTitle},
+    {CTextResourcen::eTextAddress, enInfoValue::eAddress},
+    {CTextResourcen::eTextTags, enInfoValue::eTags},
+    {CTextResourcen::eTextDocumentTypeKey, enInfoValue::eDocumentType},
+    {CTextResourcen::eTextAmount, enInfoValue::eAmount},
+    {CTextResourcen::eTextDocumentDate, enInfoValue::eDate},
+    {CTextResourcen::eTextTaxRelevant, enInfoValue::eTaxRelevant},
 };
 
 bool IsEmpty(const char* p)
@@ -57,12 +60,13 @@ std::string sOrEmpty(const char* p)
 
 } // namespace
 
-CeAPDFWriter::CeAPDFWriter()
-    : CSerializer(nullptr, false)
+CeAPDFWriter::CeAPDFWriter(CEnv* pEnv)
+    : CSerializer(nullptr, false, pEnv)
+    , m_PDFSecurity(pEnv)
     , m_pOptimizer(std::make_unique<CeAPDFPageOptimizer>())
 {
     SetClassName("CeAPDFWriter");
-    m_pTitle = TextResourcen.sTextBase(CTextResourcen::enText(15));
+    m_pTitle = TextResourcen().sTextBase(CTextResourcen::eTextDefaultTitle);
 }
 
 CeAPDFWriter::~CeAPDFWriter() = default;
@@ -90,9 +94,9 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
         return SetLastError(eInvalidData, "Open nPages:%d nPageFormat:%d nBufferSize:%d invalid", nPages, nPageFormat,
                             nBufferSize);
 
-    const std::time_t now = Env()->NowSeconds();
     std::tm local{};
-    localtime_r(&now, &local);
+    if (!pEnv()->LocalTime(pEnv()->NowSeconds(), &local))
+        return SetLastError(eInvalidState, "Open local time not available");
     m_dates = MakePDFDates(local, local.tm_gmtoff);
 
     m_pOptimizer->Open(nMaxSizeKB != 0 ? static_cast<int>(std::min(nMaxSizeKB, 0x1FFFFFu) * 1024) : 0, nPages);
@@ -100,16 +104,13 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
     char sVersion[40];
     std::snprintf(sVersion, sizeof(sVersion), "Velunora\xC2\xAE Version %d.%d", 6, 0);
     m_sVersion = sVersion;
-    SetPath(pPath);
     m_bPDFA = bPDFA;
     m_bBranding = bBranding;
     m_nPages = nPages;
     m_nPageFormat = nPageFormat;
 
-    char sId[33];
-    if (!m_PDFSecurity.GenMD5Hash(m_dates.sPDF.c_str(), sId, sizeof(sId)))
-        return SetLastError(m_PDFSecurity);
-    m_sFileId = sId;
+    const std::string_view sDate = m_dates.sPDF;
+    m_sFileId = sBytesToHex(CryptoAlgorithms::Md5({std::span(reinterpret_cast<const uint8_t*>(sDate.data()), sDate.size())}));
 
     if (!IsEmpty(pPassword))
     {
@@ -121,7 +122,13 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
         m_sU = sU;
         m_sO = sO;
     }
-    return OpenWrite(static_cast<unsigned>(nBufferSize));
+    if (IsEmpty(pPath))
+        return OpenWrite(static_cast<uint32_t>(nBufferSize));
+    // A safe save: the file appears at the path only once it is complete.
+    m_pFile = std::make_unique<CSerializer>(pPath, true, pEnv());
+    if (!m_pFile->OpenWrite(static_cast<uint32_t>(nBufferSize)))
+        return SetLastError(*m_pFile);
+    return true;
 }
 
 bool CeAPDFWriter::Fail()
@@ -134,8 +141,12 @@ bool CeAPDFWriter::Put(std::string_view sBytes)
 {
     if (m_bFailed)
         return false;
-    if (!sBytes.empty() && !Write(const_cast<char*>(sBytes.data()), static_cast<unsigned>(sBytes.size())))
+    if (!sBytes.empty() && !Out().Write(sBytes.data(), static_cast<uint32_t>(sBytes.size())))
+    {
+        if (m_pFile)
+            SetLastError(*m_pFile);
         return Fail();
+    }
     m_nOutput += sBytes.size();
     return true;
 }
@@ -149,7 +160,7 @@ bool CeAPDFWriter::PutFormat(const char* pFormat, ...)
     va_end(args);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(buffer))
     {
-        SetLastError(eLength, "PutFormat %s too long", pFormat);
+        SetLastError(eTooLong, "PutFormat %s too long", pFormat);
         return Fail();
     }
     return Put(std::string_view(buffer, static_cast<size_t>(n)));
@@ -161,10 +172,14 @@ bool CeAPDFWriter::PutStream(std::string_view sData, bool bFullDictionary)
         return PutFormat(bFullDictionary ? "<</Length %u>>\r\nstream\r\n" : "/Length %u\n>>\r\nstream\r\n",
                          static_cast<unsigned>(sData.size())) &&
                Put(sData);
-    CSerializer encrypted(nullptr, false);
-    if (!encrypted.OpenWrite(static_cast<unsigned>(sData.size()) + 256) ||
-        !m_PDFSecurity.CryptPDFStream(nCurrentObject(), reinterpret_cast<const unsigned char*>(sData.data()),
-                                      static_cast<unsigned>(sData.size()), &encrypted, bFullDictionary))
+    CSerializer encrypted(nullptr, false, pEnv());
+    if (!encrypted.OpenWrite(static_cast<uint32_t>(sData.size()) + 256))
+    {
+        SetLastError(encrypted);
+        return Fail();
+    }
+    if (!m_PDFSecurity.CryptPDFStream(nCurrentObject(), sData.data(), static_cast<int32_t>(sData.size()), &encrypted,
+                                      bFullDictionary))
     {
         SetLastError(m_PDFSecurity);
         return Fail();
@@ -172,13 +187,20 @@ bool CeAPDFWriter::PutStream(std::string_view sData, bool bFullDictionary)
     return Put(std::string_view(reinterpret_cast<const char*>(encrypted.pData()), encrypted.FileSize()));
 }
 
-bool CeAPDFWriter::PutString(std::string_view sBytes)
+bool CeAPDFWriter::PutString(const char* pUTF8)
 {
     if (!m_bEncrypted)
-        return Put(sPDFLiteral(sBytes));
-    CSerializer encrypted(nullptr, false);
-    if (!encrypted.OpenWrite(static_cast<unsigned>(sBytes.size()) * 2 + 128) ||
-        !m_PDFSecurity.CryptPDFText(nCurrentObject(), sBytes, &encrypted))
+        return Put(sPDFLiteral(sPDFTextStringBytes(pUTF8)));
+    // The security handler encrypts NUL-terminated text, so encrypted strings use the single-byte
+    // PDF text encoding.
+    const std::string sBytes = sPDFDocEncodingBytes(pUTF8);
+    CSerializer encrypted(nullptr, false, pEnv());
+    if (!encrypted.OpenWrite(static_cast<uint32_t>(sBytes.size()) * 2 + 128))
+    {
+        SetLastError(encrypted);
+        return Fail();
+    }
+    if (!m_PDFSecurity.CryptPDFText(nCurrentObject(), sBytes.c_str(), &encrypted))
     {
         SetLastError(m_PDFSecurity);
         return Fail();
@@ -192,7 +214,7 @@ bool CeAPDFWriter::AddObject(const char* pType)
         return false;
     m_Offsets.push_back(static_cast<unsigned>(m_nOutput));
     const int nObject = nCurrentObject();
-    Tracer.Write(100, "CeAPDFWriter::AddObject %s %d, Offset:%d", pType, nObject, static_cast<int>(m_nOutput));
+    Tracer().Write(100, "CeAPDFWriter::AddObject %s %d, Offset:%d", pType, nObject, static_cast<int>(m_nOutput));
     if (IsEmpty(pType))
         return PutFormat("%d 0 obj\r\n", nObject);
     return PutFormat("%d 0 obj\r\n<< /Type /%s ", nObject, pType);
@@ -213,6 +235,7 @@ bool CeAPDFWriter::AddAktStream()
 bool CeAPDFWriter::WritePDFString(const char* pUTF8, std::string* pOut)
 {
     CString sSingleByte;
+    // Characters without a single-byte form end the text.
     sSingleByte.SetUTF8Value(pUTF8 != nullptr ? pUTF8 : "");
     const std::string sLiteral = sPDFLiteral(std::string_view(sSingleByte.c_str(), sSingleByte.GetLength()));
     if (pOut != nullptr)
@@ -227,7 +250,7 @@ bool CeAPDFWriter::WritePDFPropertyString(const char* pName, const char* pUTF8)
 {
     if (IsEmpty(pUTF8))
         return true;
-    return Put(sPDFName(pName)) && Put(" ") && PutString(sPDFTextStringBytes(pUTF8));
+    return Put(sPDFName(pName)) && Put(" ") && PutString(pUTF8);
 }
 
 bool CeAPDFWriter::WriteStatblock(bool bTextPages)
@@ -277,7 +300,7 @@ bool CeAPDFWriter::WriteStatblock(bool bTextPages)
     if (!Put("]>>"))
         return false;
 
-    Tracer.Write(100, "CeAPDFWriter nExchangeFormat:%d", nExchangeFormat);
+    Tracer().Write(100, "CeAPDFWriter nExchangeFormat:%d", nExchangeFormat);
     if (bEmbedded && !WriteEmbeddedFile())
         return false;
     if (bClaimsPDFA() && !WriteMetadataAndProfile())
@@ -300,20 +323,20 @@ bool CeAPDFWriter::WriteEmbeddedFile()
 
     if (!AddObject(""))
         return false;
-    Tracer.Write(100, "100");
+    Tracer().Write(100, "100");
     std::string sXML;
     if (!m_XMLStream.OpenWrite(kXMLBufferSize))
-        SetLastError(eFileError, "m_XMLStream.OpenWrite failed");
+        SetLastError(eFailed, "m_XMLStream.OpenWrite failed");
     else
     {
-        Tracer.Write(100, "101");
+        Tracer().Write(100, "101");
         BuildXMLData();
         sXML.assign(reinterpret_cast<const char*>(m_XMLStream.pData()), m_XMLStream.FileSize());
         m_XMLStream.Abort();
     }
     if (!PutFormat("<< /Type /EmbeddedFile /Subtype /text#2Fxml /Params\r\n<<\r\n/Size %u\r\n/CreationDate ",
                    static_cast<unsigned>(sXML.size())) ||
-        !PutString(m_dates.sPDF) || !Put("\r\n/ModDate ") || !PutString(m_dates.sPDF) || !Put("\r\n>>\r\n"))
+        !PutString(m_dates.sPDF.c_str()) || !Put("\r\n/ModDate ") || !PutString(m_dates.sPDF.c_str()) || !Put("\r\n>>\r\n"))
         return false;
     return PutStream(sXML, false) && Put("\r\nendstream");
 }
@@ -343,7 +366,7 @@ bool CeAPDFWriter::WriteMetadataAndProfile()
     if (compress2(reinterpret_cast<Bytef*>(sDeflated.data()), &nDeflated, profile.data(),
                   static_cast<uLong>(profile.size()), Z_BEST_COMPRESSION) != Z_OK)
     {
-        SetLastError(eFileError, "WriteStatblock compress ICC profile failed");
+        SetLastError(eFailed, "WriteStatblock compress ICC profile failed");
         return Fail();
     }
     sDeflated.resize(nDeflated);
@@ -393,11 +416,9 @@ bool CeAPDFWriter::WriteInfoDictionary()
                WritePDFPropertyString("Creator", m_sVersion.c_str()) &&
                WritePDFPropertyString("Producer", m_sVersion.c_str()) && WritePDFPropertyString("Keywords", m_pTags);
     for (const SInfoKey& key : kLocalisedKeys)
-        bOk = bOk && WritePDFPropertyString(TextResourcen.sTextBase(CTextResourcen::enText(key.nTextId)),
+        bOk = bOk && WritePDFPropertyString(TextResourcen().sTextBase(key.nTextId),
                                             pValues[static_cast<int>(key.value)]);
-    const std::string sUniqueKey = InstallationIdent.GetUniqueKey(m_nDocumentKey);
-    return bOk && WritePDFPropertyString("VelunoraUniqueKey", sUniqueKey.c_str()) &&
-           WritePDFPropertyString("CreationDate", m_dates.sPDF.c_str()) &&
+    return bOk && WritePDFPropertyString("CreationDate", m_dates.sPDF.c_str()) &&
            WritePDFPropertyString("ModDate", m_dates.sPDF.c_str()) && Put(">>");
 }
 
@@ -452,13 +473,14 @@ bool CeAPDFWriter::ClosePDF(bool bRetryRename)
     if (m_pOptimizer->IsActive() && m_pOptimizer->Factor() < 1)
         m_pOptimizer->TraceResult();
     if (!bOk)
-    {
-        Abort();
-        return false;
-    }
-    if (IsEmpty(sFilePath()))
+        return Out().Abort();
+    if (!m_pFile)
         return true;
-    if (!Close(bRetryRename))
-        return SetLastError(eFileError, "ClosePDF Close failed");
+    if (!m_pFile->Close(bRetryRename))
+    {
+        Tracer().Write(3, "CeAPDFWriter::ClosePDF %s", m_pFile->sLastError());
+        m_pFile->Abort();
+        return SetLastError(eFailed, "ClosePDF Close failed");
+    }
     return true;
 }

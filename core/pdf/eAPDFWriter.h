@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/Crypto.h"
 #include "core/foundation/Serializer.h"
 #include "core/pdf/PDFSyntax.h"
 #include "core/pdf/XMLSerializer.h"
@@ -33,8 +34,9 @@ public:
         eCompressionNone = 4,
     };
 
-    CeAPDFWriter();
-    virtual ~CeAPDFWriter();
+    // pEnv: file system and clock; null means the real environment.
+    explicit CeAPDFWriter(CEnv* pEnv = nullptr);
+    ~CeAPDFWriter() override;
 
     // Document properties for the information dictionary and the product XML. The texts (UTF-8)
     // are not copied and must stay valid until ClosePDF; null or empty leaves an entry out.
@@ -44,8 +46,10 @@ public:
 
     // Prepares a file of nPages pages at pPath (nothing written before the first page): creation
     // stamps, file identifier, security values for a non-empty password, the optimiser for
-    // nMaxSizeKB (0: none). nPageFormat 0..8. False with the last error set (7 bad argument,
-    // the security handler's code, 1 file not created).
+    // nMaxSizeKB (0: none). nPageFormat 0..8. The file is written as pPath + ".TMP" and takes its
+    // place only when ClosePDF succeeds. A null or empty path builds the PDF in this serializer's
+    // memory buffer (pData) instead, which must hold the whole file. False with the last error set
+    // (7 bad argument, the security handler's code, 10 memory).
     bool Open(int nPages, const char* pPath, bool bPDFA, int nBufferSize, int nPageFormat, bool bBranding,
               const char* pPassword, unsigned int nOptimizerFlags, unsigned int nMaxSizeKB);
 
@@ -95,8 +99,8 @@ protected:
     bool PutFormat(const char* pFormat, ...) __attribute__((format(printf, 2, 3)));
     // A stream body: "<<" or the caller's open dictionary, /Length, the (encrypted) data.
     bool PutStream(std::string_view sData, bool bFullDictionary);
-    // A string value of the current object (literal, or encrypted hex with a password).
-    bool PutString(std::string_view sBytes);
+    // A text string value of the current object (literal, or encrypted hex with a password).
+    bool PutString(const char* pUTF8);
     bool Fail();
 
     int m_nPages = 0;
@@ -126,6 +130,8 @@ private:
     int nCurrentObject() const { return static_cast<int>(m_Offsets.size()); }
     int nFontObjectForPage();
     bool bClaimsPDFA() const { return m_bPDFA && !m_bEncrypted; }
+    // The serializer the file goes to: the output file, or this object for a PDF in memory.
+    CSerializer& Out() { return m_pFile ? *m_pFile : *this; }
 
     bool m_bColor = false;
     bool m_bPDFA = false;
@@ -160,5 +166,7 @@ private:
     std::string m_sU;
     std::string m_sO;
     int m_nEncryptObject = 0;
+    CCrypto m_PDFSecurity;
     std::unique_ptr<CeAPDFPageOptimizer> m_pOptimizer;
+    std::unique_ptr<CSerializer> m_pFile;
 };

@@ -108,7 +108,7 @@ bool CeAPDFWriter::ReencodeForTargetSize(const unsigned char*& pData, unsigned i
     {
         return SetLastError(eInvalidData, "WritePDF imdecode  bad_alloc Exception  %s", e.what());
     }
-    Tracer.Write(100, "CeAPDFWriter::AddPage Org cols:%d, rows:%d, channels:%d, nSizeBuffer:%d", picture.cols,
+    Tracer().Write(100, "CeAPDFWriter::AddPage Org cols:%d, rows:%d, channels:%d, nSizeBuffer:%d", picture.cols,
                  picture.rows, picture.channels(), static_cast<int>(nSize));
     if (picture.empty())
         return SetLastError(eInvalidData, "WritePDF imdecode failed. Size: %d", static_cast<int>(nSize));
@@ -250,7 +250,7 @@ bool CeAPDFWriter::WriteContentStream(int nObject, const SPagePlacement& place, 
         s += "\r\nBT 0 Tr /F1 " + std::to_string(static_cast<int>(std::lround(28 * dUnit))) + ".00 Tf 0.05 Tw 0 g " +
              std::to_string(static_cast<int>(place.dPageWidth - 280 * dUnit)) + ".00 " +
              std::to_string(static_cast<int>(10 * dUnit)) + ".00 Td ";
-        WritePDFString(TextResourcen.sTextBase(CTextResourcen::enText(40)), &s);
+        WritePDFString(TextResourcen().sTextBase(CTextResourcen::eTextCreatedWith), &s);
         s += " Tj ET\r\n";
     }
     return AddAktStream();
@@ -289,7 +289,7 @@ bool CeAPDFWriter::AppendTextLayer(const SPagePlacement& place, unsigned nImageW
             continue; // nothing printable to place
         if (dSize == 0)
         {
-            Tracer.Write(3, "CeAPDFWriter::AddPage Fonsize ==0, Baseline:%d, Left:%d, Len:%d, Text:%s",
+            Tracer().Write(3, "CeAPDFWriter::AddPage Fonsize ==0, Baseline:%d, Left:%d, Len:%d, Text:%s",
                          word.nBaseline, word.nLeft, word.nTextLen, sUTF8.c_str());
             dSize = 10.0;
         }
@@ -346,7 +346,7 @@ bool CeAPDFWriter::WriteImage(const unsigned char* pData, unsigned int nSize, un
     {
         if (nSize < 3 || pData[0] != 'I' || pData[1] != 'I' || pData[2] != '*')
         {
-            Tracer.Write(3, "CeAPDFWriter::AddPage CCITTFaxDecode altes Format");
+            Tracer().Write(3, "CeAPDFWriter::AddPage CCITTFaxDecode altes Format");
             if (!ConvertToJPEG(pData, nSize, converted))
                 return false;
             sData = std::string_view(reinterpret_cast<const char*>(converted.data()), converted.size());
