@@ -130,7 +130,7 @@ public:
     // The key file's content in Base64 line form with *pbOk true, or one of two cp1252 messages
     // ("cannot be opened", "damaged") with *pbOk false and no error set. sUnused has no effect.
     std::string OpenKeyFile(const char* sPath, const char* sUnused, bool* pbOk);
-    // The key-store user name, or the main database's user name when no key store is known.
+    // The key-store user name (empty before a key store was made or read).
     std::string GetUser();
     // Sets the 32-byte AES-256 key of provider 1 or 2 for EncryptString (host setting; code 8
     // for another provider or size).
@@ -163,6 +163,7 @@ public:
     // Encrypts a stream of object nObject (generation 0) with AES-128-CBC, PKCS#7 padding and a new
     // IV, and writes "<</Length n>>\r\nstream\r\n" (bOpenDictionary) or "/Length n\n>>\r\nstream\r\n",
     // then the IV and the ciphertext; n = ciphertext length + 16. The caller writes "endstream".
+    // Code 8 before GenPDFEncrypBlock; a failed write copies the serializer's error.
     bool CryptPDFStream(std::int32_t nObject, const void* pData, std::int32_t nLen, CSerializer* pSerializer,
                         bool bOpenDictionary);
 
@@ -182,17 +183,19 @@ private:
 
     bool SetMode(bool bEncryptionOff);
     bool RandomBytes(std::span<std::uint8_t> out, const char* sWhat);
+    // A uniformly drawn index below nBound (at most 256).
+    bool RandomIndex(std::size_t nBound, std::size_t& nIndex);
     bool GenAndWriteIV(CSerializer* pSerializer);
     bool ReadAktIV(CSerializer* pSerializer);
-    bool ReadAktIV(std::span<const std::uint8_t> data, std::size_t& nOffset);
     void FreeAktIV();
     bool EncryptTempKey(std::span<const std::uint8_t> key, CSerializer* pSerializer);
     bool DecryptTempKey(CSecretBytes<kKeySize>& dataKey, const CSecretBytes<kKeySize>& tempKey,
                         CSerializer* pSerializer);
     bool DecryptChunkBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> sealed);
-    bool DeriveKey(const char* sPassword, const CSecretBytes<kKeySize>& salt, CSecretBytes<kKeySize>& key,
-                   const char* sCaller);
-    bool EnsureSalt(const char* sCaller);
+    bool ReadUserName(CSerializer* pSerializer, std::string& sUser);
+    bool DeriveKey(const char* sPassword, const CSecretBytes<kKeySize>& salt, CSecretBytes<kKeySize>& key);
+    bool DecodeHashText(const char* sHash, CSecretBytes<kKeySize>& key);
+    bool EnsureSalt(const char* sTraceFormat);
     bool WriteLocalKeyStore(const char* sPassword);
     bool ComputeStoreCheck(const char* sPassword, std::string& sCheck);
     bool SinglebyteAllowed(const char* sPassword, std::string& sSingleByte);

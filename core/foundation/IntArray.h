@@ -89,7 +89,7 @@ bool CIntArray::Save(TSerializer& serializer) const {
 
 template <class TSerializer>
 bool CIntArray::Load(TSerializer& serializer) {
-  uint8_t buf[4];
+  uint8_t buf[4] = {};
   if (!serializer.Read(buf, 4)) return false;
   uint32_t nCount = uint32_t{buf[0]} | uint32_t{buf[1]} << 8 | uint32_t{buf[2]} << 16 | uint32_t{buf[3]} << 24;
   Free();

@@ -121,7 +121,7 @@ bool CString::Save(TSerializer& serializer) const {
 
 template <class TSerializer>
 bool CString::Load(TSerializer& serializer) {
-  uint8_t len[4];
+  uint8_t len[4] = {};
   if (!serializer.Read(len, 4)) return false;
   uint32_t nLength = string_detail::LoadLE32(len);
   if (nLength == UINT32_MAX) return serializer.SetLastError(7, "CString::Load Len:%u invalid", nLength);

@@ -43,7 +43,8 @@ std::string sVersionParts(uint32_t nVersion) {
                   static_cast<int>((nVersion / 10000) % 100), static_cast<int>((nVersion / 100) % 100),
                   static_cast<int>(nVersion % 100));
 }
-constexpr const char* kLibraryVersion = " 1.06.00.06";
+// The library version shown beside the application version: 1.06.00.06.
+constexpr uint32_t kLibraryVersion = 1060006;
 
 }  // namespace
 
@@ -208,8 +209,8 @@ void CTraceFile::OpenTrace(int nLevel, const char* szPath, const char* szAppName
     m_nVersion = nVersion;
   }
   if (nLevel != kTraceLevelOff) {
-    WriteBanner("***** Start " + std::string(szAppName ? szAppName : "") + " Version " + sVersionParts(nVersion) + " Dll-Version" +
-                kLibraryVersion + " Apple *****");
+    WriteBanner("***** Start " + std::string(szAppName ? szAppName : "") + " Version " + sVersionParts(nVersion) + " Dll-Version " +
+                sVersionParts(kLibraryVersion) + " Apple *****");
     if (nLevel == kTraceLevelDefault || nLevel == kTraceLevelQuiet) StartPerform();
   }
   m_nTraceLevel.store(nLevel);
@@ -251,8 +252,8 @@ bool CTraceFile::Reset() {
     sAppName = m_sAppName;
     nVersion = m_nVersion;
   }
-  WriteBanner("***** Reset " + sAppName + " Version " + sVersionParts(nVersion) + " Dll-Version" +
-              kLibraryVersion + " x64 *****");
+  WriteBanner("***** Reset " + sAppName + " Version " + sVersionParts(nVersion) + " Dll-Version " +
+              sVersionParts(kLibraryVersion) + " x64 *****");
   return true;
 }
 
