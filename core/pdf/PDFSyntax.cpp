@@ -101,6 +101,11 @@ void AppendUTF16BE(std::string& sOut, char32_t unit)
 
 } // namespace
 
+char32_t DecodeUTF8(std::string_view sUTF8, size_t& i)
+{
+    return NextCodePoint(sUTF8, i);
+}
+
 std::string sPDFTextStringBytes(std::string_view sUTF8)
 {
     bool bAscii = true;

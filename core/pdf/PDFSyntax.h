@@ -16,6 +16,9 @@ std::string sPDFLiteral(std::string_view sBytes);
 // written as #xx, so localised key names stay valid names.
 std::string sPDFName(std::string_view sBytes);
 
+// Decodes the UTF-8 character at i and moves i behind it; malformed input gives U+FFFD.
+char32_t DecodeUTF8(std::string_view sUTF8, size_t& i);
+
 // The bytes of a PDF text string for UTF-8 text: ASCII stays as it is (a subset of every PDF text
 // encoding); anything else becomes UTF-16BE with its byte order mark, so that every character
 // survives and document information matches the metadata. Invalid UTF-8 turns into U+FFFD.

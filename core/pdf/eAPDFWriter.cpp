@@ -8,11 +8,14 @@
 
 #include "core/foundation/CryptoAlgorithms.h"
 #include "core/foundation/Encoding.h"
+#include "core/foundation/InstallationIdent.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
 #include "core/pdf/PDFAMetadata.h"
+#include "core/pdf/EmbeddedFont.h"
 #include "core/pdf/PDFAProfiles.h"
 #include "core/pdf/PDFPageGeometry.h"
+#include "core/pdf/TrueTypeMetrics.h"
 #include "core/pdf/eAPDFPageOptimizer.h"
 
 namespace {
@@ -265,7 +268,7 @@ bool CeAPDFWriter::WriteStatblock(bool bTextPages)
     m_nMetadataObject = bClaimsPDFA() ? nNext : 0;
     m_nProfileObject = bClaimsPDFA() ? nNext + 1 : 0;
     nNext += bClaimsPDFA() ? 2 : 0;
-    nNext += m_bTextLayer ? 1 : 0;
+    nNext += m_bTextLayer ? nFontObjects() : 0;
     m_nFirstPageObject = nNext;
 
     // The binary comment tells transfer programs that the file holds binary data.
@@ -360,18 +363,9 @@ bool CeAPDFWriter::WriteMetadataAndProfile()
         !Put(sPacket) || !Put("\r\nendstream"))
         return false;
 
-    const std::span<const unsigned char> profile = SRGBProfile();
-    uLongf nDeflated = compressBound(static_cast<uLong>(profile.size()));
-    std::string sDeflated(nDeflated, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(sDeflated.data()), &nDeflated, profile.data(),
-                  static_cast<uLong>(profile.size()), Z_BEST_COMPRESSION) != Z_OK)
-    {
-        SetLastError(eFailed, "WriteStatblock compress ICC profile failed");
-        return Fail();
-    }
-    sDeflated.resize(nDeflated);
-    return AddObject("") && PutFormat("<</Filter/FlateDecode/N 3/Length %u>>\r\nstream\r\n", static_cast<unsigned>(nDeflated)) &&
-           Put(sDeflated) && Put("\r\nendstream");
+    std::string sDeflated;
+    return Deflate(SRGBProfile(), sDeflated) && AddObject("") && Put("<</Filter/FlateDecode/N 3") &&
+           PutStream(sDeflated, false) && Put("\r\nendstream");
 }
 
 bool CeAPDFWriter::WriteFont()
@@ -379,7 +373,53 @@ bool CeAPDFWriter::WriteFont()
     if (!AddObject("Font"))
         return false;
     m_nFontObject = nCurrentObject();
-    return Put("/Subtype /Type1 /Name /F1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>");
+    // Invisible text needs no glyphs; visible text gets the embedded font.
+    if (!m_bBranding)
+        return Put("/Subtype /Type1 /Name /F1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>");
+
+    const std::span<const unsigned char> program = LiberationSansRegular();
+    STrueTypeMetrics metrics;
+    if (!ReadTrueTypeMetrics(program, metrics))
+    {
+        SetLastError(eInvalidData, "WriteFont embedded font unreadable");
+        return Fail();
+    }
+    std::string s = "/Subtype /TrueType /Name /F1 /BaseFont /LiberationSans /FirstChar 32 /LastChar 255 /Widths [";
+    for (int nCode = 32; nCode <= 255; ++nCode)
+    {
+        const char single[2] = {static_cast<char>(nCode), '\0'};
+        CString sUTF8;
+        sUTF8.ConvertToUTF8(single);
+        size_t i = 0;
+        s += std::to_string(metrics.nWidth(DecodeUTF8(std::string_view(sUTF8.c_str(), sUTF8.GetLength()), i)));
+        s += nCode < 255 ? " " : "]";
+    }
+    s += " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(m_nFontObject + 1) + " 0 R >>";
+    if (!Put(s) || !AddObject("FontDescriptor") ||
+        !PutFormat("/FontName /LiberationSans /Flags 32 /FontBBox [%d %d %d %d] /ItalicAngle 0 /Ascent %d "
+                   "/Descent %d /CapHeight %d /StemV 80 /MissingWidth %d /FontFile2 %d 0 R >>",
+                   metrics.nBBox[0], metrics.nBBox[1], metrics.nBBox[2], metrics.nBBox[3], metrics.nAscent,
+                   metrics.nDescent, metrics.nCapHeight, metrics.nMissingWidth, m_nFontObject + 2))
+        return false;
+    std::string sDeflated;
+    if (!Deflate(program, sDeflated) || !AddObject("") ||
+        !PutFormat("<</Filter /FlateDecode /Length1 %u ", static_cast<unsigned>(program.size())))
+        return false;
+    return PutStream(sDeflated, false) && Put("\r\nendstream");
+}
+
+bool CeAPDFWriter::Deflate(std::span<const unsigned char> data, std::string& sOut)
+{
+    uLongf nDeflated = compressBound(static_cast<uLong>(data.size()));
+    sOut.assign(nDeflated, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(sOut.data()), &nDeflated, data.data(), static_cast<uLong>(data.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+    {
+        SetLastError(eFailed, "Deflate of %u bytes failed", static_cast<unsigned>(data.size()));
+        return Fail();
+    }
+    sOut.resize(nDeflated);
+    return true;
 }
 
 int CeAPDFWriter::nFontObjectForPage()
@@ -418,6 +458,9 @@ bool CeAPDFWriter::WriteInfoDictionary()
     for (const SInfoKey& key : kLocalisedKeys)
         bOk = bOk && WritePDFPropertyString(TextResourcen().sTextBase(key.nTextId),
                                             pValues[static_cast<int>(key.value)]);
+    if (m_pInstallationIdent != nullptr)
+        bOk = bOk && WritePDFPropertyString("VelunoraUniqueKey",
+                                            m_pInstallationIdent->GetUniqueKey(m_nDocumentKey).c_str());
     return bOk && WritePDFPropertyString("CreationDate", m_dates.sPDF.c_str()) &&
            WritePDFPropertyString("ModDate", m_dates.sPDF.c_str()) && Put(">>");
 }

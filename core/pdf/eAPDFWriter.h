@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/pdf/PDFSyntax.h"
 #include "core/pdf/XMLSerializer.h"
 
+class CInstallationIdent;
 class CeAPDFPageOptimizer;
 struct SPagePlacement;
 
@@ -43,6 +45,11 @@ public:
     void SetProperties(unsigned int nDocumentKey, unsigned int nAddressKey, const char* pTitle, const char* pTags,
                        const char* pDocumentType, const char* pAddress, const char* pTaxRelevant, const char* pAmount,
                        const char* pDate);
+
+    // The installation whose document key the information dictionary carries ("VelunoraUniqueKey",
+    // from the document key of SetProperties); the main database owns it. Without one the entry
+    // is left out. Not owned; must stay valid until ClosePDF.
+    void SetInstallationIdent(const CInstallationIdent* pIdent) { m_pInstallationIdent = pIdent; }
 
     // Prepares a file of nPages pages at pPath (nothing written before the first page): creation
     // stamps, file identifier, security values for a non-empty password, the optimiser for
@@ -112,6 +119,9 @@ private:
     bool WriteEmbeddedFile();
     bool WriteMetadataAndProfile();
     bool WriteFont();
+    // The font takes one object, or three when it is embedded (font, descriptor, program).
+    int nFontObjects() const { return m_bBranding ? 3 : 1; }
+    bool Deflate(std::span<const unsigned char> data, std::string& sOut);
     bool WriteInfoDictionary();
     bool WriteEncryptionDictionary();
     bool WriteXrefAndTrailer(int nInfoObject);
@@ -166,6 +176,7 @@ private:
     std::string m_sU;
     std::string m_sO;
     int m_nEncryptObject = 0;
+    const CInstallationIdent* m_pInstallationIdent = nullptr;
     CCrypto m_PDFSecurity;
     std::unique_ptr<CeAPDFPageOptimizer> m_pOptimizer;
     std::unique_ptr<CSerializer> m_pFile;
