@@ -285,11 +285,11 @@ bool CeAPDFWriter::WriteStatblock(bool bTextPages)
         return false;
     if (bClaimsPDFA())
     {
-        const char* pIntent = m_bColor ? "RGB" : "GRAY";
-        const char* pInfo = m_bColor ? "Model: IEC 61966-2.1 Default RGB colour space - sRGB" : "Model: Gray Gamma 2.2";
-        if (!PutFormat("/Metadata %d 0 R /OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier (%s)"
-                       "/Info (%s)/RegistryName (%s)/DestOutputProfile %d 0 R>>]",
-                       m_nMetadataObject, pIntent, pInfo, kICCRegistry, m_nProfileObject))
+        // Always the RGB intent: any page may be in colour, and grey pages are valid under it.
+        if (!PutFormat("/Metadata %d 0 R /OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier (RGB)"
+                       "/Info (Model: IEC 61966-2.1 Default RGB colour space - sRGB)/RegistryName (%s)"
+                       "/DestOutputProfile %d 0 R>>]",
+                       m_nMetadataObject, kICCRegistry, m_nProfileObject))
             return false;
     }
     if (!Put(">>"))

@@ -143,7 +143,6 @@ private:
     // The serializer the file goes to: the output file, or this object for a PDF in memory.
     CSerializer& Out() { return m_pFile ? *m_pFile : *this; }
 
-    bool m_bColor = false;
     bool m_bPDFA = false;
     bool m_bBranding = false;
     bool m_bTextLayer = false;
@@ -170,7 +169,6 @@ private:
     unsigned int m_nAddressKey = 0;
     std::string m_sVersion;
     int m_nPageFormat = 0;
-    int m_nVerticalResolution = 0;
     bool m_bEncrypted = false;
     std::string m_sFileId; // 32 upper-case hex digits
     std::string m_sU;

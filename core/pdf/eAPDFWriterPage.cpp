@@ -125,9 +125,9 @@ bool CeAPDFWriter::ReencodeForTargetSize(const unsigned char*& pData, unsigned i
         return SetLastError(eInvalidData, "WritePDF Encode failed Math cols:%d, rows:%d, channels:%d", picture.cols,
                             picture.rows, picture.channels());
     };
+    // The optimiser fails only through the encoder, which has set the error.
     if (!m_pOptimizer->ReencodePage(encode, buffer))
-        return m_pOptimizer->sLastError()[0] != '\0' && m_pOptimizer->nLastError() != 0 ? SetLastError(*m_pOptimizer)
-                                                                                         : false;
+        return false;
     pData = buffer.data();
     nSize = static_cast<unsigned>(buffer.size());
     return true;
@@ -177,8 +177,6 @@ bool CeAPDFWriter::AddPage(const unsigned char* pData, unsigned int nSize, unsig
         !ReencodeForTargetSize(pData, nSize, reencoded))
         return Fail();
 
-    m_nVerticalResolution = nYDpi;
-    m_bColor = true;
     if (!m_bHeadWritten)
         m_bTextLayer = nTextSize != 0 || m_bBranding;
     if (!WriteStatblock(false))
