@@ -1,6 +1,7 @@
 // CCrypto's buffer compression: gzip and zlib at the fastest deflate level, into m_sCompressed.
 #include "core/foundation/Crypto.h"
 
+#include "core/foundation/PerfTracer.h"
 #include "core/foundation/Tracer.h"
 
 #include <cryptopp/filters.h>
@@ -20,9 +21,16 @@ constexpr int kGzipWindowBits = 15 + 16; // 32 KiB window, gzip wrapper
 bool CCrypto::GZip(const std::uint8_t* pBytes, std::uint32_t nCount)
 {
     m_sCompressed.clear();
-    CryptoPP::StringSource source(pBytes, nCount, true,
-                                  new CryptoPP::Gzip(new CryptoPP::StringSink(m_sCompressed), kDeflateLevel,
-                                                     kLog2WindowSize, kDetectUncompressible));
+    PerfTrace().Restart("GZip Compress");
+    try {
+        CryptoPP::StringSource source(pBytes, nCount, true,
+                                      new CryptoPP::Gzip(new CryptoPP::StringSink(m_sCompressed), kDeflateLevel,
+                                                         kLog2WindowSize, kDetectUncompressible));
+    } catch (const CryptoPP::Exception& e) {
+        m_sCompressed.clear();
+        return SetLastError(eException, "GZip nLen:%d Exception:%s", nCount, e.what());
+    }
+    PerfTrace().Write("StringSink");
     Tracer().Write(41, "GZip Compress nLen:%d to %d", nCount, static_cast<int>(m_sCompressed.size()));
     return true;
 }
@@ -30,6 +38,7 @@ bool CCrypto::GZip(const std::uint8_t* pBytes, std::uint32_t nCount)
 bool CCrypto::GUnZip(const std::uint8_t* pBytes, std::uint32_t nCount)
 {
     m_sCompressed.clear();
+    PerfTrace().Restart("GUnZip Decompress");
     // zlib reads the gzip members one after another; the cryptography library's gunzip cannot
     // continue after the first member.
     z_stream stream{};
@@ -57,6 +66,7 @@ bool CCrypto::GUnZip(const std::uint8_t* pBytes, std::uint32_t nCount)
         }
     }
     inflateEnd(&stream);
+    PerfTrace().Write("StringSink");
     Tracer().Write(41, "Gunzip Decompress nLen:%d to %d", nCount, static_cast<int>(m_sCompressed.size()));
     return true;
 }
@@ -64,9 +74,16 @@ bool CCrypto::GUnZip(const std::uint8_t* pBytes, std::uint32_t nCount)
 bool CCrypto::Compress(const std::uint8_t* pBytes, std::uint32_t nCount)
 {
     m_sCompressed.clear();
-    CryptoPP::StringSource source(pBytes, nCount, true,
-                                  new CryptoPP::ZlibCompressor(new CryptoPP::StringSink(m_sCompressed), kDeflateLevel,
-                                                               kLog2WindowSize, kDetectUncompressible));
+    PerfTrace().Restart("ZlibCompressor Compress");
+    try {
+        CryptoPP::StringSource source(pBytes, nCount, true,
+                                      new CryptoPP::ZlibCompressor(new CryptoPP::StringSink(m_sCompressed), kDeflateLevel,
+                                                                   kLog2WindowSize, kDetectUncompressible));
+    } catch (const CryptoPP::Exception& e) {
+        m_sCompressed.clear();
+        return SetLastError(eException, "Compress nLen:%d Exception:%s", nCount, e.what());
+    }
+    PerfTrace().Write("StringSink");
     Tracer().Write(41, "ZlibCompressor Compress nLen:%d to %d", nCount, static_cast<int>(m_sCompressed.size()));
     return true;
 }
@@ -74,14 +91,21 @@ bool CCrypto::Compress(const std::uint8_t* pBytes, std::uint32_t nCount)
 bool CCrypto::Decompress(const std::uint8_t* pBytes, std::uint32_t nCount)
 {
     m_sCompressed.clear();
+    PerfTrace().Restart("Decompress");
     try {
         CryptoPP::ZlibDecompressor decompressor;
+        PerfTrace().Write("Contructor");
         decompressor.Put(pBytes, nCount);
+        PerfTrace().Write("Put");
         decompressor.MessageEnd();
+        PerfTrace().Write("MessageEnd");
         const CryptoPP::lword nAvailable = decompressor.MaxRetrievable();
+        PerfTrace().Write("MaxRetrievable");
         m_sCompressed.resize(static_cast<std::size_t>(nAvailable));
+        PerfTrace().Write("AllocBuffer");
         const std::size_t nTaken = decompressor.Get(reinterpret_cast<CryptoPP::byte*>(m_sCompressed.data()),
                                                     m_sCompressed.size());
+        PerfTrace().Write("Get");
         if (nTaken != nAvailable) {
             m_sCompressed.clear();
             return SetLastError(eInvalidData, "Decompress took %d of %d bytes", static_cast<int>(nTaken),

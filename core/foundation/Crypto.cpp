@@ -23,7 +23,11 @@ bool CCrypto::RandomBytes(std::span<std::uint8_t> out, const char* sWhat)
 
 CCrypto& CryptoFactory()
 {
-    static CCrypto* pInstance = new CCrypto();
+    static CCrypto* pInstance = [] {
+        auto* pCrypto = new CCrypto();
+        SetChunkCipher(pCrypto);
+        return pCrypto;
+    }();
     return *pInstance;
 }
 

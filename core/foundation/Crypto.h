@@ -7,13 +7,15 @@
 // - Passwords, hashes, key files and encodings (Passwords.cpp, Compression.cpp).
 // - The PDF standard security handler, revision 4 with AES-128 (PdfSecurity.cpp).
 //
-// One instance, CryptoFactory(), serves the core; the PDF writer keeps a private instance for its
-// security handler, and the container reader makes a short-lived one to test a password.
+// One instance, CryptoFactory(), serves the core and is the serializer's chunk cipher; the PDF
+// writer keeps a private instance for its security handler, and CheckPassword makes a short-lived
+// one to test a password.
 // No operation takes a lock: the owner runs key-store and chunk operations one at a time.
 // Secrets (keys, passwords, password hashes) are never written to the trace.
 // Every bool operation returns false after setting the last error, unless noted.
 #pragma once
 
+#include "core/foundation/ChunkCipher.h"
 #include "core/foundation/ErrorHandler.h"
 #include "core/foundation/SecretBytes.h"
 
@@ -34,7 +36,7 @@ enum enPasswordStore : std::uint8_t {
     // any other value: encryption on; the argument is a hash text from GenHash
 };
 
-class CCrypto : public CErrorHandler
+class CCrypto : public CErrorHandler, public CChunkCipher
 {
 public:
     static constexpr std::int16_t kChunkEncrypted = 100;
@@ -69,25 +71,32 @@ public:
     bool CheckPasswordLocalStorage(const char* sPassword);
 
     // Writes the key block; writes nothing while encryption is off unless bForce is set. Code 1.
-    bool WriteKeys(CSerializer* pSerializer, bool bForce);
+    bool WriteKeys(CSerializer& serializer, bool bForce) override;
 
     // Sets the mode from nPasswordStore (see enPasswordStore; with bLocalKeyStorage the mode stays
     // and the key block is always read), reads the key block and unwraps the data key. The user,
     // salt, temporary key and data key are replaced only when the data key unwraps: a wrong
     // password or damaged block (code 11) leaves every key as it was.
-    bool ReadKeys(CSerializer* pSerializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore,
-                  bool bLocalKeyStorage);
+    bool ReadKeys(CSerializer& serializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore,
+                  bool bLocalKeyStorage) override;
+
+    // Whether the password (or hash text, as nPasswordStore says) unwraps the key block at the read
+    // position, using a key store of its own: this instance's keys and mode stay untouched.
+    bool CheckPassword(CSerializer& serializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore) override;
 
     // Writes one chunk of nLen > 0 bytes: plain (format -100) while encryption is off, else
     // AES-128-GCM under the data key with a new IV (format 100). Codes 7, 11.
-    bool Encrypt(const void* pData, std::uint32_t nLen, CSerializer* pSerializer);
+    bool Encrypt(const std::uint8_t* pData, std::uint32_t nLen, CSerializer& serializer) override;
 
-    // Reads one chunk (plain, or encrypted and verified) into out. A tag mismatch (wrong key or
-    // damaged data) gives code 11 and never yields bytes. Codes 7, 10, 11 or the serializer's.
-    bool Decrypt(std::vector<std::uint8_t>& out, CSerializer* pSerializer);
+    // Reads one chunk (plain, or encrypted and verified) into a new buffer (malloc) of *pnLen bytes
+    // that the caller frees. A tag mismatch (wrong key or damaged data) gives code 11 and never
+    // yields bytes. Codes 7, 10, 11 or the serializer's.
+    bool Decrypt(std::uint8_t** ppOut, std::uint32_t* pnLen, CSerializer& serializer) override;
 
-    // Reads one encrypted chunk whose format must equal the current chunk format from memory.
-    bool Decrypt(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> data);
+    // Reads one encrypted chunk from memory; its format must be the current (encrypted) one.
+    bool Decrypt(std::uint8_t** ppOut, std::uint32_t* pnLen, const std::uint8_t* pData, std::uint32_t nSize);
+
+    const CErrorHandler& ErrorSource() const override { return *this; }
 
     // Derives the temporary key from a password (codes 6, 12, 11; a salt must exist, else 8).
     bool SetTempKey(const char* sPassword);
@@ -185,14 +194,16 @@ private:
     bool RandomBytes(std::span<std::uint8_t> out, const char* sWhat);
     // A uniformly drawn index below nBound (at most 256).
     bool RandomIndex(std::size_t nBound, std::size_t& nIndex);
-    bool GenAndWriteIV(CSerializer* pSerializer);
-    bool ReadAktIV(CSerializer* pSerializer);
+    bool GenAndWriteIV(CSerializer& serializer);
+    bool ReadAktIV(CSerializer& serializer);
     void FreeAktIV();
-    bool EncryptTempKey(std::span<const std::uint8_t> key, CSerializer* pSerializer);
+    bool EncryptTempKey(std::span<const std::uint8_t> key, CSerializer& serializer);
     bool DecryptTempKey(CSecretBytes<kKeySize>& dataKey, const CSecretBytes<kKeySize>& tempKey,
-                        CSerializer* pSerializer);
+                        CSerializer& serializer);
+    bool ReadChunk(std::vector<std::uint8_t>& out, CSerializer& serializer);
     bool DecryptChunkBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> sealed);
-    bool ReadUserName(CSerializer* pSerializer, std::string& sUser);
+    bool HandOut(std::vector<std::uint8_t>& bytes, std::uint8_t** ppOut, std::uint32_t* pnLen);
+    bool ReadSized(CSerializer& serializer, std::vector<std::uint8_t>& out);
     bool DeriveKey(const char* sPassword, const CSecretBytes<kKeySize>& salt, CSecretBytes<kKeySize>& key);
     bool DecodeHashText(const char* sHash, CSecretBytes<kKeySize>& key);
     bool EnsureSalt(const char* sTraceFormat);
@@ -223,7 +234,8 @@ private:
     CSecretBytes<kStringKeySize> m_StringKeys[2];
 };
 
-// The core's key store, built on first use and never destroyed.
+// The core's key store, built on first use and never destroyed; registers itself as the
+// serializer's chunk cipher.
 CCrypto& CryptoFactory();
 
 // Writes "checkCryptoClass %d" at trace level 1 when the global's class name is "CCrypto".

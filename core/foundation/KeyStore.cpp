@@ -9,7 +9,9 @@
 
 #include <cryptopp/cryptlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string.h>
 
 namespace {
@@ -93,11 +95,11 @@ bool CCrypto::WriteLocalKeyStore(const char* sPassword)
     CSerializer store(m_sKeyStorePath.c_str(), true, m_pEnv);
     if (!store.OpenWrite(0))
         return SetLastError(eFailed, "InitKeyStorage Create KeystoreFile failed");
-    if (!WriteKeys(&store, true)) {
+    if (!WriteKeys(store, true)) {
         store.Abort();
         return SetLastError(eFailed, "InitKeyStorage WriteKeys failed");
     }
-    if (!Encrypt(sCheck.data(), static_cast<std::uint32_t>(sCheck.size()), &store)) {
+    if (!Encrypt(reinterpret_cast<const std::uint8_t*>(sCheck.data()), static_cast<std::uint32_t>(sCheck.size()), store)) {
         store.Abort();
         return SetLastError(eFailed, "InitKeyStorage WriteHash failed");
     }
@@ -134,7 +136,7 @@ bool CCrypto::OpenLocalKeyStorage(const char* sUser, const char* sBasePath, cons
     CSerializer store(m_sKeyStorePath.c_str(), false, m_pEnv);
     if (!store.OpenRead(nullptr, 0))
         return SetLastError(eFailed, "OpenLocalKeyStorage Open KeystoreFile failed");
-    if (!ReadKeys(&store, sPasswordOrHash, bFallBack ? ePasswordStorePassword : 1, true))
+    if (!ReadKeys(store, sPasswordOrHash, bFallBack ? ePasswordStorePassword : 1, true))
         return false;
     if (!store.Close(false))
         return SetLastError(eFailed, "ReadKeys Close KeystoreFile failed");
@@ -150,13 +152,13 @@ bool CCrypto::CheckPasswordLocalStorage(const char* sPassword)
     CSerializer store(m_sKeyStorePath.c_str(), false, m_pEnv);
     if (!store.OpenRead(nullptr, 0))
         return SetLastError(eFailed, "OpenLocalKeyStorage Open KeystoreFile failed");
-    if (!ReadKeys(&store, sPassword, ePasswordStorePassword, true))
+    if (!ReadKeys(store, sPassword, ePasswordStorePassword, true))
         return false;
     std::string sCheck;
     if (!ComputeStoreCheck(sPassword, sCheck))
         return false;
     std::vector<std::uint8_t> stored;
-    if (!Decrypt(stored, &store)) {
+    if (!ReadChunk(stored, store)) {
         store.Abort();
         return SetLastError(eFailed, "InitKeyStorage WriteHash failed");
     }
@@ -169,36 +171,36 @@ bool CCrypto::CheckPasswordLocalStorage(const char* sPassword)
     return true;
 }
 
-bool CCrypto::WriteKeys(CSerializer* pSerializer, bool bForce)
+bool CCrypto::WriteKeys(CSerializer& serializer, bool bForce)
 {
     if (!bForce && bVerschuesselungDeaktiviert) {
         Tracer().Write(41, "CCrypto::WriteKeys Exit keine Verschluesselung %d,%d", 1, 0);
         return true;
     }
-    if (!pSerializer->Write(m_nKeyFlag))
+    if (!serializer.Write(m_nKeyFlag))
         return SetLastError(eFailed, "WriteKeys 1");
-    if (!pSerializer->Write(static_cast<std::uint32_t>(m_sUser.size()))
-        || !pSerializer->Write(m_sUser.data(), static_cast<std::uint32_t>(m_sUser.size())))
+    if (!serializer.Write(static_cast<std::uint32_t>(m_sUser.size()))
+        || !serializer.Write(m_sUser.data(), static_cast<std::uint32_t>(m_sUser.size())))
         return SetLastError(eFailed, "WriteKeys 2");
     if (!m_pSalt.IsPresent())
         return SetLastError(eFailed, "WriteKeys 11");
-    if (!pSerializer->Write(static_cast<std::uint16_t>(kKeySize)))
+    if (!serializer.Write(static_cast<std::uint16_t>(kKeySize)))
         return SetLastError(eFailed, "WriteKeys 3");
-    if (!pSerializer->Write(m_pSalt.Data(), kKeySize))
+    if (!serializer.Write(m_pSalt.Data(), kKeySize))
         return SetLastError(eFailed, "WriteKeys 4");
     if (!m_pKeyStorage.IsPresent())
         return SetLastError(eFailed, "WriteKeys 12");
-    if (!EncryptTempKey(m_pKeyStorage.Bytes(), pSerializer))
+    if (!EncryptTempKey(m_pKeyStorage.Bytes(), serializer))
         return SetLastError(eFailed, "WriteKeys 5");
     Tracer().Write(41, "CCrypto::WriteKeys OK Key1 Size:%d", static_cast<int>(kKeySize));
     return true;
 }
 
-bool CCrypto::EncryptTempKey(std::span<const std::uint8_t> key, CSerializer* pSerializer)
+bool CCrypto::EncryptTempKey(std::span<const std::uint8_t> key, CSerializer& serializer)
 {
     if (!m_pTempKey.IsPresent())
         return SetLastError(eInvalidData, "EncryptTempKey no temporary key");
-    if (!GenAndWriteIV(pSerializer))
+    if (!GenAndWriteIV(serializer))
         return SetLastError(eInvalidData, "EncryptTempKey GenAndWriteIV failed");
     std::vector<std::uint8_t> wrapped;
     try {
@@ -206,14 +208,14 @@ bool CCrypto::EncryptTempKey(std::span<const std::uint8_t> key, CSerializer* pSe
     } catch (const CryptoPP::Exception& e) {
         return SetLastError(eException, "EncryptTempKey nLen:%d Exception %s", static_cast<int>(key.size()), e.what());
     }
-    if (!pSerializer->Write(static_cast<std::uint32_t>(wrapped.size()))
-        || !pSerializer->Write(wrapped.data(), static_cast<std::uint32_t>(wrapped.size())))
-        return SetLastError(*pSerializer);
+    if (!serializer.Write(static_cast<std::uint32_t>(wrapped.size()))
+        || !serializer.Write(wrapped.data(), static_cast<std::uint32_t>(wrapped.size())))
+        return SetLastError(serializer);
     Tracer().Write(41, "EncryptTempKey nLen:%d to %d", static_cast<int>(key.size()), static_cast<int>(wrapped.size()));
     return true;
 }
 
-bool CCrypto::ReadKeys(CSerializer* pSerializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore,
+bool CCrypto::ReadKeys(CSerializer& serializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore,
                        bool bLocalKeyStorage)
 {
     Tracer().Write(41, "CCrypto::ReadKeys PasswordStore:%d, bLocalKeyStorage:%d", nPasswordStore, bLocalKeyStorage ? 1 : 0);
@@ -231,17 +233,17 @@ bool CCrypto::ReadKeys(CSerializer* pSerializer, const char* sPasswordOrHash, st
     // Everything is read into locals and taken over only when the data key unwraps, so a wrong
     // password or a damaged block leaves this installation's keys as they were.
     std::uint32_t nKeyFlag = 0;
-    if (!pSerializer->Read(&nKeyFlag))
+    if (!serializer.Read(&nKeyFlag))
         return SetLastError(eFailed, "ReadKeys 1");
-    std::string sUser;
-    if (!ReadUserName(pSerializer, sUser))
+    std::vector<std::uint8_t> userName;
+    if (!ReadSized(serializer, userName))
         return SetLastError(eFailed, "ReadKeys 2");
     std::uint16_t nSaltLen = 0;
-    if (!pSerializer->Read(&nSaltLen))
+    if (!serializer.Read(&nSaltLen))
         return SetLastError(eFailed, "ReadKeys 3");
     CSecretBytes<kKeySize> salt;
     salt.Allocate();
-    if (nSaltLen != kKeySize || !pSerializer->Read(salt.Data(), kKeySize))
+    if (nSaltLen != kKeySize || !serializer.Read(salt.Data(), kKeySize))
         return SetLastError(eFailed, "ReadKeys 4");
 
     CSecretBytes<kKeySize> tempKey;
@@ -258,11 +260,11 @@ bool CCrypto::ReadKeys(CSerializer* pSerializer, const char* sPasswordOrHash, st
     }
 
     CSecretBytes<kKeySize> dataKey;
-    if (!DecryptTempKey(dataKey, tempKey, pSerializer))
+    if (!DecryptTempKey(dataKey, tempKey, serializer))
         return false;
 
     m_nKeyFlag = nKeyFlag;
-    m_sUser = std::move(sUser);
+    m_sUser.assign(userName.begin(), userName.end());
     m_pSalt = salt;
     m_pTempKey = tempKey;
     m_pKeyStorage = dataKey;
@@ -271,22 +273,38 @@ bool CCrypto::ReadKeys(CSerializer* pSerializer, const char* sPasswordOrHash, st
     return true;
 }
 
-bool CCrypto::ReadUserName(CSerializer* pSerializer, std::string& sUser)
+bool CCrypto::ReadSized(CSerializer& serializer, std::vector<std::uint8_t>& out)
 {
-    std::vector<std::uint8_t> name;
-    if (!pSerializer->ReadSizedBuffer(name))
+    out.clear();
+    std::uint8_t* pBuffer = nullptr;
+    std::uint32_t nLen = 0;
+    if (!serializer.ReadSizedBuffer(&pBuffer, &nLen))
         return false;
-    sUser.assign(name.begin(), name.end());
+    const std::unique_ptr<std::uint8_t, decltype(&std::free)> owner(pBuffer, &std::free);
+    out.assign(pBuffer, pBuffer + nLen);
+    explicit_bzero(pBuffer, nLen);
+    return true;
+}
+
+bool CCrypto::HandOut(std::vector<std::uint8_t>& bytes, std::uint8_t** ppOut, std::uint32_t* pnLen)
+{
+    CWipeOnExit wipe(bytes);
+    auto* pBuffer = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+    if (pBuffer == nullptr)
+        return SetLastError(eOutOfMemory, "Decrypt malloc failed. Len:%d", static_cast<int>(bytes.size()));
+    std::memcpy(pBuffer, bytes.data(), bytes.size());
+    *ppOut = pBuffer;
+    *pnLen = static_cast<std::uint32_t>(bytes.size());
     return true;
 }
 
 bool CCrypto::DecryptTempKey(CSecretBytes<kKeySize>& dataKey, const CSecretBytes<kKeySize>& tempKey,
-                             CSerializer* pSerializer)
+                             CSerializer& serializer)
 {
-    if (!ReadAktIV(pSerializer))
+    if (!ReadAktIV(serializer))
         return false;
     std::vector<std::uint8_t> wrapped;
-    if (!pSerializer->ReadSizedBuffer(wrapped))
+    if (!ReadSized(serializer, wrapped))
         return SetLastError(eTooLong, "DecryptTempKey ReadSizedBuffer nSizeRead:%d", static_cast<int>(wrapped.size()));
     if (!tempKey.IsPresent())
         return SetLastError(eException, "DecryptTempKey no temporary key");
@@ -358,26 +376,26 @@ void CCrypto::FreeTempKey()
     m_pTempKey.Clear();
 }
 
-bool CCrypto::GenAndWriteIV(CSerializer* pSerializer)
+bool CCrypto::GenAndWriteIV(CSerializer& serializer)
 {
     m_pAktIvStorage.assign(kIvSize, 0);
     if (!RandomBytes(m_pAktIvStorage, "GenAndWriteIV"))
         return false;
-    if (!pSerializer->Write(kIvSize) || !pSerializer->Write(m_pAktIvStorage.data(), kIvSize))
-        return SetLastError(*pSerializer);
+    if (!serializer.Write(kIvSize) || !serializer.Write(m_pAktIvStorage.data(), kIvSize))
+        return SetLastError(serializer);
     return true;
 }
 
-bool CCrypto::ReadAktIV(CSerializer* pSerializer)
+bool CCrypto::ReadAktIV(CSerializer& serializer)
 {
     std::uint16_t nLen = 0;
-    if (!pSerializer->Read(&nLen))
-        return SetLastError(*pSerializer);
+    if (!serializer.Read(&nLen))
+        return SetLastError(serializer);
     if (nLen < kMinIvSize || nLen > kMaxIvSize)
         return SetLastError(eOutOfMemory, "ReadAktIV Len:%d ungueltig", nLen);
     m_pAktIvStorage.assign(nLen, 0);
-    if (!pSerializer->Read(m_pAktIvStorage.data(), nLen))
-        return SetLastError(*pSerializer);
+    if (!serializer.Read(m_pAktIvStorage.data(), nLen))
+        return SetLastError(serializer);
     return true;
 }
 
@@ -386,21 +404,21 @@ void CCrypto::FreeAktIV()
     m_pAktIvStorage.clear();
 }
 
-bool CCrypto::Encrypt(const void* pData, std::uint32_t nLen, CSerializer* pSerializer)
+bool CCrypto::Encrypt(const std::uint8_t* pData, std::uint32_t nLen, CSerializer& serializer)
 {
     if (pData == nullptr || nLen == 0)
         return SetLastError(eInvalidData, "Encrypt pBuffer:%p, nLen:%d", pData, nLen);
-    const std::span<const std::uint8_t> plain(static_cast<const std::uint8_t*>(pData), nLen);
+    const std::span<const std::uint8_t> plain(pData, nLen);
     if (bVerschuesselungDeaktiviert) {
-        if (!pSerializer->Write(kChunkPlain) || !pSerializer->Write(nLen) || !pSerializer->Write(pData, nLen))
-            return SetLastError(*pSerializer);
+        if (!serializer.Write(kChunkPlain) || !serializer.Write(nLen) || !serializer.Write(pData, nLen))
+            return SetLastError(serializer);
         return true;
     }
     if (!m_pKeyStorage.IsPresent())
         return SetLastError(eInvalidData, "Encrypt m_pKeyStorage==NULL");
-    if (!pSerializer->Write(kChunkEncrypted))
-        return SetLastError(*pSerializer);
-    if (!GenAndWriteIV(pSerializer))
+    if (!serializer.Write(kChunkEncrypted))
+        return SetLastError(serializer);
+    if (!GenAndWriteIV(serializer))
         return SetLastError(eInvalidData, "Encrypt GenAndWriteIV failed");
     std::vector<std::uint8_t> sealed;
     try {
@@ -409,32 +427,40 @@ bool CCrypto::Encrypt(const void* pData, std::uint32_t nLen, CSerializer* pSeria
         return SetLastError(eException, "Encrypt nLen:%d Exception:%s", nLen, e.what());
     }
     const auto nSealed = static_cast<std::uint32_t>(sealed.size());
-    if (!pSerializer->Write(nSealed) || !pSerializer->Write(sealed.data(), nSealed))
-        return SetLastError(*pSerializer);
+    if (!serializer.Write(nSealed) || !serializer.Write(sealed.data(), nSealed))
+        return SetLastError(serializer);
     Tracer().Write(41, "Encrypt nLen:%d to %d", nLen, nSealed);
     return true;
 }
 
-bool CCrypto::Decrypt(std::vector<std::uint8_t>& out, CSerializer* pSerializer)
+bool CCrypto::Decrypt(std::uint8_t** ppOut, std::uint32_t* pnLen, CSerializer& serializer)
+{
+    *ppOut = nullptr;
+    *pnLen = 0;
+    std::vector<std::uint8_t> content;
+    return ReadChunk(content, serializer) && HandOut(content, ppOut, pnLen);
+}
+
+bool CCrypto::ReadChunk(std::vector<std::uint8_t>& out, CSerializer& serializer)
 {
     out.clear();
     std::int16_t nFormat = 0;
-    if (!pSerializer->Read(&nFormat))
-        return SetLastError(*pSerializer);
+    if (!serializer.Read(&nFormat))
+        return SetLastError(serializer);
     if (nFormat != m_nChunkFormat && nFormat != -m_nChunkFormat)
         return SetLastError(eInvalidData, "Decrypt ungueltiges Format:%d", nFormat);
     if (nFormat < 0) {
-        if (!pSerializer->ReadSizedBuffer(out))
-            return SetLastError(*pSerializer);
+        if (!ReadSized(serializer, out))
+            return SetLastError(serializer);
         return true;
     }
-    if (!ReadAktIV(pSerializer))
+    if (!ReadAktIV(serializer))
         return SetLastError(eInvalidData, "Decrypt ReadAktIV failed");
     if (!m_pKeyStorage.IsPresent())
         return SetLastError(eException, "Decrypt m_pKeyStorage == NULL");
     std::vector<std::uint8_t> sealed;
-    if (!pSerializer->ReadSizedBuffer(sealed))
-        return SetLastError(*pSerializer);
+    if (!ReadSized(serializer, sealed))
+        return SetLastError(serializer);
     return DecryptChunkBody(out, sealed);
 }
 
@@ -451,9 +477,13 @@ bool CCrypto::DecryptChunkBody(std::vector<std::uint8_t>& out, std::span<const s
     return true;
 }
 
-bool CCrypto::Decrypt(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> data)
+bool CCrypto::Decrypt(std::uint8_t** ppOut, std::uint32_t* pnLen, const std::uint8_t* pData, std::uint32_t nSize)
 {
-    out.clear();
+    *ppOut = nullptr;
+    *pnLen = 0;
+    if (pData == nullptr)
+        return SetLastError(eNullPointer, "Decrypt pData==NULL");
+    const std::span<const std::uint8_t> data(pData, nSize);
     std::size_t nOffset = 0;
     auto take = [&](void* pDst, std::size_t n) {
         if (data.size() - nOffset < n)
@@ -476,7 +506,16 @@ bool CCrypto::Decrypt(std::vector<std::uint8_t>& out, std::span<const std::uint8
     std::uint32_t nSealed = 0;
     if (!take(&nSealed, sizeof nSealed) || data.size() - nOffset < nSealed)
         return SetLastError(eInvalidData, "Decrypt chunk length %u exceeds %zu bytes left", nSealed, data.size() - nOffset);
-    return DecryptChunkBody(out, data.subspan(nOffset, nSealed));
+    std::vector<std::uint8_t> content;
+    return DecryptChunkBody(content, data.subspan(nOffset, nSealed)) && HandOut(content, ppOut, pnLen);
+}
+
+bool CCrypto::CheckPassword(CSerializer& serializer, const char* sPasswordOrHash, std::uint8_t nPasswordStore)
+{
+    CCrypto probe(m_pEnv);
+    if (!probe.ReadKeys(serializer, sPasswordOrHash, nPasswordStore, false))
+        return SetLastError(probe);
+    return true;
 }
 
 void CCrypto::SaveState()

@@ -258,7 +258,7 @@ std::string CCrypto::OpenKeyFile(const char* sPath, const char* /*sUnused*/, boo
     if (!file.OpenRead(nullptr, 0))
         return "Die Schl\xFC" "sseldatei kann nicht ge\xF6" "ffnet werden";
     std::vector<std::uint8_t> content;
-    if (!file.ReadSizedBuffer(content) || content.empty())
+    if (!ReadSized(file, content) || content.empty())
         return "Die Schl\xFC" "sseldatei ist defekt";
     if (pbOk)
         *pbOk = true;

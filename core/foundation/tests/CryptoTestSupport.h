@@ -6,7 +6,10 @@
 #include "core/foundation/Serializer.h"
 #include "core/foundation/testing/MemEnv.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -43,7 +46,14 @@ inline std::vector<std::uint8_t> WriteFile(CEnv& env, const std::string& sPath,
 inline bool ReadChunk(CCrypto& crypto, CEnv& env, const std::string& sPath, std::vector<std::uint8_t>& out)
 {
     CSerializer in(sPath.c_str(), false, &env);
-    return in.OpenRead(nullptr, 0) && crypto.Decrypt(out, &in);
+    std::uint8_t* pOut = nullptr;
+    std::uint32_t nLen = 0;
+    out.clear();
+    if (!in.OpenRead(nullptr, 0) || !crypto.Decrypt(&pOut, &nLen, in))
+        return pOut == nullptr && nLen == 0 ? false : (ADD_FAILURE() << "failed Decrypt handed out bytes", false);
+    out.assign(pOut, pOut + nLen);
+    std::free(pOut);
+    return true;
 }
 
 inline std::vector<std::uint8_t> Bytes(const std::string& sText)

@@ -22,6 +22,7 @@ class KeyStoreTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_EQ(env.CreateDir(kBase), kEnvOk); }
+    void TearDown() override { SetChunkCipher(nullptr); }
 
     // A key store with encryption on and a fresh data key.
     void InitEncrypted(CCrypto& crypto, const char* sPassword = kPassword)
@@ -34,7 +35,7 @@ protected:
     {
         bool bOk = false;
         auto bytes = WriteFile(env, kChunkFile, [&](CSerializer& out) {
-            return crypto.Encrypt(content.data(), static_cast<std::uint32_t>(content.size()), &out);
+            return crypto.Encrypt(content.data(), static_cast<std::uint32_t>(content.size()), out);
         }, &bOk);
         EXPECT_TRUE(bOk) << crypto.sLastError();
         return bytes;
@@ -43,7 +44,7 @@ protected:
     std::vector<std::uint8_t> WriteKeyBlock(CCrypto& crypto)
     {
         bool bOk = false;
-        auto bytes = WriteFile(env, kBlockFile, [&](CSerializer& out) { return crypto.WriteKeys(&out, false); }, &bOk);
+        auto bytes = WriteFile(env, kBlockFile, [&](CSerializer& out) { return crypto.WriteKeys(out, false); }, &bOk);
         EXPECT_TRUE(bOk) << crypto.sLastError();
         return bytes;
     }
@@ -51,7 +52,7 @@ protected:
     bool ReadKeyBlock(CCrypto& crypto, const char* sPasswordOrHash, std::uint8_t nStore)
     {
         CSerializer in(kBlockFile, false, &env);
-        return in.OpenRead(nullptr, 0) && crypto.ReadKeys(&in, sPasswordOrHash, nStore, false);
+        return in.OpenRead(nullptr, 0) && crypto.ReadKeys(in, sPasswordOrHash, nStore, false);
     }
 
     // Whether crypto can read back the chunk another instance wrote, i.e. holds the same data key.
@@ -125,7 +126,7 @@ TEST_F(KeyStoreTest, ChunkFormatsAreChecked)
         EXPECT_EQ(encrypted.nLastError(), eInvalidData);
     }
 
-    EXPECT_FALSE(WriteFile(env, kChunkFile, [&](CSerializer& s) { return encrypted.Encrypt("x", 0, &s); }).size());
+    EXPECT_FALSE(WriteFile(env, kChunkFile, [&](CSerializer& s) { return encrypted.Encrypt(reinterpret_cast<const std::uint8_t*>("x"), 0, s); }).size());
     EXPECT_EQ(encrypted.nLastError(), eInvalidData);
 }
 
@@ -220,7 +221,7 @@ TEST_F(KeyStoreTest, WrongPasswordFailsAndKeepsEveryKey)
     CCrypto local(&env);
     InitEncrypted(local);
     CCrypto twin(&env); // holds local's data key, to prove local still has it
-    WriteFile(env, kBlockFile, [&](CSerializer& out) { return local.WriteKeys(&out, false); });
+    WriteFile(env, kBlockFile, [&](CSerializer& out) { return local.WriteKeys(out, false); });
     ASSERT_TRUE(ReadKeyBlock(twin, kPassword, ePasswordStorePassword));
     WriteKeyBlock(foreign);
 
@@ -313,6 +314,51 @@ TEST_F(KeyStoreTest, TemporaryKeyDependsOnlyOnPasswordAndSalt)
     EXPECT_EQ(crypto.nLastError(), ePasswordRule);
     EXPECT_FALSE(crypto.SetTempKeyHash("YWJj\n"));
     EXPECT_EQ(crypto.nLastError(), eInvalidData);
+}
+
+TEST_F(KeyStoreTest, EncryptedMainDatabaseOpensOnlyWithItsPassword)
+{
+    constexpr char kDatabase[] = "/data/MainDB.dat";
+    CCrypto writer(&env);
+    InitEncrypted(writer);
+    SetChunkCipher(&writer);
+    const std::string sContent(5000, 'D');
+    {
+        CSerializer db(kDatabase, false, &env);
+        ASSERT_TRUE(db.OpenWriteEncrypted(CSerializer::eMainDB)) << db.sLastError();
+        ASSERT_TRUE(db.Write(sContent.data(), static_cast<std::uint32_t>(sContent.size())));
+        ASSERT_TRUE(db.Close(false)) << db.sLastError();
+    }
+    const auto bytes = ReadAll(env, kDatabase);
+    ASSERT_GT(bytes.size(), 10u + 84 + 24 + sContent.size());
+    EXPECT_EQ(U32At(bytes, 10), 1u) << "the key block follows the header";
+    EXPECT_EQ(std::string(bytes.begin() + 18, bytes.begin() + 22), "anna");
+    EXPECT_EQ(U16At(bytes, 94), 100) << "the content is one encrypted chunk";
+    EXPECT_EQ(bytes.end(), std::search(bytes.begin(), bytes.end(), sContent.begin(), sContent.begin() + 64));
+
+    CCrypto reader(&env);
+    SetChunkCipher(&reader);
+    auto open = [&](const char* sPassword, CSerializer::ContainerTyp typ) {
+        CSerializer db(kDatabase, false, &env);
+        if (!db.OpenReadEncrypted(typ, sPassword, ePasswordStorePassword))
+            return std::string("failed: ") + db.sLastError();
+        std::string sRead(sContent.size(), '\0');
+        if (typ == CSerializer::eMainDB && !db.Read(sRead.data(), sRead.size()))
+            return std::string("short");
+        return sRead;
+    };
+    EXPECT_EQ(open(kPassword, CSerializer::eMainDB), sContent);
+    EXPECT_NE(open("Sommer#2025", CSerializer::eMainDB), sContent);
+    EXPECT_EQ(reader.nLastError(), eException);
+    EXPECT_EQ(open("Sommer#2025", CSerializer::ePasswordCheck).substr(0, 7), "failed:");
+    EXPECT_NE(open(kPassword, CSerializer::ePasswordCheck).substr(0, 7), "failed:");
+    EXPECT_TRUE(ReadsChunkOf(writer, reader)) << "failed attempts and checks left the unwrapped key in place";
+
+    auto damaged = bytes;
+    damaged[damaged.size() - 40] ^= 0x80;
+    WriteAll(env, kDatabase, damaged);
+    EXPECT_EQ(open(kPassword, CSerializer::eMainDB).substr(0, 7), "failed:");
+    EXPECT_EQ(reader.nLastError(), eException);
 }
 
 } // namespace
