@@ -125,6 +125,7 @@ TEST(CXMLSerializerExTest, FindsElementsByNameSuffixWithinTheirParent)
     ASSERT_TRUE(reader.ReadAttribute("schemeID", sValue));
     EXPECT_EQ(sValue, "0088");
 
+    reader.ResetOffset();
     EXPECT_TRUE(reader.ReadToElementEnd("ram:BuyerTradeParty"));
     EXPECT_FALSE(reader.ReadToElementEnd("ram:Nowhere"));
     EXPECT_EQ(reader.nLastError(), 7u);

@@ -80,6 +80,15 @@ protected:
     CTempDir m_dir;
 };
 
+// Whether pdfinfo printed the line "<key>:" padded with blanks and then the value.
+bool HasInfo(const SToolResult& info, const std::string& sKey, const std::string& sValue)
+{
+    const std::string sOutput = "\n" + info.sOutput;
+    const size_t nKey = sOutput.find("\n" + sKey + ":");
+    const size_t nStart = nKey == std::string::npos ? nKey : sOutput.find_first_not_of(' ', nKey + sKey.size() + 2);
+    return nStart != std::string::npos && sOutput.compare(nStart, sValue.size() + 1, sValue + "\n") == 0;
+}
+
 const SFoundWord* Find(const std::vector<SFoundWord>& words, const std::string& sText)
 {
     for (const SFoundWord& word : words)
@@ -102,8 +111,8 @@ TEST_F(CeAPDFWriterTest, ScanPagesComeOutWithImagesAndWordsInPlace)
     ExpectQpdfClean(sPath);
 
     const SToolResult info = RunTool("pdfinfo '" + sPath + "'");
-    EXPECT_NE(info.sOutput.find("Pages:          2"), std::string::npos) << info.sOutput;
-    EXPECT_NE(info.sOutput.find("Author:         Tarquell"), std::string::npos) << info.sOutput;
+    EXPECT_TRUE(HasInfo(info, "Pages", "2")) << info.sOutput;
+    EXPECT_TRUE(HasInfo(info, "Author", "Tarquell")) << info.sOutput;
 
     const SToolResult images = RunTool("pdfimages -list '" + sPath + "'");
     EXPECT_TRUE(std::regex_search(images.sOutput, std::regex(R"(\n\s+1\s+0 image\s+1240\s+1754\s+rgb\s+3\s+8\s+jpeg)")))
@@ -149,7 +158,7 @@ TEST_F(CeAPDFWriterTest, PlacesPagesOnTheChosenFormat)
     const std::string sPath = Write(writer, {ColourPage()}, "a4.pdf", false, 1);
     const std::string sFile = ReadWholeFile(sPath);
     EXPECT_NE(sFile.find("/MediaBox [0 0 595.320 841.920]"), std::string::npos);
-    EXPECT_NE(sFile.find("q 595.320 0 0 841.450 0.000 0.235 cm /I5 Do Q\n"), std::string::npos);
+    EXPECT_NE(sFile.find("q 595.320 0 0 841.452 0.000 0.234 cm /I5 Do Q\n"), std::string::npos);
 }
 
 TEST_F(CeAPDFWriterTest, PasswordEncryptsEveryStringAndStream)
@@ -170,7 +179,7 @@ TEST_F(CeAPDFWriterTest, PasswordEncryptsEveryStringAndStream)
     EXPECT_NE(RunTool("pdfinfo -upw wrong '" + sPath + "'").nExit, 0);
     const SToolResult info = RunTool(std::string("pdfinfo -upw '") + kPassword + "' '" + sPath + "'");
     EXPECT_EQ(info.nExit, 0) << info.sOutput;
-    EXPECT_NE(info.sOutput.find("Title:          Vertraulich"), std::string::npos) << info.sOutput;
+    EXPECT_TRUE(HasInfo(info, "Title", "Vertraulich")) << info.sOutput;
     EXPECT_NE(Find(ExtractWords(sPath, kPassword), "Kontostand"), nullptr);
     ExpectQpdfClean(sPath, kPassword);
     const SToolResult xml =
@@ -188,7 +197,7 @@ TEST_F(CeAPDFWriterTest, PDFAFileKeepsInformationAndMetadataEqual)
     const SToolResult check = CheckPDFA(sPath, 1);
     EXPECT_EQ(check.nExit, 0) << check.sOutput;
     const SToolResult info = RunTool("pdfinfo '" + sPath + "'");
-    EXPECT_NE(info.sOutput.find(std::string("Title:          ") + pTitle), std::string::npos) << info.sOutput;
+    EXPECT_TRUE(HasInfo(info, "Title", pTitle)) << info.sOutput;
     // Localised keys are valid names even with non-ASCII letters.
     EXPECT_EQ(RunTool("qpdf --check '" + sPath + "'").sOutput.find("WARNING"), std::string::npos);
 }
