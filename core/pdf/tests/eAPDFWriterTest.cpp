@@ -3,6 +3,9 @@
 #include <cmath>
 #include <regex>
 
+#include "core/foundation/InstallationIdent.h"
+#include "core/foundation/TextResourcen.h"
+#include "core/foundation/testing/FaultEnv.h"
 #include "core/pdf/eAPDFWriter.h"
 #include "core/pdf/tests/PDFTestSupport.h"
 
@@ -323,4 +326,104 @@ TEST_F(CeAPDFWriterTest, TargetSizeShrinksJPEGPages)
     EXPECT_LE(nSize, nTargetKB * 1024);
     EXPECT_GT(nSize, nTargetKB * 1024 / 2);
     ExpectQpdfClean(sPath);
+}
+
+TEST_F(CeAPDFWriterTest, BrandingLineUsesAnEmbeddedFont)
+{
+    CeAPDFWriter writer;
+    const std::string sPath = m_dir.Path("branded.pdf");
+    ASSERT_TRUE(writer.Open(2, sPath.c_str(), true, 1048576, 1, true, "", 1, 0));
+    ASSERT_TRUE(Add(writer, ColourPage()));
+    ASSERT_TRUE(Add(writer, ColourPage({{"Unsichtbar", 100, 100, 400, 140}})));
+    ASSERT_TRUE(writer.ClosePDF(true)) << writer.sLastError();
+    ExpectQpdfClean(sPath);
+    const SToolResult check = CheckPDFA(sPath, 1);
+    EXPECT_EQ(check.nExit, 0) << check.sOutput;
+    const SToolResult fonts = RunTool("pdffonts '" + sPath + "'");
+    EXPECT_TRUE(std::regex_search(fonts.sOutput, std::regex(R"(LiberationSans\s+TrueType\s+WinAnsi\s+yes)")))
+        << fonts.sOutput;
+    const SToolResult text = RunTool("pdftotext '" + sPath + "' -");
+    EXPECT_NE(text.sOutput.find(TextResourcen().sTextBase(CTextResourcen::eTextCreatedWith)), std::string::npos)
+        << text.sOutput;
+    EXPECT_NE(text.sOutput.find("Unsichtbar"), std::string::npos);
+}
+
+TEST(CeAPDFWriterEnvTest, SameClockAndRandomBytesGiveTheSameFile)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(200, 300, true);
+    const std::vector<unsigned char> text = MakePageText({{"Wort", 10, 10, 50, 30}});
+    auto write = [&](const char* pPassword) {
+        CMemEnv env;
+        CInstallationIdent ident(&env);
+        ident.TEST_SetNumbers(0x01020304, 0x0A0B0C0D);
+        CeAPDFWriter writer(&env);
+        writer.SetInstallationIdent(&ident);
+        writer.SetProperties(7, 0, "Titel", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(writer.Open(1, "/out.pdf", true, 65536, 0, false, pPassword, 1, 0));
+        EXPECT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 200, 300, 72, 72, 24,
+                                   CeAPDFWriter::eCompressionJPEG, text.data(), static_cast<unsigned>(text.size())));
+        EXPECT_TRUE(writer.ClosePDF(true)) << writer.sLastError();
+        return env.sFileContent("/out.pdf");
+    };
+    const std::string sPlain = write("");
+    EXPECT_EQ(sPlain, write(""));
+    EXPECT_EQ(write(kPassword), write(kPassword));
+
+    // The clock of the environment stamps the file; the identifier is the MD5 of the stamp.
+    EXPECT_NE(sPlain.find("/CreationDate (D:20260102030405-00'00')"), std::string::npos);
+    EXPECT_NE(sPlain.find("<xmp:CreateDate>2026-01-02T03:04:05-00:00</xmp:CreateDate>"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(sPlain, std::regex(R"(/ID \[<([0-9A-F]{32})><\1>\])")));
+    // The reader of stored documents finds both entries in the last 4096 bytes.
+    const std::string sTail = sPlain.substr(sPlain.size() - 4096);
+    EXPECT_NE(sTail.find("/Author (Tarquell)"), std::string::npos);
+    CInstallationIdent ident;
+    ident.TEST_SetNumbers(0x01020304, 0x0A0B0C0D);
+    EXPECT_NE(sTail.find("/VelunoraUniqueKey (" + ident.GetUniqueKey(7) + ")"), std::string::npos);
+}
+
+TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(400, 600, true, true);
+    // Small write buffers make the file leave in many writes; each one fails once in turn.
+    bool bWritten = false;
+    int nFailingWrite = 1;
+    for (; !bWritten && nFailingWrite < 1000; ++nFailingWrite)
+    {
+        SCOPED_TRACE(nFailingWrite);
+        CFaultEnv env;
+        env.FailNthWrite(nFailingWrite);
+        CeAPDFWriter writer(&env);
+        ASSERT_TRUE(writer.Open(2, "/out.pdf", true, 8192, 0, false, "", 1, 0));
+        const bool bPages = writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 400, 600, 100, 100, 24,
+                                           CeAPDFWriter::eCompressionJPEG, nullptr, 0) &&
+                            writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 400, 600, 100, 100, 24,
+                                           CeAPDFWriter::eCompressionJPEG, nullptr, 0);
+        bWritten = writer.ClosePDF(true);
+        if (!bWritten)
+        {
+            EXPECT_NE(writer.nLastError(), 0u);
+            EXPECT_FALSE(env.FileExists("/out.pdf"));
+            EXPECT_FALSE(env.FileExists("/out.pdf.TMP"));
+        }
+        else
+            EXPECT_TRUE(bPages);
+    }
+    EXPECT_TRUE(bWritten);
+    EXPECT_GT(nFailingWrite, 3); // several write positions were exercised
+
+    for (int nKind = 0; nKind < 2; ++nKind)
+    {
+        CFaultEnv env;
+        if (nKind == 0)
+            env.FailNthSync(1);
+        else
+            env.FailNthRename(1);
+        CeAPDFWriter writer(&env);
+        ASSERT_TRUE(writer.Open(1, "/out.pdf", false, 8192, 0, false, "", 1, 0));
+        ASSERT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 400, 600, 100, 100, 24,
+                                   CeAPDFWriter::eCompressionJPEG, nullptr, 0));
+        EXPECT_FALSE(writer.ClosePDF(true));
+        EXPECT_STREQ(writer.sLastError(), "ClosePDF Close failed");
+        EXPECT_FALSE(env.FileExists("/out.pdf"));
+    }
 }
