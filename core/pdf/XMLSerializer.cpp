@@ -42,8 +42,8 @@ CXMLSerializer::CXMLSerializer()
     SetClassName("CXMLSerializer");
 }
 
-CXMLSerializer::CXMLSerializer(const char* pPath)
-    : CSerializer(pPath, false)
+CXMLSerializer::CXMLSerializer(const char* pPath, CEnv* pEnv)
+    : CSerializer(pPath, false, pEnv)
 {
     SetClassName("CXMLSerializer");
 }

@@ -13,8 +13,9 @@ class CXMLSerializer : public CSerializer
 {
 public:
     CXMLSerializer();
-    // A reader of the file at pPath (OpenRead with no data, then ReadData).
-    explicit CXMLSerializer(const char* pPath);
+    // A reader of the file at pPath (OpenRead with no data, then ReadData); pEnv null means the
+    // real environment.
+    explicit CXMLSerializer(const char* pPath, CEnv* pEnv = nullptr);
 
     // Opens the memory image pData of nSize bytes (the text ends at its first NUL or after nSize
     // bytes), or with pData null the file of the path. The read position goes to the text start.

@@ -18,6 +18,7 @@ void CeAPDFPageOptimizer::Open(int nMaxSizeBytes, int nPages)
     m_fFactor = 0;
     m_bStarted = false;
     m_nQualitySum = 0;
+    m_nReencoded = 0;
     m_records.assign(static_cast<size_t>(m_nPages), SPageRecord{});
 }
 
@@ -39,6 +40,8 @@ bool CeAPDFPageOptimizer::Add(int nPage, int nSize, int nWidth, int nHeight, int
 void CeAPDFPageOptimizer::Start()
 {
     m_nAktPage = 0;
+    m_nQualitySum = 0;
+    m_nReencoded = 0;
     long long nTotal = kFileOverhead;
     for (SPageRecord& record : m_records)
     {
@@ -87,7 +90,7 @@ bool CeAPDFPageOptimizer::ReencodePage(const Encoder& encode, std::vector<unsign
     ++m_nAktPage;
     const bool bLastPage = m_nAktPage == m_nPages;
     const long long nTarget = TargetOfAktPage();
-    int nQuality = m_nAktPage == 1 ? kFirstQuality : m_nQualitySum / (m_nAktPage - 1);
+    int nQuality = m_nReencoded == 0 ? kFirstQuality : m_nQualitySum / m_nReencoded;
     nQuality = std::clamp(nQuality, kMinimumQuality, kMaximumQuality);
     if (nTarget <= 0)
         nQuality = kMinimumQuality; // the earlier pages already used this page's share
@@ -120,7 +123,14 @@ bool CeAPDFPageOptimizer::ReencodePage(const Encoder& encode, std::vector<unsign
     record.nNewSize = static_cast<int>(out.size());
     record.nQuality = nQuality;
     m_nQualitySum += nQuality;
+    ++m_nReencoded;
     return true;
+}
+
+void CeAPDFPageOptimizer::SkipPage()
+{
+    if (NeedsReencoding())
+        ++m_nAktPage;
 }
 
 bool CeAPDFPageOptimizer::SetPDFSize(int nFileSize)

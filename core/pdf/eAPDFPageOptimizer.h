@@ -37,6 +37,9 @@ public:
     // The chosen encoding is left in out. False when the encoder fails.
     bool ReencodePage(const Encoder& encode, std::vector<unsigned char>& out);
 
+    // Moves past a page that is not re-encoded (not a JPEG), so later pages keep their own plan.
+    void SkipPage();
+
     // The file size after the current page was written. Outside the plan: last error 8.
     bool SetPDFSize(int nFileSize);
 
@@ -78,5 +81,6 @@ private:
     float m_fFactor = 0;
     bool m_bStarted = false;
     int m_nQualitySum = 0;
+    int m_nReencoded = 0; // pages whose quality entered the sum
     std::vector<SPageRecord> m_records;
 };

@@ -173,9 +173,14 @@ bool CeAPDFWriter::AddPage(const unsigned char* pData, unsigned int nSize, unsig
     }
 
     std::vector<unsigned char> reencoded;
-    if (m_pOptimizer->NeedsReencoding() && compression == eCompressionJPEG &&
-        !ReencodeForTargetSize(pData, nSize, reencoded))
-        return Fail();
+    const bool bPlanned = m_pOptimizer->NeedsReencoding();
+    if (bPlanned && compression == eCompressionJPEG)
+    {
+        if (!ReencodeForTargetSize(pData, nSize, reencoded))
+            return Fail();
+    }
+    else if (bPlanned)
+        m_pOptimizer->SkipPage();
 
     if (!m_bHeadWritten)
         m_bTextLayer = nTextSize != 0 || m_bBranding;
@@ -193,7 +198,7 @@ bool CeAPDFWriter::AddPage(const unsigned char* pData, unsigned int nSize, unsig
                             nTextSize) ||
         !WriteImage(pData, nSize, nWidth, nHeight, nBitsPerComponent, compression))
         return Fail();
-    if (!reencoded.empty())
+    if (bPlanned)
         m_pOptimizer->SetPDFSize(static_cast<int>(m_nOutput));
     ++m_nPagesWritten;
     return true;

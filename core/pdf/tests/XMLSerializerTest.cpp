@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/foundation/testing/MemEnv.h"
 #include "core/pdf/XMLSerializerEx.h"
 
 namespace {
@@ -91,6 +92,23 @@ TEST(CXMLSerializerTest, NeverReadsPastTheGivenBytes)
     std::string sCut = "<A>value";
     ASSERT_TRUE(reader.OpenRead(reinterpret_cast<unsigned char*>(sCut.data()), static_cast<unsigned>(sCut.size())));
     EXPECT_FALSE(reader.ReadElement("A", sValue));
+}
+
+TEST(CXMLSerializerTest, ReadsAWholeFile)
+{
+    CMemEnv env;
+    const std::string sXML = "<My><Name>Erika</Name></My>";
+    ASSERT_EQ(env.WriteBytesToFile("/My.dat", std::span(reinterpret_cast<const uint8_t*>(sXML.data()), sXML.size())), 0);
+    CXMLSerializer reader("/My.dat", &env);
+    ASSERT_TRUE(reader.OpenRead());
+    ASSERT_TRUE(reader.ReadData());
+    std::string sValue;
+    EXPECT_TRUE(reader.ReadElement("Name", sValue));
+    EXPECT_EQ(sValue, "Erika");
+
+    CXMLSerializer missing("/None.dat", &env);
+    EXPECT_FALSE(missing.OpenRead());
+    EXPECT_EQ(missing.nLastError(), 1u);
 }
 
 TEST(CXMLSerializerTest, WritesElementsIntoMemory)

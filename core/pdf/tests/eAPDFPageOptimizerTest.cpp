@@ -142,3 +142,21 @@ TEST(CeAPDFPageOptimizerTest, LaterPagesStartAtTheMeanQuality)
     }
     EXPECT_FALSE(optimizer.NeedsReencoding());
 }
+
+TEST(CeAPDFPageOptimizerTest, PagesThatAreNotJPEGKeepTheirPlaceInThePlan)
+{
+    CeAPDFPageOptimizer optimizer = PlannedOptimizer(200000, {300000, 20000, 300000});
+    std::vector<int> tried;
+    std::vector<unsigned char> out;
+    ASSERT_TRUE(optimizer.ReencodePage(LinearEncoder(1000, tried), out));
+    ASSERT_TRUE(optimizer.SetPDFSize(static_cast<int>(out.size())));
+    const int nFirstQuality = optimizer.Records()[0].nQuality;
+    optimizer.SkipPage(); // a black-and-white page
+    ASSERT_TRUE(optimizer.SetPDFSize(static_cast<int>(out.size()) + 20000));
+    tried.clear();
+    ASSERT_TRUE(optimizer.ReencodePage(LinearEncoder(1000, tried), out));
+    EXPECT_EQ(tried.front(), nFirstQuality);
+    EXPECT_EQ(optimizer.Records()[1].nQuality, 0);
+    EXPECT_NE(optimizer.Records()[2].nQuality, 0);
+    EXPECT_FALSE(optimizer.NeedsReencoding());
+}
