@@ -1,6 +1,8 @@
 #include "core/foundation/String.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "core/foundation/TextUtils.h"
@@ -46,6 +48,12 @@ size_t CaseSequenceLength(uint8_t nLead) {
   if (nLead >= 0xE0) return 3;
   if (nLead >= 0xC1) return 2;
   return 1;
+}
+
+// Whether p points into the nSize bytes at pBuffer (std::less orders unrelated pointers safely).
+bool IsInside(const char* p, const char* pBuffer, uint32_t nSize) {
+  std::less<const char*> before;
+  return pBuffer != nullptr && !before(p, pBuffer) && before(p, pBuffer + nSize);
 }
 
 char LowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -119,7 +127,7 @@ void CString::Reserve(uint32_t nLength, const char* szWho) {
 }
 
 void CString::Assign(const char* pBytes, uint32_t nCount) {
-  if (pBytes >= m_pData && m_pData != nullptr && pBytes < m_pData + m_nAllocSize) {
+  if (IsInside(pBytes, m_pData, m_nAllocSize)) {
     // Source inside our own buffer (e.g. SetValue(c_str() + n)): copy first.
     CString copy(pBytes, nCount);
     Assign(copy.m_pData, nCount);
@@ -166,7 +174,7 @@ void CString::Append(const char* pBytes, uint32_t nCount) {
     Tracer().Write(1, "CString::Append realloc failed. m_nSize:%u, m_nAllocSize:%u", m_nSize, m_nAllocSize);
     throw std::runtime_error("CString::Append realloc failed");
   }
-  if (pBytes >= m_pData && pBytes < m_pData + m_nAllocSize) {
+  if (IsInside(pBytes, m_pData, m_nAllocSize)) {
     CString copy(pBytes, n);
     Append(copy.m_pData, n);
     return;
@@ -340,12 +348,13 @@ bool CString::IsEqualUpper(const char* szText) const {
 
 void CString::ConvertToUTF8(const char* szText) {
   CString source(szText ? szText : (m_pData ? m_pData : ""));
-  uint32_t nOut = 0;
+  uint64_t nOut64 = 0;
   for (uint32_t i = 0; i < source.m_nSize; ++i) {
     auto c = static_cast<uint8_t>(source.m_pData[i]);
-    nOut += c < 0x80 ? 1 : (c < 0xA0 ? static_cast<uint32_t>(std::strlen(kCp1252High[c - 0x80])) : 2);
+    nOut64 += c < 0x80 ? 1 : (c < 0xA0 ? std::strlen(kCp1252High[c - 0x80]) : 2);
   }
   CString result;
+  uint32_t nOut = static_cast<uint32_t>(std::min<uint64_t>(nOut64, UINT32_MAX));
   result.Reserve(nOut, "CString::ConvertToUTF8 malloc");
   char* p = result.m_pData;
   for (uint32_t i = 0; i < source.m_nSize; ++i) {
@@ -404,9 +413,10 @@ bool CString::SetUTF8Value(const char* szText) {
 
 void CString::ConvertToJsonEscaped(const char* szText) {
   CString source(szText ? szText : (m_pData ? m_pData : ""));
-  uint32_t nOut = source.m_nSize;
+  uint64_t nOut64 = source.m_nSize;
   for (uint32_t i = 0; i < source.m_nSize; ++i)
-    if (JsonEscape(source.m_pData[i])) ++nOut;
+    if (JsonEscape(source.m_pData[i])) ++nOut64;
+  uint32_t nOut = static_cast<uint32_t>(std::min<uint64_t>(nOut64, UINT32_MAX));
   CString result;
   result.Reserve(nOut, "CString::ConvertToJsonEscaped malloc");
   char* p = result.m_pData;

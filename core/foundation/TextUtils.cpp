@@ -68,22 +68,19 @@ void strcpycut(char* szTarget, const char* szSource, size_t nSize) {
 
 const char* strChrUTF8(const char* szText, const char* szChar, int* pnLength) {
   if (szText == nullptr || szChar == nullptr || *szChar == '\0') return nullptr;
-  const auto* pChar = reinterpret_cast<const uint8_t*>(szChar);
-  int nLen = CharLength(pChar[0]);
-  if (nLen == 0) {
-    Tracer().Write(10, "strChrUTF8 ungueltiges Zeichen 0x%X", pChar[0]);
-    return nullptr;
-  }
   const char* p = szText;
   while ((p = std::strchr(p, szChar[0])) != nullptr) {
+    int nLen = CharLength(static_cast<uint8_t>(*p));
+    if (nLen == 0) {
+      Tracer().Write(10, "strChrUTF8 ungueltiges Zeichen 0x%X", static_cast<uint8_t>(*p));
+      return nullptr;
+    }
     if (std::strncmp(p, szChar, static_cast<size_t>(nLen)) == 0) {
       if (pnLength) *pnLength = nLen;
       return p;
     }
-    // Skip the rest of this character, but never past the text's end.
-    int nSkip = 0;
-    while (nSkip < nLen && p[nSkip] != '\0') ++nSkip;
-    p += nSkip;
+    // Go on behind this character, but never past the text's end.
+    for (int i = 0; i < nLen && *p; ++i) ++p;
   }
   return nullptr;
 }
@@ -131,7 +128,7 @@ bool VelunoraStringIsEqual(const char* szA, const char* szB) {
 
 bool VelunoraBufferStringIsEqualSecondIsUpper(const char* pBuffer, const char* szKey, uint32_t nMinLength) {
   if (pBuffer == nullptr || szKey == nullptr) return pBuffer == szKey;
-  if (std::strlen(pBuffer) < nMinLength) return false;
+  if (strnlen(pBuffer, nMinLength) < nMinLength) return false;
   const auto* b = reinterpret_cast<const uint8_t*>(pBuffer);
   const auto* k = reinterpret_cast<const uint8_t*>(szKey);
   while (*k) {

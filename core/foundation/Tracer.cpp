@@ -209,8 +209,8 @@ void CTraceFile::OpenTrace(int nLevel, const char* szPath, const char* szAppName
     m_nVersion = nVersion;
   }
   if (nLevel != kTraceLevelOff) {
-    WriteBanner("***** Start " + std::string(szAppName ? szAppName : "") + " Version " + sVersionParts(nVersion) + " Dll-Version " +
-                sVersionParts(kLibraryVersion) + " Apple *****");
+    WriteBanner(sFormatC("***** Start %s Version %s Dll-Version %s Apple *****", szAppName ? szAppName : "",
+                         sVersionParts(nVersion).c_str(), sVersionParts(kLibraryVersion).c_str()));
     if (nLevel == kTraceLevelDefault || nLevel == kTraceLevelQuiet) StartPerform();
   }
   m_nTraceLevel.store(nLevel);
@@ -252,8 +252,8 @@ bool CTraceFile::Reset() {
     sAppName = m_sAppName;
     nVersion = m_nVersion;
   }
-  WriteBanner("***** Reset " + sAppName + " Version " + sVersionParts(nVersion) + " Dll-Version " +
-              sVersionParts(kLibraryVersion) + " x64 *****");
+  WriteBanner(sFormatC("***** Reset %s Version %s Dll-Version %s x64 *****", sAppName.c_str(),
+                       sVersionParts(nVersion).c_str(), sVersionParts(kLibraryVersion).c_str()));
   return true;
 }
 

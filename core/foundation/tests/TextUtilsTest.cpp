@@ -51,7 +51,8 @@ TEST(TextUtilsTest, CountsAndFindsUtf8Characters) {
   EXPECT_EQ(strChrUTF8(szText, "\xC3\xA4", &nLen), szText + 1);
   EXPECT_EQ(nLen, 2);
   EXPECT_EQ(strChrUTF8(szText, "\xC3\xB6", &nLen), nullptr);
-  EXPECT_EQ(strChrUTF8(szText, "\xF0\x9F\x98\x80", &nLen), nullptr);  // no valid lead
+  EXPECT_EQ(strChrUTF8(szText, "\xF0\x9F\x98\x80", &nLen), nullptr);
+  EXPECT_EQ(strChrUTF8("a\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", &nLen), nullptr);  // no valid lead
 
   EXPECT_EQ(LastCharUTF8(szText), szText + 4);
   EXPECT_EQ(LastCharUTF8(""), nullptr);
