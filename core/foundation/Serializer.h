@@ -136,6 +136,9 @@ class CSerializer : public CErrorHandler {
   CEnv* pEnv() const { return m_pEnv; }
 
  protected:
+  // For classes that move between files (a new base folder): takes effect at the next open.
+  void SetFilePath(const char* szPath) { m_sFilePath = szPath ? szPath : ""; }
+
   uint8_t m_bDirect = 0;
   uint8_t m_bBackup = 0;
   uint8_t m_bTmpSave = 0;

@@ -335,3 +335,56 @@ TEST(CSerializerTest, AppendToAndAppendFile) {
   ASSERT_EQ(env.WriteBytesToFile("/tiny", Pattern(10, 1)), kEnvOk);
   EXPECT_FALSE(target.AppendFile("/tiny"));
 }
+
+namespace {
+
+// A file system whose rename does not replace an existing file.
+class CNoReplaceEnv : public CMemEnv {
+ public:
+  EnvErrno RenameFile(const std::string& sFrom, const std::string& sTo) override {
+    if (FileExists(sTo)) return EEXIST;
+    return CMemEnv::RenameFile(sFrom, sTo);
+  }
+};
+
+bool SaveText(CEnv& env, const char* szText, bool bReplaceOnExists) {
+  CSerializer writer(kPath.c_str(), true, &env);
+  return writer.OpenWrite(0) && writer.WriteString(szText) && writer.Close(bReplaceOnExists);
+}
+
+}  // namespace
+
+TEST(CSerializerTest, RenameFallbackWhereRenameDoesNotReplace) {
+  CNoReplaceEnv env;
+  ASSERT_TRUE(SaveText(env, "old", true));
+  CSerializer writer(kPath.c_str(), true, &env);
+  ASSERT_TRUE(writer.OpenWrite(0));
+  ASSERT_TRUE(writer.WriteString("new"));
+  EXPECT_FALSE(writer.Close(false));
+  EXPECT_EQ(writer.nLastError(), 1u);
+  EXPECT_EQ(env.sFileContent(kPath), "old");
+  EXPECT_EQ(env.sFileContent(kPath + ".TMP"), "new");
+
+  ASSERT_TRUE(writer.OpenWrite(0));
+  ASSERT_TRUE(writer.WriteString("newer"));
+  EXPECT_TRUE(writer.Close(true));
+  EXPECT_EQ(writer.nLastError(), 22u);
+  EXPECT_EQ(env.sFileContent(kPath), "newer");
+  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+}
+
+TEST(CSerializerTest, OpeningMissingFiles) {
+  CMemEnv env;
+  CSerializer reader(kPath.c_str(), false, &env);
+  bool bMissing = false;
+  EXPECT_FALSE(reader.OpenReadCheckExists(&bMissing));
+  EXPECT_TRUE(bMissing);
+  EXPECT_EQ(reader.nLastError(), 0u);
+  EXPECT_FALSE(reader.OpenRead());
+  EXPECT_EQ(reader.nLastError(), 1u);
+
+  int64_t nStart = env.MonotonicMicros();
+  EXPECT_FALSE(reader.OpenReadRetry(20));
+  EXPECT_EQ(env.MonotonicMicros() - nStart, 21 * 100000);
+  EXPECT_NE(strstr(reader.sLastError(), "Retries:20"), nullptr);
+}
