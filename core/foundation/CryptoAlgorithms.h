@@ -38,4 +38,4 @@ std::array<std::uint8_t, 16> Md5(std::initializer_list<std::span<const std::uint
 // RC4 of data in place under key.
 void Rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);
 
-} // namespace CryptoAlgorithms
+}  // namespace CryptoAlgorithms

@@ -34,4 +34,4 @@ Block32 UserValue(const Block16& fileKey, const Block16& documentId);
 // bytes of the object number, two zero bytes and "sAlT".
 Block16 ObjectKey(std::span<const std::uint8_t, 16> fileKey, std::int32_t nObject);
 
-} // namespace PdfSecurityKeys
+}  // namespace PdfSecurityKeys
