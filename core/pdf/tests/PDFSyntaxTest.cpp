@@ -28,6 +28,13 @@ TEST(PDFSyntaxTest, TextStringsKeepAsciiAndEncodeTheRestAsUtf16)
     EXPECT_EQ(sPDFTextStringBytes("\xC3"), std::string("\xFE\xFF\xFF\xFD", 4));
 }
 
+TEST(PDFSyntaxTest, SingleByteTextStringsKeepWhatTheEncodingHas)
+{
+    // Latin-1 letters stay, euro and en dash take their codes, the rest becomes '?'.
+    EXPECT_EQ(sPDFDocEncodingBytes("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" "5 \xE2\x80\x93 \xCE\xA9"),
+              "Gr\xFC\xDF" "e \xA0" "5 \x85 ?");
+}
+
 TEST(PDFSyntaxTest, DatesCarryTheUtcOffset)
 {
     std::tm local{};

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <regex>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "core/foundation/InstallationIdent.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/testing/FaultEnv.h"
@@ -426,4 +428,29 @@ TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
         EXPECT_STREQ(writer.sLastError(), "ClosePDF Close failed");
         EXPECT_FALSE(env.FileExists("/out.pdf"));
     }
+}
+
+TEST_F(CeAPDFWriterTest, ImagesDeclareTheColoursOfTheirData)
+{
+    // A black-and-white page that is no TIFF becomes a colour JPEG of quality 100; a JPEG says
+    // itself whether it is grey, whatever bit depth the caller passed.
+    const std::vector<unsigned char> jpeg = MakeJPEG(300, 400, true);
+    const cv::Mat picture = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    std::vector<unsigned char> png;
+    cv::imencode(".png", picture, png);
+    const SPage notTiff{png, 300, 400, 100, 1, CeAPDFWriter::eCompressionCCITTG4, {}};
+    const SPage greyAs24{MakeJPEG(300, 400, false), 300, 400, 100, 24, CeAPDFWriter::eCompressionJPEG, {}};
+    const SPage greyAs8{MakeJPEG(300, 400, false), 300, 400, 100, 8, CeAPDFWriter::eCompressionJPEG, {}};
+    CeAPDFWriter writer;
+    const std::string sPath = Write(writer, {notTiff, greyAs24, greyAs8}, "colours.pdf", true);
+    ExpectQpdfClean(sPath);
+    const SToolResult images = RunTool("pdfimages -list '" + sPath + "'");
+    EXPECT_TRUE(std::regex_search(images.sOutput, std::regex(R"(\n\s+1\s+0 image\s+300\s+400\s+rgb\s+3\s+8\s+jpeg)")))
+        << images.sOutput;
+    EXPECT_TRUE(std::regex_search(images.sOutput, std::regex(R"(\n\s+2\s+1 image\s+300\s+400\s+gray\s+1\s+8\s+jpeg)")))
+        << images.sOutput;
+    EXPECT_TRUE(std::regex_search(images.sOutput, std::regex(R"(\n\s+3\s+2 image\s+300\s+400\s+gray\s+1\s+8\s+jpeg)")))
+        << images.sOutput;
+    const SToolResult check = CheckPDFA(sPath, 1);
+    EXPECT_EQ(check.nExit, 0) << check.sOutput;
 }
