@@ -117,6 +117,8 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
 
     if (!IsEmpty(pPassword))
     {
+        if (bPDFA)
+            Tracer().Write(41, "CeAPDFWriter::Open PDF/A forbids encryption: the file claims no PDF/A");
         m_bEncrypted = true;
         char sU[65];
         char sO[65];

@@ -60,8 +60,8 @@ public:
     bool Open(int nPages, const char* pPath, bool bPDFA, int nBufferSize, int nPageFormat, bool bBranding,
               const char* pPassword, unsigned int nOptimizerFlags, unsigned int nMaxSizeKB);
 
-    // Registers page nPage (1..nPages) for the target-size plan; false without an optimiser or
-    // outside the page range (the optimiser's last error 8).
+    // Registers page nPage (1..nPages) for the target-size plan; false outside the page range
+    // (last error 8).
     bool AddPageSize(int nPage, unsigned int nSize, unsigned short nWidth, unsigned short nHeight,
                      unsigned short nXDpi, unsigned short nYDpi, unsigned short nBitsPerComponent,
                      enCompressionType compression);

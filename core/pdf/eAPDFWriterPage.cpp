@@ -79,7 +79,9 @@ bool CeAPDFWriter::AddPageSize(int nPage, unsigned int nSize, unsigned short nWi
 {
     if (!m_pOptimizer)
         return false;
-    return m_pOptimizer->Add(nPage, static_cast<int>(nSize), nWidth, nHeight, nBitsPerComponent, compression);
+    if (!m_pOptimizer->Add(nPage, static_cast<int>(nSize), nWidth, nHeight, nBitsPerComponent, compression))
+        return SetLastError(*m_pOptimizer);
+    return true;
 }
 
 bool CeAPDFWriter::StartOptimize()

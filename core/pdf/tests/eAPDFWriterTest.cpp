@@ -320,6 +320,7 @@ TEST_F(CeAPDFWriterTest, TargetSizeShrinksJPEGPages)
         ASSERT_TRUE(writer.AddPageSize(i + 1, static_cast<unsigned>(pages[static_cast<size_t>(i)].image.size()), 800, 1100,
                                        100, 100, 24, CeAPDFWriter::eCompressionJPEG));
     EXPECT_FALSE(writer.AddPageSize(4, 1, 1, 1, 1, 1, 24, CeAPDFWriter::eCompressionJPEG));
+    EXPECT_EQ(writer.nLastError(), 8u);
     ASSERT_TRUE(writer.StartOptimize());
     for (const SPage& page : pages)
         ASSERT_TRUE(Add(writer, page)) << writer.sLastError();
