@@ -1,5 +1,6 @@
 #include "core/pdf/eAPDFWriter.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -9,10 +10,11 @@
 #include "core/foundation/CryptoAlgorithms.h"
 #include "core/foundation/Encoding.h"
 #include "core/foundation/InstallationIdent.h"
+#include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
-#include "core/pdf/PDFAMetadata.h"
 #include "core/pdf/EmbeddedFont.h"
+#include "core/pdf/PDFAMetadata.h"
 #include "core/pdf/PDFAProfiles.h"
 #include "core/pdf/PDFPageGeometry.h"
 #include "core/pdf/TrueTypeMetrics.h"

@@ -7,6 +7,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
 #include "core/pdf/G4TiffInfo.h"
