@@ -205,3 +205,34 @@ TEST(CXMLSerializerExTest, WalksElementByElement)
     EXPECT_FALSE(reader.ReadElementLikeRekursiv(sTag, sValue, bNoValue));
     EXPECT_STREQ(reader.sLastError(), "ReadElementLikeRekursiv Start nicht gefunden");
 }
+
+TEST(CXMLSerializerExTest, CutTextsAreReadWithinTheirBytes)
+{
+    // Every prefix of a valid text, handed in without a NUL: each reader stays inside the bytes.
+    const std::string sFull = kInvoice;
+    for (size_t nCut = 1; nCut <= sFull.size(); ++nCut)
+    {
+        SCOPED_TRACE(nCut);
+        std::vector<uint8_t> bytes(sFull.begin(), sFull.begin() + static_cast<long>(nCut));
+        CXMLSerializerEx reader;
+        ASSERT_TRUE(reader.OpenRead(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        std::string sValue;
+        std::string sTag;
+        bool bNoValue = false;
+        reader.ReadElementScheme(":Tax", ":Amount Category=AA", sValue);
+        reader.ResetOffset();
+        if (reader.ReadToElementLike(":SellerTradeParty", false, false))
+            reader.ReadElementValueLike(":Name", sValue);
+        reader.ReadAttribute("schemeID", sValue);
+        reader.ResetOffset();
+        CXMLSerializerEx item;
+        const char* pNext = nullptr;
+        reader.ReadElementLike(":Tax", item, &pNext);
+        reader.ResetOffset();
+        for (int i = 0; i < 50 && reader.ReadElementLikeRekursiv(sTag, sValue, bNoValue); ++i)
+        {
+        }
+        reader.ReadElement("ram:Amount", sValue);
+        reader.ReadToElementEnd("rsm:Invoice");
+    }
+}

@@ -455,3 +455,30 @@ TEST_F(CeAPDFWriterTest, ImagesDeclareTheColoursOfTheirData)
     const SToolResult check = CheckPDFA(sPath, 1);
     EXPECT_EQ(check.nExit, 0) << check.sOutput;
 }
+
+TEST_F(CeAPDFWriterTest, CutPageTextRecordsFailCleanly)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(100, 100, true);
+    const std::vector<unsigned char> record = MakePageText({{"Eins", 1, 1, 20, 10}, {"Zwei", 30, 1, 50, 10}});
+    for (size_t nCut = 1; nCut < record.size(); ++nCut)
+    {
+        SCOPED_TRACE(nCut);
+        // A copy of exactly nCut bytes, so reading past it is caught by the sanitizers.
+        const std::vector<unsigned char> cut(record.begin(), record.begin() + static_cast<long>(nCut));
+        CeAPDFWriter writer;
+        ASSERT_TRUE(writer.Open(1, m_dir.Path("cut.pdf").c_str(), false, 65536, 0, false, "", 1, 0));
+        EXPECT_FALSE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 100, 100, 72, 72, 24,
+                                    CeAPDFWriter::eCompressionJPEG, cut.data(), static_cast<unsigned>(nCut)));
+        EXPECT_EQ(writer.nLastError(), 7u);
+        EXPECT_FALSE(writer.ClosePDF(true));
+    }
+    // A word whose text offset lies behind the text block.
+    std::vector<unsigned char> wrongOffset = record;
+    wrongOffset[4 + 12 + 6] = 200;
+    CeAPDFWriter writer;
+    ASSERT_TRUE(writer.Open(1, m_dir.Path("offset.pdf").c_str(), false, 65536, 0, false, "", 1, 0));
+    EXPECT_FALSE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 100, 100, 72, 72, 24,
+                                CeAPDFWriter::eCompressionJPEG, wrongOffset.data(),
+                                static_cast<unsigned>(wrongOffset.size())));
+    EXPECT_STREQ(writer.sLastError(), "AddPage word 1: text offset 200 outside 10 bytes");
+}
