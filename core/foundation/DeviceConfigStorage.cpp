@@ -299,8 +299,9 @@ bool CDeviceConfigStorage::ReadSignatureAndNames() {
     InitData();
     return SetLastError(eFailed, "Read Signatue failed");
   }
+  // Kept as the text up to its NUL; written back as that text and its NUL.
   m_sShareSignature = NameFromBytes(signature);
-  m_nShareSignatureSize = nSize;
+  m_nShareSignatureSize = nSize == 0 ? 0 : m_sShareSignature.GetLength() + 1;
   if (m_Version > 10005 && !m_sDeviceName.Load(AsSerializer())) return FailWithDefaults("Read DeviceName failed");
   if (m_Version > 10007 && (!m_sBezFormat.Load(AsSerializer()) || !m_sPublicFilenameFormat.Load(AsSerializer())))
     return FailWithDefaults("Read Formate failed");

@@ -179,8 +179,11 @@ bool CSerializer::Flush() {
   if (!m_DBFile && !OpenFileWrite())
     return SetLastError(eFailed, "Flush failed Write File %s open failed. errno:%d ", m_sFilePath.c_str(),
                         m_nLastErrno);
-  if (!WriteToFile(m_pData, m_nAktOffset)) return false;
-  m_nFlushed += m_nAktOffset;
+  // Everything buffered goes out, also bytes behind a Seek back; writing continues at the end.
+  uint32_t nBuffered = m_nSize - m_nFlushed;
+  if (nBuffered < m_nAktOffset) nBuffered = m_nAktOffset;
+  if (!WriteToFile(m_pData, nBuffered)) return false;
+  m_nFlushed += nBuffered;
   m_nAktOffset = 0;
   if (m_nSize < m_nFlushed) m_nSize = m_nFlushed;
   return true;

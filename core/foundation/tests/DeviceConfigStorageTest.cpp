@@ -311,3 +311,18 @@ TEST_F(CDeviceConfigStorageTest, FailedSaveKeepsTheStoredFile) {
   CDeviceConfigStorage reader(&env);
   EXPECT_TRUE(reader.Read(kBase.c_str()));
 }
+
+TEST_F(CDeviceConfigStorageTest, SignatureWithInnerNulIsWrittenBackAsItsText) {
+  std::string file = VersionedFile(10008, MarkedRecord());
+  const std::string stored = Sized(std::string("Sig", 4));
+  file.replace(file.find(stored), stored.size(), Sized(std::string("S\0gn", 5)));
+  PutFile(file);
+  ASSERT_TRUE(storage.Read(kBase.c_str())) << storage.sLastError();
+  ASSERT_TRUE(storage.Write(false));
+  CDeviceConfigStorage reader(&env);
+  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  char* pSignature = reader.ReadShareSignature();
+  EXPECT_STREQ(pSignature, "S");
+  free(pSignature);
+  EXPECT_STREQ(reader.sDeviceName(), "Device");
+}
