@@ -46,7 +46,7 @@ class CCrypto : public CErrorHandler, public CChunkCipher {
   // pEnv supplies random bytes and file access; null means the real one. The new instance has no
   // usable mode until InitKeyStorage or ReadKeys has set it.
   explicit CCrypto(CEnv* pEnv = nullptr);
-  ~CCrypto();
+  ~CCrypto() override;
   CCrypto(const CCrypto&) = delete;
   CCrypto& operator=(const CCrypto&) = delete;
 
@@ -134,7 +134,7 @@ class CCrypto : public CErrorHandler, public CChunkCipher {
   // Anonymous identifier of a text: 28 characters, the last 6 depending only on nSeed.
   std::string GenIdentHash(const char* sText, std::int32_t nSeed);
   // Writes u32 length and the decoded bytes of the Base64 text (code 8 when it decodes to
-  // nothing, 1 for file errors). Written through a safe save.
+  // nothing, 1 for file errors), straight to the host's path.
   bool CreateKeyFile(const char* sPath, const char* sBase64);
   // The key file's content in Base64 line form with *pbOk true, or one of two cp1252 messages
   // ("cannot be opened", "damaged") with *pbOk false and no error set. sUnused has no effect.

@@ -6,7 +6,6 @@
 #include "core/foundation/Encoding.h"
 #include "core/foundation/PdfSecurityKeys.h"
 #include "core/foundation/Serializer.h"
-#include "core/foundation/Tracer.h"
 
 #include <cryptopp/cryptlib.h>
 

@@ -4,6 +4,7 @@
 
 #include "core/foundation/Crypto.h"
 #include "core/foundation/Serializer.h"
+#include "core/foundation/Tracer.h"
 #include "core/foundation/testing/MemEnv.h"
 
 #include <gtest/gtest.h>
@@ -66,5 +67,26 @@ inline std::uint16_t U16At(const std::vector<std::uint8_t>& bytes, std::size_t n
   std::memcpy(&n, bytes.data() + nOffset, 2);
   return n;
 }
+
+// Sends every trace line into an in-memory file for the guard's lifetime.
+class CTraceCapture {
+ public:
+  CTraceCapture(CEnv& env, const char* sPath)
+      : m_pEnv(Tracer().Env()), m_nLevel(Tracer().GetTraceLevel()), m_sFile(Tracer().sTraceFile()) {
+    Tracer().SetEnv(&env);
+    Tracer().SetTraceFile(sPath);
+    Tracer().SetTraceLevel(100000);
+  }
+  ~CTraceCapture() {
+    Tracer().SetTraceLevel(m_nLevel);
+    Tracer().SetTraceFile(m_sFile.c_str());
+    Tracer().SetEnv(m_pEnv);
+  }
+
+ private:
+  CEnv* m_pEnv;
+  int m_nLevel;
+  std::string m_sFile;
+};
 
 }  // namespace crypto_test

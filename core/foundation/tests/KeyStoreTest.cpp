@@ -1,12 +1,14 @@
 #include "core/foundation/Crypto.h"
 
 #include "core/foundation/Serializer.h"
+#include "core/foundation/Tracer.h"
 #include "core/foundation/testing/MemEnv.h"
 #include "core/foundation/tests/CryptoTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -374,6 +376,46 @@ TEST_F(KeyStoreTest, EncryptedMainDatabaseOpensOnlyWithItsPassword) {
   WriteAll(env, kDatabase, damaged);
   EXPECT_EQ(open(kPassword, CSerializer::eMainDB).substr(0, 7), "failed:");
   EXPECT_EQ(reader.nLastError(), eException);
+}
+
+}  // namespace
+
+namespace {
+
+// Every trace line of the key store at the most detailed level, with the password, its hash text
+// and the data it protects kept out of the trace file.
+TEST(KeyStoreTraceTest, SecretsNeverReachTheTrace) {
+  CMemEnv env;
+  ASSERT_EQ(env.CreateDir(kBase), kEnvOk);
+  std::optional<CTraceCapture> capture(std::in_place, env, "/data/trace.txt");
+
+  CCrypto crypto(&env);
+  bool bOk = false;
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStoreNone, true));
+  const auto sHash = crypto.GenHash(kPassword, &bOk);
+  ASSERT_TRUE(crypto.OpenLocalKeyStorage("anna", kBase, sHash->c_str(), false));
+  EXPECT_TRUE(crypto.CheckPasswordLocalStorage(kPassword));
+  EXPECT_FALSE(crypto.CheckPasswordLocalStorage("Sommer#2025"));
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStorePassword, false));
+  const std::string sContent = "geheimer Inhalt";
+  WriteFile(env, kChunkFile, [&](CSerializer& out) {
+    return crypto.Encrypt(reinterpret_cast<const std::uint8_t*>(sContent.data()),
+                          static_cast<std::uint32_t>(sContent.size()), out);
+  });
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(ReadChunk(crypto, env, kChunkFile, out));
+  ASSERT_TRUE(crypto.SetStringKey(2, std::vector<std::uint8_t>(32, 7)));
+  EXPECT_TRUE(crypto.EncryptString(2, sContent.c_str()).has_value());
+
+  capture.reset();
+
+  const auto trace = ReadAll(env, "/data/trace.txt");
+  const std::string sTrace(trace.begin(), trace.end());
+  EXPECT_NE(sTrace.find("InitKeyStorage"), std::string::npos) << "the trace was written";
+  for (const std::string& sSecret :
+       {std::string(kPassword), std::string("Sommer#2025"), sHash->substr(0, 22), sContent}) {
+    EXPECT_EQ(sTrace.find(sSecret), std::string::npos) << sSecret;
+  }
 }
 
 }  // namespace

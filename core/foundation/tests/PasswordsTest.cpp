@@ -197,4 +197,20 @@ TEST_F(PasswordsTest, CompressionRoundTripsAndRefusesDamage) {
   EXPECT_TRUE(crypto.sCompressed().empty());
 }
 
+TEST_F(PasswordsTest, ByteDumpsAreTracedInTheirForms) {
+  ASSERT_EQ(env.CreateDir("/t"), kEnvOk);
+  {
+    CTraceCapture capture(env, "/t/trace.txt");
+    const std::uint8_t bytes[] = {0x0A, 0xFF, 0x00};
+    DumpByteArray(bytes, 3);
+    DumpByteArray(bytes, 0);
+    Base64(bytes, 3);
+  }
+  const auto trace = ReadAll(env, "/t/trace.txt");
+  const std::string sTrace(trace.begin(), trace.end());
+  EXPECT_NE(sTrace.find("{0xa,0xff,0x0,};"), std::string::npos) << sTrace;
+  EXPECT_NE(sTrace.find("{};"), std::string::npos) << sTrace;
+  EXPECT_NE(sTrace.find("Cv8A"), std::string::npos) << sTrace;
+}
+
 }  // namespace
