@@ -482,3 +482,17 @@ TEST_F(CeAPDFWriterTest, CutPageTextRecordsFailCleanly)
                                 static_cast<unsigned>(wrongOffset.size())));
     EXPECT_STREQ(writer.sLastError(), "AddPage word 1: text offset 200 outside 10 bytes");
 }
+
+TEST(CeAPDFWriterEnvTest, WithoutAPathThePDFIsBuiltInMemory)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(100, 100, false);
+    CMemEnv env;
+    CeAPDFWriter writer(&env);
+    ASSERT_TRUE(writer.Open(1, nullptr, false, 1048576, 0, false, "", 1, 0));
+    ASSERT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 100, 100, 72, 72, 8,
+                               CeAPDFWriter::eCompressionJPEG, nullptr, 0));
+    ASSERT_TRUE(writer.ClosePDF(true));
+    const std::string sPDF(reinterpret_cast<const char*>(writer.pData()), writer.FileSize());
+    EXPECT_EQ(sPDF.rfind("%PDF-1.6\r\n", 0), 0u);
+    EXPECT_EQ(sPDF.substr(sPDF.size() - 5), "%%EOF");
+}
