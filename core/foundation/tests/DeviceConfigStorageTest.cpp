@@ -256,6 +256,8 @@ TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
   ASSERT_TRUE(storage.UpdateCaptureTemplate(1, capture, "A much longer template name"));
   EXPECT_FALSE(storage.UpdateCaptureTemplate(2, capture, "B"));
   EXPECT_FALSE(storage.UpdateCaptureTemplate(1, capture, nullptr));
+  EXPECT_FALSE(storage.UpdateCaptureTemplate(1, capture, std::string(70000, 'n').c_str()));
+  EXPECT_EQ(storage.nLastError(), 3u);
   CDeviceConfigStorage reader(&env);
   ASSERT_TRUE(reader.Read(kBase.c_str()));
   EXPECT_STREQ(reader.GetCaptureTemplate(1, &capture), "A much longer template name");
