@@ -1,0 +1,96 @@
+// The page candidates of DocumentDetector: building, filtering and corner refinement.
+#include "core/detection/DocumentDetector.h"
+
+#include "core/detection/PointExtensions.h"
+#include "core/detection/PolygonRanking.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Corner refinement: strong corners of the image within this distance pull a page corner.
+constexpr int kCornerReach = 30;
+constexpr int kMaxCorners = 50;
+constexpr double kCornerQuality = 0.01;
+constexpr double kCornerMinDistance = 10;
+constexpr int kCornerBlockSize = 4;
+constexpr int kCornerGradientSize = 3;
+constexpr double kHarrisK = 0.04;
+} // namespace
+
+bool DocumentDetector::BuildPolygons()
+{
+    std::vector<PolygonData> candidates = BuildCandidatePolygons(m_Intersections, m_WorkSize);
+    m_Polygons.insert(m_Polygons.end(), candidates.begin(), candidates.end());
+    return !m_Polygons.empty();
+}
+
+bool DocumentDetector::ConsistsOfFourEdges(cv::Point topLeft, cv::Point topRight, cv::Point bottomRight,
+                                           cv::Point bottomLeft) const
+{
+    return ::ConsistsOfFourEdges(m_Intersections, topLeft, topRight, bottomRight, bottomLeft);
+}
+
+bool DocumentDetector::FilterFalsePolygons()
+{
+    std::erase_if(m_Polygons, [](PolygonData& polygon) { return !polygon.IsAcceptedForm(); });
+    return !m_Polygons.empty();
+}
+
+void DocumentDetector::GetDinA4Polygons()
+{
+    std::copy_if(m_Polygons.begin(), m_Polygons.end(), std::back_inserter(m_DinA4Polygons),
+                 [](const PolygonData& polygon) { return polygon.isDinA4; });
+}
+
+void DocumentDetector::GetVisitenkartenPolys()
+{
+    std::copy_if(m_Polygons.begin(), m_Polygons.end(), std::back_inserter(m_VisitenkartenPolygons),
+                 [](const PolygonData& polygon) { return polygon.isVisitenkarte; });
+}
+
+bool DocumentDetector::InnerPolygon(const cv::Mat& image, PolygonData& polygon)
+{
+    if (image.type() != CV_8UC1 || polygon.points.size() != 4)
+        return false;
+    std::vector<cv::Point2f> corners;
+    cv::goodFeaturesToTrack(image, corners, kMaxCorners, kCornerQuality, kCornerMinDistance, cv::noArray(),
+                            kCornerBlockSize, kCornerGradientSize, false, kHarrisK);
+    PolygonData refined;
+    for (cv::Point corner : polygon.points)
+    {
+        cv::Point moved;
+        if (!closest(corners, corner, moved))
+            return false;
+        refined.points.push_back(moved);
+    }
+    refined.width = m_WorkSize.width;
+    refined.height = m_WorkSize.height;
+    refined.FillPolygonData();
+    polygon = refined;
+    return true;
+}
+
+bool DocumentDetector::closest(const std::vector<cv::Point2f>& candidates, cv::Point p, cv::Point& out)
+{
+    bool bFound = false;
+    int nBestDistance = 0;
+    cv::Point best;
+    for (const cv::Point2f& candidate : candidates)
+    {
+        const cv::Point rounded(static_cast<int>(std::nearbyint(candidate.x)), static_cast<int>(std::nearbyint(candidate.y)));
+        const int nDistance = static_cast<int>(PointExtensions::DistanceBetweenPoints(rounded, p));
+        if (nDistance < kCornerReach && (!bFound || nDistance <= nBestDistance))
+        {
+            bFound = true;
+            nBestDistance = nDistance;
+            best = rounded;
+        }
+    }
+    if (bFound)
+        out = cv::Point((p.x + best.x) / 2, (p.y + best.y) / 2);
+    return bFound;
+}
