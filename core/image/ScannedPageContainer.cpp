@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/foundation/Tracer.h"
+#include "core/image/G4TiffDecoder.h"
 #include "core/image/ImageScaling.h"
 
 namespace {
@@ -216,6 +217,9 @@ bool CScannedPageContainer::ReadPage(const char* szPath, bool bOriginal, cv::Mat
 
 bool CScannedPageContainer::DecodeUnchanged(std::span<const uint8_t> data, cv::Mat& image, const char* szOperation) {
   // Decoded from memory: G4 data needs no temporary file, so pages decode on any thread at once.
+  // Our own bilevel data goes straight through libtiff, many times faster than the codec's
+  // general TIFF path; everything else is recognised by the codec from its content.
+  if (IsTiff(data) && DecodeBilevelTiff(data, image)) return true;
   cv::Mat decoded;
   try {
     if (!data.empty())
