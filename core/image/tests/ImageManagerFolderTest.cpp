@@ -108,6 +108,19 @@ TEST_F(CImageManagerFolderTest, CountsFilesWithoutMarkersInWholeKilobytes) {
   EXPECT_EQ(m_engine.sAppPathValue(), "/elsewhere");
 }
 
+TEST_F(CImageManagerFolderTest, CopiesTheFilesOfAFolderMarkerIncluded) {
+  ASSERT_TRUE(m_engine.Install());
+  Put("/data/texte/Text_1.DAT", "one");
+  ASSERT_EQ(m_env.CreateDir("/copy"), kEnvOk);
+  ASSERT_EQ(m_env.CreateDir("/copy/texte"), kEnvOk);
+  Put("/copy/texte/Text_1.DAT", "old");
+  ASSERT_TRUE(m_engine.CopyDir("/data", "/copy", "/texte"));
+  EXPECT_EQ(m_env.sFileContent("/copy/texte/Text_1.DAT"), "one");
+  EXPECT_EQ(m_env.sFileContent("/copy/texte/DontDelete.XAT"), kMarker);
+  EXPECT_FALSE(m_engine.CopyDir("/missing", "/copy", "/texte"));
+  EXPECT_EQ(m_engine.nLastError(), eFailed);
+}
+
 TEST_F(CImageManagerFolderTest, RefusesDataPathsTooLongForPageNames) {
   const std::string sLong(240, 'd');
   EXPECT_FALSE(m_engine.SetAppPath(sLong.c_str(), "/data", ""));

@@ -308,6 +308,34 @@ TEST_F(CImageManagerPagesTest, OriginalIsTurnedToTheStoredDirection) {
   EXPECT_FALSE(m_engine.IsPageDirty());
 }
 
+TEST_F(CImageManagerPagesTest, LoadOrgTakesThePhotoOrMakesItFromThePageFile) {
+  LoadPages(1);
+  ASSERT_EQ(m_env.WriteBytesToFile(Name("OrgImage", 1, ".jpg"), [] {
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", ColourPage(), jpeg);
+    return jpeg;
+  }()), kEnvOk);
+  ASSERT_TRUE(m_engine.LoadOrg());
+  EXPECT_EQ(m_engine.AktImageMode(), CImageManager::eImageOriginal);
+  EXPECT_EQ(m_engine.m_Image.channels(), 3);
+
+  // A page unpacked from a stored document has no photo: its original becomes the photo.
+  CScannedPageContainer page(&m_env);
+  ASSERT_TRUE(page.WritePage("/data/aktDokuPages/OrgCutImage_1.dat", true, BlackWhitePage(), eColorModeBlackWhite, 200,
+                             200));
+  m_engine.SetModeScannedPages(CImageManager::eEditAktDoc);
+  ASSERT_TRUE(m_engine.LoadOrg());
+  EXPECT_EQ(m_engine.m_Image.size(), cv::Size(64, 48));
+  const std::string photo = m_env.sFileContent("/data/aktDokuPages/OrgImage_1.jpg");
+  ASSERT_GT(photo.size(), 2u);
+  EXPECT_EQ(photo.substr(0, 2), "\xFF\xD8");
+
+  ASSERT_EQ(m_env.WriteBytesToFile("/data/aktDokuPages/OrgImage_1.jpg", Bytes("no image")), kEnvOk);
+  EXPECT_FALSE(m_engine.LoadOrg());
+  EXPECT_EQ(m_engine.nLastError(), eInvalidData);
+  EXPECT_TRUE(m_engine.m_Image.empty());
+}
+
 TEST_F(CImageManagerPagesTest, ModeSwitchDropsAnUnsavedChange) {
   LoadPages(1);
   ASSERT_TRUE(m_engine.SetAktImageMode(CImageManager::eImageInMemory, false));
