@@ -1,0 +1,265 @@
+// CImageManager: the image engine. Holds the one current image of the core, the stack of pages on
+// disk (page folder of the edit mode, numbered 1..n without gaps), the stored document open for
+// viewing or editing and the four edge detectors. One global instance (ImageManager()), built on
+// first use and never destroyed; tests build their own on a CMemEnv.
+//
+// Threads: the host's threads and the scheduler's workers meet at the image lock, a plain mutex
+// round m_Image, m_ScannedAktPage, the image mode and the dirty flag (LockCVImage). Operations that
+// renumber page files (insert, remove, move, drop empty pages, folder scan, delete all) hold the
+// page-number lock, which the writer of arriving page texts takes too, so that a text lands on
+// its page even when the pages were renumbered since it was requested (WriteArrivedPageText).
+// File names are built per call. Accessors take no lock.
+//
+// Failures return false (or 0, or an empty name) with the last error set; codes 1 file or folder
+// operation, 3 path too long, 7 invalid argument or data, 8 invalid state or base, 19 a missing
+// folder was made again.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "core/detection/DocumentDetector.h"
+#include "core/detection/DocumentDetectorBinarySegmentation.h"
+#include "core/foundation/ErrorHandler.h"
+#include "core/image/DocumentContainer.h"
+#include "core/image/ImageStoreLink.h"
+#include "core/image/ScannedPageContainer.h"
+
+class CEnv;
+class COCRTextePageBuilder;
+
+class CImageManager : public CErrorHandler {
+ public:
+  enum enEditMode : int32_t {
+    eEditScannedPages = 0,  // new scan stack in "/scannedPages"
+    eEditAktDoc = 1,        // pages of a stored document unpacked into "/aktDokuPages"
+    eViewAktDoc = 2,        // stored document shown from memory
+  };
+  enum enAktImageMode : int32_t {
+    eImageAsStored = 0,  // the page as in its page file, or a fresh photo
+    eImageOriginal = 1,  // the original photo, loaded for a new cut
+    eImageInMemory = 2,  // a changed page not yet written
+  };
+  enum enBaseDir : int32_t {
+    eBaseAppPath = 0,
+    eBaseInternalAppPath = 1,
+    eBaseAbsolute = 2,  // only CreateDir and CreateTempDirIfNotExists
+  };
+  // Kinds of the files of a page (RenamePage).
+  enum enPageFileKind : int32_t {
+    ePagePhoto = 0,  // OrgImage_N.jpg
+    ePageFile = 1,   // OrgCutImage_N.dat
+    ePageStamp = 2,  // StampImage_N.dat
+    ePageText = 3,   // Text_N.dat
+  };
+
+  static constexpr size_t kMaxPath = 260;  // page-file names fit buffers of this size
+  static constexpr uint32_t kParkingPage = 999999;
+  static constexpr uint32_t kInsertFailed = 0xFFFFFFFF;
+  static constexpr const char* kMarkerFile = "DontDelete.XAT";
+
+  // pEnv: file system and clocks (null: the real environment); must outlive the engine.
+  explicit CImageManager(CEnv* pEnv = nullptr);
+  // Waits up to 5 s for a holder of the image lock to leave (error 2 after that); never locks.
+  ~CImageManager() override;
+  CImageManager(const CImageManager&) = delete;
+  CImageManager& operator=(const CImageManager&) = delete;
+
+  // ---- Paths (set before any page operation) ----
+  // Sets the data folder and the folder of "/Temp"; the public path only when given non-empty.
+  // A path too long for the 260-byte page-file names is refused (error 3) and nothing changes.
+  bool SetAppPath(const char* szAppPath, const char* szInternalAppPath, const char* szPublicPath);
+  const std::string& sAppPathValue() const { return sAppPath; }
+  // Malloc'ed copy of the image library's version (caller frees).
+  char* Version() const;
+  // True when the path exists; a missing path sets no error.
+  bool FileExists(const char* szPath);
+  void SetClipingModelPath(const char* szPath);
+  void SetUseBinaryDocumentDetector(bool bUse) { m_bUseBinaryDocumentDetector = bUse; }
+  void SetStoreLink(CImageStoreLink* pLink) { m_pStoreLink = pLink; }
+
+  // ---- Image lock and modes ----
+  bool LockCVImage(const char* szName);
+  // Releases the lock when the calling thread holds it (whatever the name; a different name is
+  // traced as unexpected); otherwise only traces. Always true.
+  bool UnLockCVImage(const char* szName);
+  // Leaving mode 2 releases m_Image; entering 2 with an empty image reads the current page
+  // (error 1 "SetAktImageMode InMmemoryImage ReadAktPage failed").
+  bool SetAktImageMode(enAktImageMode mode, bool bDontLock);
+  bool SetAktImageModeToLoadOrg();
+  enAktImageMode AktImageMode() const { return m_AktImageMode; }
+
+  // ---- Current page ----
+  // Writes a changed current page (page file and thumbnail), then image mode 0. Takes the lock.
+  bool SaveDirtyPage();
+  bool StoreAktToOrgCut() { return SaveDirtyPage(); }
+  // Writes m_Image as the edited version of the current page and its thumbnail; caller holds the lock.
+  bool WriteAktPage();
+  // Reads the current page (original or edited version) into m_Image; the original is turned to
+  // the stored direction (image mode 2).
+  bool ReadAktPage(bool bOriginal, bool bDontLock);
+  // Makes a page current and reads it; the same page (not 1) is not read again unless bForce.
+  // Error 1 for 0 or a page above the count (edit mode 2: any number is taken).
+  bool GotoPage(uint32_t nPage, bool bForce);
+  // Loads the original photo of the current page for a new cut (image mode 1); a page unpacked
+  // from a stored document gets its photo from the page file's original first.
+  bool LoadOrg();
+  // SaveDirtyPage, then releases m_Image. Always true.
+  bool Free();
+
+  uint32_t nAktPage() const;
+  uint32_t nPages() const;
+  uint32_t nAktAccessKey() const;
+  int AktDocFormat() const { return m_AktDocument.AktDocFormat(); }
+  uint32_t nAktPageCols() const;
+  uint32_t nAktPageRows() const;
+  // Rows in the high 32 bits, columns in the low 32 bits.
+  uint64_t GetSizeAktImage() const;
+  void ResetPagePara() { m_ScannedAktPage.ResetPagePara(); }
+  enEditMode EditMode() const { return m_EditMode; }
+  bool IsPageDirty() const { return bPageIsDiry; }
+  void SetSize(int nWidth, int nHeight) { m_DisplaySize = cv::Size(nWidth, nHeight); }
+  // m_DisplayImage = image turned a quarter clockwise and scaled to the display size.
+  void SetToDisplay(const cv::Mat& image);
+
+  // ---- Thumbnails ----
+  // Writes the thumbnail of image (fitted into the configured box, or the turned box with
+  // bTurnedBox) as a stamp container; szPath null: the current page's stamp.
+  bool WriteStamp(bool bTurnedBox, const cv::Mat& image, const char* szPath);
+
+  // ---- Names (built per call; none checks that the file exists) ----
+  std::string sPageFolder() const;  // sAppPath + folder of the edit mode
+  std::string sFilenameOrgFile(uint32_t nPage) const;
+  std::string sFilenameOrgCutFile(uint32_t nPage) const;
+  std::string sFilenameStampFile(uint32_t nPage) const;
+  std::string sFilenameTextFile(uint32_t nPage) const;
+  std::string sFilenameOfKind(enPageFileKind kind, uint32_t nPage) const;
+  // "<internal app path>/Temp/$<name>".
+  std::string sTempFilename(const char* szName) const;
+  // Malloc'ed photo path of a page (-1: the current page); caller frees.
+  char* GetAktDokuPagePath(int nPage) const;
+  // Makes room for a new page (as InsertPageToStore) and returns its photo name; empty on failure.
+  std::string sNewFilenameOrgFile();
+
+  // ---- Data folder ----
+  bool Install();
+  bool IsNewInstalled();
+  bool CheckInstall(const char* szPath, int* pnCount);
+  bool CheckAndRecreateFolders(bool bCreateFileAlways);
+  bool CreateTempDirIfNotExists(const char* szSubDir, bool bCreateFileAlways, enBaseDir base);
+  bool CreateDir(const char* szSubDir, enBaseDir base, bool bWriteMarker);
+  bool CreatePublicPathOnDemand(int nLocalPublic);
+  bool EmptyDir(const char* szSubDir, enBaseDir base);
+  bool EmptyTempDir() { return EmptyDir("/Temp", eBaseInternalAppPath); }
+  bool CountDir(const char* szSubDir, uint16_t* pnCount, uint32_t* pnKB, bool bTraceFiles, bool bTraceDirs);
+  bool CopyDir(const char* szSrcBase, const char* szDstBase, const char* szSubDir);
+
+  // ---- Page stack ----
+  void SetModeScannedPages(enEditMode mode);
+  bool StartAufnahme(bool bEditPages);
+  bool CancelEditAktDoc();
+  bool IsAktDocChanged();
+  uint32_t LoadScannedImages(enEditMode mode);
+  uint32_t nScannedPages();
+  bool FreeAllScannedPages();
+
+  // ---- Page list ----
+  bool RenamePage(uint32_t nSrc, uint32_t nDest, enPageFileKind kind);
+  uint32_t InsertPageToStore();
+  bool RemovePage(uint32_t nPage);
+  bool MovePage(uint32_t nSrc, uint32_t nDest);
+  // 0 failure, 1 nothing removed, 2 pages removed.
+  int RemoveEmptyPages();
+  bool WaitForOCR(const std::string& sPath);
+  bool bOCRActive() const;
+  void SetOCRFunctional(bool bFunctional) { m_bOCRFunctional = bFunctional; }
+
+  // ---- Arriving page texts ----
+  // Stamp of the page numbering: hand it out with a page that goes to text recognition.
+  uint64_t nPageGeneration();
+  // Writes the recognised text of the page that was nPage when nGeneration was handed out, under
+  // the number that page has now. A page removed since then takes no text (error 4).
+  bool WriteArrivedPageText(uint32_t nPage, uint64_t nGeneration, COCRTextePageBuilder& builder);
+
+  // The current image and the page-file object; used under the image lock.
+  cv::Mat m_Image;
+  CScannedPageContainer m_ScannedAktPage;
+  CDocumentContainer m_AktDocument;
+  cv::Mat m_DisplayImage;
+
+  DocumentDetectorBinarySegmentation m_BinaryDetectorLive;
+  DocumentDetectorBinarySegmentation m_BinaryDetectorStill;
+  DocumentDetector m_DetectorLive;
+  DocumentDetector m_DetectorStill;
+
+  // Test access to the state that the page operations keep.
+  void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) {
+    m_nPages = nPages;
+    m_nAktPage = nAktPage;
+  }
+  void TEST_SetDirty(bool bDirty) { bPageIsDiry = bDirty; }
+  bool TEST_IsScanCacheInit() const { return bIsScanCacheInit; }
+
+ private:
+  // One renumbering of the page stack, kept so that late page texts find their page.
+  struct SRenumbering {
+    enum enKind { eInsert, eRemove, eMove } kind;
+    uint32_t nA;  // insert: the new number; remove: the removed page; move: source
+    uint32_t nB;  // move: target
+  };
+
+  std::string sFolderPath(const char* szSubDir, enBaseDir base) const;
+  // The new page number under the current insert mode, pages shifted; kInsertFailed on failure.
+  uint32_t MakeRoomForPage(const char* szTrace);
+  // Moves every file of page nSrc to nDest in the given kind order; false at the first failure.
+  bool ShiftPage(uint32_t nSrc, uint32_t nDest, const enPageFileKind* pOrder, int nKinds);
+  bool RemoveFileOf(const std::string& sPath, EnvErrno* pnErr);
+  void RecordRenumbering(SRenumbering::enKind kind, uint32_t nA, uint32_t nB);
+  // Turns the freshly read original to the held direction (image mode 2); caller holds the lock.
+  bool RestoreDirection();
+  void LeaveInMemoryMode();
+  bool IsFolder(const std::string& sPath);
+  bool WriteMarker(const std::string& sFolder);
+  uint32_t CleanUpPageFolder(bool bError, const std::string& sFolder);
+  // Reads page 1's header and takes its document format; false when it cannot be read.
+  bool ReadFirstPageFormat(const std::string& sPageFile);
+
+  CEnv* m_pEnv;
+  CImageStoreLink* m_pStoreLink = nullptr;
+
+  std::string sInternalAppPath;
+  std::string sAppPath;
+  std::string sPublicPath;
+
+  std::atomic<bool> m_bCancelCliping{false};
+  bool m_bAktDocChanged = false;
+  bool m_bOCRFunctional = true;
+  bool m_bUseBinaryDocumentDetector = false;
+  bool bIsScanCacheInit = false;
+  uint32_t m_nAktPage = 0;
+  uint32_t m_nPages = 0;
+  enEditMode m_EditMode = eEditScannedPages;
+  bool bPageIsDiry = false;
+  enAktImageMode m_AktImageMode = eImageAsStored;
+  int32_t m_nRectStatsHigh = 0;
+  uint16_t m_nRectStatsLow = 0;
+  cv::Size m_DisplaySize{0, 0};
+
+  std::mutex m_CVImageMutex;  // the image lock
+  std::mutex m_HolderMutex;   // guards the two fields below
+  std::string MutextLockedBy;
+  std::thread::id m_LockHolder;
+
+  std::mutex m_PageNumbersMutex;  // held while page files are renumbered; guards the journal
+  std::vector<SRenumbering> m_Renumberings;
+  std::atomic<int> m_nTextsWaiting{0};  // page texts waiting for the renumbering to finish
+};
+
+// The global image engine.
+CImageManager& ImageManager();
