@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const uint32_t nOriginalSize = page.m_ImageScanedPageFileHeader.m_nSizePageData;
   const std::string before = env.sFileContent(kPath).substr(48, nOriginalSize);
   cv::Mat small(4, 4, CV_8UC3, cv::Scalar::all(128));
-  if (page.WritePage(kPath, false, small, 3, 200, 200) &&
-      env.sFileContent(kPath).substr(48, nOriginalSize) != before)
+  if (page.WritePage(kPath, false, small, 3, 200, 200) && env.sFileContent(kPath).substr(48, nOriginalSize) != before)
     std::abort();
   return 0;
 }
