@@ -45,9 +45,10 @@ std::vector<uint8_t> JpegTurnedByTag(const cv::Mat& image) {
   return jpeg;
 }
 
-// The marked 64 x 48 page as HEIC, written once by libheif's HEVC encoder (testdata/marked-page.heic).
-std::vector<uint8_t> MarkedPageHeic() {
-  std::ifstream file(VELUNORA_TEST_SOURCE_DIR "/testdata/marked-page.heic", std::ios::binary);
+// The marked 64 x 48 page as HEIC, written once by libheif's HEVC encoder: marked-page.heic plain,
+// marked-page-turned.heic with the orientation "turn a quarter clockwise".
+std::vector<uint8_t> MarkedPageHeic(const char* szName = "marked-page.heic") {
+  std::ifstream file(std::string(VELUNORA_TEST_SOURCE_DIR "/testdata/") + szName, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
@@ -278,6 +279,13 @@ TEST_F(PageIntakeTest, OrientationTagOrArgumentTurnsThePhoto) {
   ASSERT_TRUE(LoadFile(JpegTurnedByTag(page), false, 2));
   EXPECT_EQ(Photo(1).size(), cv::Size(48, 64));
   EXPECT_TRUE(IsMarker(Photo(1), 2, 45));
+  // A HEIC photo's orientation is applied the same way, and ignored with bArmv7.
+  ASSERT_TRUE(LoadFile(MarkedPageHeic("marked-page-turned.heic"), false));
+  ASSERT_TRUE(LoadFile(MarkedPageHeic("marked-page-turned.heic"), true));
+  EXPECT_EQ(Photo(2).size(), cv::Size(48, 64));
+  EXPECT_TRUE(IsMarker(Photo(2), 2, 45));
+  EXPECT_EQ(Photo(3).size(), cv::Size(64, 48));
+  EXPECT_TRUE(IsMarker(Photo(3), 2, 2));
   // With bArmv7 the tag is ignored and the argument turns.
   struct {
     int nOrientation;
