@@ -95,9 +95,10 @@ def edge_angle(ref, a, b):
 
 
 def within_shape_limits(corners, image_size):
-    """Whether the true page passes the library detector's shape tests for a page candidate (edges near
-    upright and near parallel, area at least 15 % of the work frame, sides not too short), measured
-    in the detector's work frame. Pages outside these limits are never reported by that detector."""
+    """Whether the true page passes the library detector's tests for a page candidate, measured in its
+    work frame: each corner in its own quadrant around the fixed centre point (156, 208), edges near
+    upright and near parallel, area at least 15 % of the work frame, sides not too short. Pages
+    outside these limits are never reported by that detector."""
     w, h = image_size
     work = (416, 312) if w > h else (312, 416)
     p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
@@ -106,7 +107,10 @@ def within_shape_limits(corners, image_size):
     vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
     a_top, a_bottom = edge_angle(vertical, p[0], p[1]), edge_angle(vertical, p[3], p[2])
     a_left, a_right = edge_angle(horizontal, p[0], p[3]), edge_angle(horizontal, p[1], p[2])
-    return bool(polygon_area(p) >= 0.15 * 312 * 416
+    cx, cy = 156, 208
+    quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
+                 and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
+    return bool(quadrants and polygon_area(p) >= 0.15 * 312 * 416
                 and abs(a_top - a_bottom) <= 5 and abs(a_left - a_right) <= 5
                 and min(a_top, a_bottom) >= 85 and min(a_left, a_right) >= 80
                 and bottom / top >= 0.5 and min(top, bottom) >= 31.2 and min(left, right) >= 41.6)
