@@ -53,11 +53,13 @@ std::vector<cv::Point> InWorkFrame(const std::vector<cv::Point2f>& corners, cv::
     return points;
 }
 
+// The sheets stay well inside the candidate limits of the detector (edges near upright, each corner
+// in its own quadrant), so a miss here is the model's.
 const SScene kScenes[] = {
     {"portrait frame, white sheet on a dark desk", cv::Size(480, 640),
      {{92, 70}, {398, 88}, {384, 560}, {70, 548}}, cv::Scalar(40, 55, 70), cv::Scalar(242, 244, 245)},
     {"full-HD landscape frame, tilted sheet on grey cloth", cv::Size(1920, 1080),
-     {{640, 120}, {1270, 160}, {1330, 980}, {560, 940}}, cv::Scalar(120, 115, 110), cv::Scalar(235, 240, 245)},
+     {{640, 120}, {1270, 140}, {1320, 980}, {580, 950}}, cv::Scalar(120, 115, 110), cv::Scalar(235, 240, 245)},
     {"small sheet on a wooden desk", cv::Size(600, 800),
      {{190, 240}, {420, 232}, {430, 560}, {180, 570}}, cv::Scalar(60, 110, 160), cv::Scalar(250, 250, 250)},
 };
