@@ -92,7 +92,7 @@ def main():
     parser.add_argument("--lr", type=float, default=3e-3)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--threads", type=int, default=3)
-    parser.add_argument("--stop-after", type=int, help="stop after this many steps of the --steps schedule")
+    parser.add_argument("--init", help="checkpoint to start from (fine-tuning)")
     args = parser.parse_args()
 
     keep_freed_memory()
@@ -108,13 +108,15 @@ def main():
     val_idx, train_idx = order[:256], order[256:]
 
     model = EdgeNet()
+    if args.init:
+        model.load_state_dict(torch.load(args.init))
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     warmup = min(200, args.steps // 10)
     sched = torch.optim.lr_scheduler.LambdaLR(
         opt, lambda s: min(1.0, (s + 1) / warmup) * 0.5 * (1 + math.cos(math.pi * min(s, args.steps) / args.steps)))
 
     start, running = time.time(), []
-    for step in range(1, (args.stop_after or args.steps) + 1):
+    for step in range(1, args.steps + 1):
         x, e, r = batch(data, rng.choice(train_idx, args.batch, replace=False), rng)
         sides, fused = model.training_logits(x)
         loss = total_loss(sides, fused, e, r)
@@ -126,11 +128,10 @@ def main():
         if step % 100 == 0 or step == args.steps:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
-            if step % 250 == 0:
-                torch.save(model.state_dict(), f"{args.out}.step{step}")
-            if step % 500 == 0 or step == args.steps or step == args.stop_after:
+            if step % 500 == 0 or step == args.steps:
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
+                torch.save(model.state_dict(), args.out)
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 
