@@ -1,0 +1,358 @@
+#include "core/analysis/OCRPageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/analysis/tests/WordFixtures.h"
+#include "core/foundation/testing/MemEnv.h"
+#include "core/store/OCRTextePageBuilder.h"
+
+namespace {
+
+struct Box {
+    const char* szText;
+    int nLeft, nTop, nRight, nBottom;
+};
+
+class OCRPageLoaderTest : public ::testing::Test {
+protected:
+    // Feeds the boxes in the given order, as the host's recognition would, and loads the page.
+    bool Load(const std::vector<Box>& aBoxes, int nWidth = 1000, int nHeight = 1400) {
+        COCRTextePageBuilder page(&m_env);
+        page.Open();
+        for (const Box& b : aBoxes)
+            EXPECT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight,
+                                     b.nBottom));
+        return m_loader.LoadWords(page, nWidth, nHeight);
+    }
+    // Each line's words joined by blanks, top to bottom.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> aLines;
+        for (const auto& pLine : m_loader.m_aTextLines) {
+            std::string sLine;
+            for (const COCRWord* pWord : pLine->m_aWordList)
+                sLine += (sLine.empty() ? "" : " ") + std::string(pWord->sText.c_str());
+            aLines.push_back(sLine);
+        }
+        return aLines;
+    }
+    // The word array in reading order.
+    std::string ReadingOrder() const {
+        std::string sText;
+        for (int i = 0; i < m_loader.m_nLastWord; ++i)
+            sText += (i ? "|" : "") + std::string(m_loader.m_pWords[i].sText.c_str());
+        return sText;
+    }
+
+    CMemEnv m_env;
+    COCRPageLoader m_loader{&m_env};
+};
+
+TEST_F(OCRPageLoaderTest, WordsComeInReadingOrderWhateverTheirArrivalOrder) {
+    ASSERT_TRUE(Load({{"Nr.", 265, 160, 320, 190},
+                      {"Rechnung", 50, 100, 250, 130},
+                      {"4711", 335, 160, 420, 190},
+                      {"Muster", 265, 100, 400, 130},
+                      {"Firma", 50, 160, 250, 190}}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Rechnung Muster", "Firma Nr. 4711"}));
+    EXPECT_EQ(ReadingOrder(), "Rechnung|Muster|Firma|Nr.|4711");
+    EXPECT_EQ(m_loader.m_nLastWord, 5);
+    EXPECT_EQ(m_loader.m_aTextLines[0]->m_nBaseLine, 130);
+    EXPECT_EQ(m_loader.m_aTextLines[1]->m_nBaseLine, 190);
+    EXPECT_EQ(m_loader.m_nCols, 1000);
+    EXPECT_EQ(m_loader.m_nMidCol, 500);
+    EXPECT_EQ(m_loader.m_nMinLeft, 50);
+    EXPECT_EQ(m_loader.m_nMaxRight, 420);
+    EXPECT_EQ(m_loader.m_nMinBaseLine, 130);
+    EXPECT_EQ(m_loader.m_nMaxBaseLine, 190);
+    EXPECT_EQ(m_loader.m_nCharSize, 30);
+    EXPECT_EQ(m_loader.m_nLinePitch, 60);
+}
+
+TEST_F(OCRPageLoaderTest, LabelsAndValuesInOneRecordBecomeTwoWords) {
+    const struct {
+        const char* szText;
+        std::string sWords;
+    } aCases[] = {
+        {"Summe:", "Summe:"},
+        {"Nr:1", "Nr:1"},
+        {"Betrag:12,50", "Betrag:|12,50"},
+        {"\xE2\x82\xAC" "12,50", "\xE2\x82\xAC|12,50"},
+        {"\xE2\x82\xAC" "5", "\xE2\x82\xAC" "5"},
+        {"Total:\xE2\x82\xAC" "5,00", "Total:|\xE2\x82\xAC" "5,00"},
+        {"\xE2\x80\x93" "12\xE2\x82\xAC" "50", "\xE2\x80\x93" "12\xE2\x82\xAC" "50"},  // the first E2 is a dash
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.szText);
+        ASSERT_TRUE(Load({{c.szText, 100, 80, 220, 100}}));
+        EXPECT_EQ(ReadingOrder(), c.sWords);
+    }
+}
+
+TEST_F(OCRPageLoaderTest, SplitRecordSharesItsWidthByBytes) {
+    ASSERT_TRUE(Load({{"Betrag:12,50", 100, 80, 220, 100}}));
+    ASSERT_EQ(m_loader.m_nLastWord, 2);
+    EXPECT_EQ(m_loader.m_pWords[0].rect, (CRect{100, 80, 168, 100}));
+    EXPECT_EQ(m_loader.m_pWords[1].rect, (CRect{172, 80, 220, 100}));
+    EXPECT_EQ(m_loader.m_pWords[1].nBaseline, 100);
+    EXPECT_EQ(m_loader.m_anCharSize[20], 2);  // the record counts once per word
+}
+
+TEST_F(OCRPageLoaderTest, TypicalHeightLeavesOutTallBoxes) {
+    // One line, far enough apart that no slope is measured between equal bottoms.
+    ASSERT_TRUE(Load({{"a", 0, 80, 40, 100},
+                      {"b", 100, 80, 140, 100},
+                      {"c", 200, 79, 240, 100},
+                      {"d", 300, 78, 340, 100},
+                      {"LOGO", 400, 40, 500, 100}}));
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 21);
+    EXPECT_EQ(m_loader.m_nMedianHeight, 21);
+    EXPECT_EQ(m_loader.m_nHalfHeight, 10);
+    EXPECT_EQ(m_loader.m_nLinePitch, 0);
+}
+
+TEST_F(OCRPageLoaderTest, LinePitchShrinksATypicalHeightAboveTheLineSpacing) {
+    // One column: no slope samples. Bottoms 100, 101, 130, 160 with height 40: pitch 29, and
+    // 29 * 0.65 / 0.45 = 41 is not below 40.
+    ASSERT_TRUE(Load({{"a", 0, 60, 40, 100}, {"b", 0, 61, 40, 101}, {"c", 0, 90, 40, 130}, {"d", 0, 120, 40, 160}}));
+    EXPECT_EQ(m_loader.m_nLinePitch, 29);
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 40);
+    // Bottoms 25 apart: the height becomes 25 * 13 / 9 = 36.
+    ASSERT_TRUE(Load({{"a", 0, 60, 40, 100}, {"b", 0, 85, 40, 125}, {"c", 0, 110, 40, 150}}));
+    EXPECT_EQ(m_loader.m_nLinePitch, 25);
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 36);
+    EXPECT_EQ(m_loader.m_nHalfHeight, 18);
+}
+
+TEST_F(OCRPageLoaderTest, WordsFarApartOnOneBottomLineEndUpInOneLine) {
+    // 6 x H apart: too far for the line assignment, joined again by the fragment merge.
+    ASSERT_TRUE(Load({{"Datum", 50, 80, 150, 100}, {"01.02.2026", 270, 80, 400, 100}}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Datum 01.02.2026"}));
+}
+
+TEST_F(OCRPageLoaderTest, AmountSplitAtTheCommaIsJoined) {
+    ASSERT_TRUE(Load({{"Summe", 50, 220, 200, 250},
+                      {"1234", 700, 220, 800, 250},
+                      {",", 802, 245, 808, 254},
+                      {"56", 812, 220, 850, 250},
+                      {"EUR", 865, 220, 940, 250}}));
+    EXPECT_EQ(ReadingOrder(), "Summe|1234,56|EUR");
+    EXPECT_EQ(m_loader.m_pWords[1].rect.right, 850);
+}
+
+TEST_F(OCRPageLoaderTest, RecognisedWordBoxesWithDescendersAndAHyphenFormOneLine) {
+    // Word boxes of a recognition engine: each word has its own top and bottom. Descenders put
+    // bottoms 7 pixels lower, x-height words start lower, a hyphen is a short box well above the
+    // base line.
+    ASSERT_TRUE(Load({{"The", 50, 100, 110, 130},
+                      {"quick", 125, 100, 230, 137},
+                      {"brown", 245, 100, 370, 130},
+                      {"fox", 385, 100, 440, 130},
+                      {"-", 452, 116, 462, 120},
+                      {"jumps", 475, 100, 600, 137},
+                      {"over", 615, 108, 700, 130},
+                      {"gypsy", 715, 108, 840, 137},
+                      {"dogs", 855, 100, 950, 137},
+                      {"Rechnung", 50, 160, 250, 190},
+                      {"vom", 515, 168, 600, 190},
+                      {"01.02.2026", 615, 160, 850, 190},
+                      {"Nr.", 265, 160, 320, 190},
+                      {"2024-17", 335, 160, 500, 190},
+                      {"Summe", 50, 220, 200, 250},
+                      {"gezahlt", 700, 220, 850, 257}}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"The quick brown fox - jumps over gypsy dogs",
+                                                 "Rechnung Nr. 2024-17 vom 01.02.2026", "Summe gezahlt"}));
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 30);
+}
+
+TEST_F(OCRPageLoaderTest, HyphenNextToDescenderWordsJoinsTheLine) {
+    ASSERT_TRUE(Load({{"gypsy", 50, 108, 170, 137},
+                      {"-", 182, 116, 192, 120},
+                      {"jumps", 205, 100, 330, 137},
+                      {"The", 345, 100, 400, 130},
+                      {"fox", 415, 100, 470, 130},
+                      {"next", 50, 170, 150, 200}}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"gypsy - jumps The fox", "next"}));
+}
+
+TEST_F(OCRPageLoaderTest, SkewedPageGetsItsLinesAndRealBaseLines) {
+    // Two lines rising by 1 pixel per 10 to the right, each word 30 high; the second word of
+    // the upper line stands as low as the first word of the lower line would without the slope.
+    std::vector<Box> aBoxes;
+    const char* aUpper[] = {"Sehr", "geehrte", "Damen", "und", "Herren,"};
+    const char* aLower[] = {"wir", "senden", "Ihnen", "die", "Rechnung"};
+    for (int i = 0; i < 5; ++i) {
+        int nLeft = 50 + 180 * i;
+        int nShift = (nLeft + 70) / 10;
+        aBoxes.push_back({aUpper[i], nLeft, 170 + nShift, nLeft + 140, 200 + nShift});
+        aBoxes.push_back({aLower[i], nLeft, 215 + nShift, nLeft + 140, 245 + nShift});
+    }
+    ASSERT_TRUE(Load(aBoxes));
+    EXPECT_NEAR(m_loader.m_fSlope, 0.1f, 0.005f);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Sehr geehrte Damen und Herren,", "wir senden Ihnen die Rechnung"}));
+    // Base lines are page coordinates of the restored boxes: the median word's bottom.
+    EXPECT_EQ(m_loader.m_aTextLines[0]->m_nBaseLine, 200 + (410 + 70) / 10);
+    EXPECT_EQ(m_loader.m_aTextLines[1]->m_nBaseLine, 245 + (410 + 70) / 10);
+    EXPECT_EQ(m_loader.m_pWords[0].rect, (CRect{50, 182, 190, 212}));
+    EXPECT_EQ(m_loader.m_aTextLines[0]->m_rect, (CRect{50, 182, 910, 284}));
+}
+
+TEST_F(OCRPageLoaderTest, StronglyTiltedPageKeepsEachLineWhole) {
+    // Each line rises by more than the line spacing across the page; every third word has a
+    // descender.
+    std::vector<std::string> aTexts;
+    std::vector<Box> aBoxes;
+    aTexts.reserve(80);
+    for (int nLine = 0; nLine < 10; ++nLine) {
+        for (int nWord = 0; nWord < 8; ++nWord) {
+            aTexts.push_back(std::to_string(nLine) + "_" + std::to_string(nWord));
+            int nLeft = 100 + nWord * 180;
+            int nBottom = 200 + nLine * 52 + nLeft * 8 / 100 + (nWord % 3 == 1 ? 8 : 0);
+            aBoxes.push_back({aTexts.back().c_str(), nLeft, nBottom - 32, nLeft + 150, nBottom});
+        }
+    }
+    ASSERT_TRUE(Load(aBoxes, 2480, 3508));
+    EXPECT_NEAR(m_loader.m_fSlope, 0.08f, 0.01f);
+    std::vector<std::string> aExpected;
+    for (int nLine = 0; nLine < 10; ++nLine) {
+        std::string sLine;
+        for (int nWord = 0; nWord < 8; ++nWord)
+            sLine += (nWord ? " " : "") + std::to_string(nLine) + "_" + std::to_string(nWord);
+        aExpected.push_back(sLine);
+    }
+    EXPECT_EQ(Lines(), aExpected);
+}
+
+TEST_F(OCRPageLoaderTest, StraightColumnsWithOffsetLinesAreNotTilted) {
+    // The right column's lines stand 20 pixels lower: a slope across the columns would line
+    // them up with the left column's but tear each column's own lines apart.
+    std::vector<std::string> aTexts;
+    std::vector<Box> aBoxes;
+    aTexts.reserve(60);
+    for (int nLine = 0; nLine < 6; ++nLine) {
+        for (int nWord = 0; nWord < 10; ++nWord) {
+            aTexts.push_back(std::to_string(nLine) + "_" + std::to_string(nWord));
+            int nLeft = nWord < 5 ? 100 + nWord * 150 : 1300 + (nWord - 5) * 150;
+            int nBottom = 200 + nLine * 50 + (nWord < 5 ? 0 : 20);
+            aBoxes.push_back({aTexts.back().c_str(), nLeft, nBottom - 30, nLeft + 120, nBottom});
+        }
+    }
+    ASSERT_TRUE(Load(aBoxes, 2480, 3508));
+    EXPECT_EQ(m_loader.m_fSlope, 0.0f);
+    EXPECT_EQ(m_loader.m_aTextLines.size(), 12u);
+}
+
+TEST_F(OCRPageLoaderTest, EmptyPageAndStopRequest) {
+    ASSERT_TRUE(Load({}));
+    EXPECT_EQ(m_loader.m_nLastWord, 0);
+    EXPECT_EQ(m_loader.m_nCharSize, 0);
+    EXPECT_TRUE(m_loader.m_aTextLines.empty());
+
+    m_loader.m_bStopRequest = true;
+    ASSERT_TRUE(Load({{"Rechnung", 50, 100, 250, 130}}));
+    EXPECT_TRUE(m_loader.m_bAborted);
+    EXPECT_EQ(m_loader.m_nLastWord, 0);
+}
+
+TEST_F(OCRPageLoaderTest, EmptyPageAfterATiltedOneKeepsNoStatistics) {
+    ASSERT_TRUE(Load({{"a", 0, 80, 40, 100}, {"b", 100, 90, 140, 110}, {"c", 200, 100, 240, 120}, {"d", 300, 110, 340, 130}}));
+    ASSERT_GT(m_loader.m_fSlope, 0.05f);
+    ASSERT_TRUE(Load({}));
+    EXPECT_EQ(m_loader.m_fSlope, 0.0f);
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 0);
+    EXPECT_EQ(m_loader.m_nLinePitch, 0);
+}
+
+TEST_F(OCRPageLoaderTest, LoadsAPageTextFile) {
+    (void)m_env.CreateDir("/data");
+    COCRTextePageBuilder page(&m_env);
+    page.Open();
+    page.SetPageSet(800, 600);
+    ASSERT_TRUE(page.AddText("IBAN:", 5, 50, 100, 130, 130));
+    ASSERT_TRUE(page.AddText("DE02", 4, 140, 100, 230, 130));
+    ASSERT_TRUE(page.WriteOCRFile("/data/Text_1.dat"));
+    ASSERT_TRUE(m_loader.LoadWords("/data/Text_1.dat"));
+    EXPECT_EQ(ReadingOrder(), "IBAN:|DE02");
+    EXPECT_EQ(m_loader.m_nCols, 800);
+    EXPECT_EQ(m_loader.m_nRows, 600);
+
+    ASSERT_EQ(m_env.WriteBytesToFile("/data/Text_2.dat", std::vector<uint8_t>(8, 0)), kEnvOk);
+    EXPECT_FALSE(m_loader.LoadWords("/data/Text_2.dat"));
+    EXPECT_EQ(m_loader.nLastError(), 1u);
+    EXPECT_NE(std::strstr(m_loader.sLastError(), "Text_2.dat"), nullptr) << m_loader.sLastError();
+}
+
+TEST_F(OCRPageLoaderTest, PageLogShowsRecordsAndLines) {
+    ASSERT_TRUE(m_loader.m_Logger.Open("/log.txt", 41, false));
+    m_loader.m_nPage = 2;
+    ASSERT_TRUE(Load({{"IBAN:", 50, 100, 130, 130}}, 800, 600));
+    m_loader.CloseLog();
+    EXPECT_TRUE(m_loader.m_bFinished);
+    std::string sLog = m_env.sFileContent("/log.txt");
+    EXPECT_NE(sLog.find("Index\tBottom\tLeft\tRight\tTop\tWord\n0\t130\t50\t130\t100\tIBAN:\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("NewLine BaseLine;130; CapHeight;0\n    130;  50; 100; 130; 130;30;IBAN:\n"), std::string::npos);
+    EXPECT_NE(sLog.find("Nach neu\nCOCRWord;0; 130;"), std::string::npos);
+}
+
+TEST(OCRPageLoaderStatsTest, CharacterSizeHistogram) {
+    COCRPageLoader loader;
+    for (int nHeight : {0, 81, -3})
+        loader.CountCharSize(nHeight);
+    loader.CountCharSize(80);
+    EXPECT_EQ(loader.m_anCharSize[81], 3);
+    EXPECT_EQ(loader.m_anCharSize[80], 1);
+    EXPECT_EQ(loader.m_anCharSize[0], 0);
+    loader.ResetCharSizeArray();
+    for (int i = 0; i < 5; ++i) {
+        loader.CountCharSize(14);
+        loader.CountCharSize(12);
+    }
+    loader.SetCharInfo();
+    EXPECT_EQ(loader.m_nCharSize, 12);
+    EXPECT_FALSE(loader.ShouldAbort());
+    EXPECT_FALSE(loader.m_bAborted);
+}
+
+TEST(OCRPageLoaderStatsTest, SlopeNeedsFourWordsAndLinesTheBottomsUp) {
+    std::vector<COCRWord> aWords = {MakeWord("a", 0, 80, 40, 100), MakeWord("b", 100, 90, 140, 110),
+                                    MakeWord("c", 200, 100, 240, 120)};
+    std::vector<COCRWord*> aPointers;
+    for (COCRWord& w : aWords)
+        aPointers.push_back(&w);
+    EXPECT_EQ(COCRPageLoader::ComputePageSlope(aPointers), 0.0f);
+    aWords.push_back(MakeWord("d", 300, 110, 340, 130));
+    aPointers.clear();
+    for (COCRWord& w : aWords)
+        aPointers.push_back(&w);
+    EXPECT_FLOAT_EQ(COCRPageLoader::ComputePageSlope(aPointers), 0.1f);
+
+    std::vector<COCRPageLoader::SavedRect> aSaved;
+    COCRPageLoader::ApplyRotation(aPointers, 0.1f, aSaved);
+    // Centres 20, 120, 220, 320 around 170: shifts -15, -5, 5, 15.
+    EXPECT_EQ(aWords[0].rect, (CRect{0, 95, 40, 115}));
+    EXPECT_EQ(aWords[3].rect, (CRect{300, 95, 340, 115}));
+    COCRPageLoader::RestoreRects(aSaved);
+    EXPECT_EQ(aWords[3].rect, (CRect{300, 110, 340, 130}));
+}
+
+TEST(OCRPageLoaderStatsTest, LineDistances) {
+    COCRWord a1 = MakeWord("a", 0, 80, 40, 100), a2 = MakeWord("b", 50, 82, 90, 102);
+    COCRWord b1 = MakeWord("c", 95, 90, 140, 106), b2 = MakeWord("d", 200, 80, 240, 100);
+    CTextLine a, b, empty;
+    a.AddWord(&a1);
+    a.AddWord(&a2);
+    b.AddWord(&b1);
+    EXPECT_EQ(COCRPageLoader::MinHorizontalGap(a, b), 5);
+    EXPECT_EQ(COCRPageLoader::BoundaryBaselineDiff(a, b), 4);  // a's last word to b's first
+    EXPECT_EQ(COCRPageLoader::NearestWordBaselineDiff(a, b), 4);
+    b.AddWord(&b2);
+    EXPECT_EQ(COCRPageLoader::MedianBaseline(b), 106);
+    EXPECT_EQ(COCRPageLoader::NearestWordBaselineDiff(a, empty), INT_MAX);
+    EXPECT_EQ(COCRPageLoader::BoundaryBaselineDiff(a, empty), 0);
+    EXPECT_EQ(COCRPageLoader::MedianBaseline(empty), 0);
+}
+
+}  // namespace
