@@ -11,6 +11,7 @@
 """
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -81,6 +82,38 @@ def jaccard(found, truth, page_size):
     inter = polygon_area(clip_polygon(warped, w, h)) if len(warped) else 0.0
     union = w * h + polygon_area(warped) - inter
     return float(inter / union) if union > 0 else 0.0
+
+
+def fold(angle):
+    return 180 - angle if angle > 90 else angle
+
+
+def edge_angle(ref, a, b):
+    v = np.asarray(a, float) - np.asarray(b, float)
+    cos = np.dot(ref, v) / (np.linalg.norm(ref) * np.linalg.norm(v))
+    return fold(math.degrees(math.acos(np.clip(cos, -1, 1))))
+
+
+def within_shape_limits(corners, image_size):
+    """Whether the true page passes the library detector's tests for a page candidate, measured in its
+    work frame: each corner in its own quadrant around the fixed centre point (156, 208), edges near
+    upright and near parallel, area at least 15 % of the work frame, sides not too short. Pages
+    outside these limits are never reported by that detector."""
+    w, h = image_size
+    work = (416, 312) if w > h else (312, 416)
+    p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
+    top, bottom = np.linalg.norm(p[0] - p[1]), np.linalg.norm(p[3] - p[2])
+    left, right = np.linalg.norm(p[0] - p[3]), np.linalg.norm(p[1] - p[2])
+    vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
+    a_top, a_bottom = edge_angle(vertical, p[0], p[1]), edge_angle(vertical, p[3], p[2])
+    a_left, a_right = edge_angle(horizontal, p[0], p[3]), edge_angle(horizontal, p[1], p[2])
+    cx, cy = 156, 208
+    quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
+                 and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
+    return bool(quadrants and polygon_area(p) >= 0.15 * 312 * 416
+                and abs(a_top - a_bottom) <= 5 and abs(a_left - a_right) <= 5
+                and min(a_top, a_bottom) >= 85 and min(a_left, a_right) >= 80
+                and bottom / top >= 0.5 and min(top, bottom) >= 31.2 and min(left, right) >= 41.6)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -253,6 +286,10 @@ def evaluate(args):
     subsets = {"all": np.ones(len(truth), bool), "hard": hard}
     for kind in ("normal",) + HARD_KINDS:
         subsets[kind] = np.array([r["subset"] == kind for r in truth])
+    sizes = [cv2.imread(os.path.join(args.set, r["file"])).shape[1::-1] for r in truth]
+    limits = np.array([within_shape_limits(r["corners"], size) for r, size in zip(truth, sizes)])
+    subsets["in limits"] = limits
+    subsets["hard in limits"] = limits & hard
     print(f"{'detector':26s} " + " ".join(f"{k:>14s}" for k in subsets))
     print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>14d}" for m in subsets.values()))
     for name, s in scores.items():

@@ -12,7 +12,9 @@ import synth
 
 
 def sample(args):
-    seed, i = args
+    seed, i, more = args
+    if more:
+        return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, synth.MORE_TRAIN_BACKGROUNDS)
     return i, synth.training_sample(seed * 1000003 + i)
 
 
@@ -22,6 +24,8 @@ def main():
     parser.add_argument("--count", type=int, default=8000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--workers", type=int, default=3)
+    parser.add_argument("--more-kinds", action="store_true",
+                        help="also brochures, cutting mats and printed matter under the page")
     args = parser.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
@@ -31,7 +35,7 @@ def main():
     regions = np.lib.format.open_memmap(os.path.join(args.out, "regions.npy"), "w+", np.uint8, (args.count, size, size))
     with multiprocessing.Pool(args.workers) as pool:
         for done, (i, (img, edge, region)) in enumerate(
-                pool.imap_unordered(sample, ((args.seed, i) for i in range(args.count)), chunksize=16)):
+                pool.imap_unordered(sample, ((args.seed, i, args.more_kinds) for i in range(args.count)), chunksize=16)):
             images[i], edges[i], regions[i] = img, edge, region
             if done % 500 == 0:
                 print(f"{done}/{args.count}", flush=True)

@@ -16,8 +16,11 @@ MODEL_SIZE = 256
 EDGE_THICKNESS = 2
 
 TRAIN_PAGES = ("text", "table", "logo", "photo", "receipt", "letter", "card")
+# Kinds added for the second training set (the first set is made without them).
+MORE_TRAIN_PAGES = TRAIN_PAGES + ("brochure",)
 HELDOUT_PAGES = ("form", "magazine", "handwriting")
 TRAIN_BACKGROUNDS = ("wood", "cloth", "desk", "pattern", "white")
+MORE_TRAIN_BACKGROUNDS = TRAIN_BACKGROUNDS + ("mat", "printed")
 HELDOUT_BACKGROUNDS = ("marble", "tiles", "carpet", "light", "confetti")
 # Held-out backgrounds that make the hard subset (with strong shadows on any background).
 HARD_BACKGROUNDS = ("light", "confetti")
@@ -202,6 +205,21 @@ def draw_card(draw, rng, w, h):
     text_block(draw, rng, w * 0.08, h * 0.55, w * 0.92, h * 0.92, size, ink(rng))
 
 
+def draw_brochure(image, draw, rng, w, h):
+    """Full-width colour bands at the top and often the bottom, text in columns between them."""
+    top = int(h * rng.uniform(0.06, 0.25))
+    draw.rectangle((0, 0, w, top), fill=random_colour(rng))
+    bottom = h - int(h * rng.uniform(0.04, 0.12)) if rng.random() < 0.6 else h
+    if bottom < h:
+        draw.rectangle((0, bottom, w, h), fill=random_colour(rng))
+    text_block(draw, rng, w * 0.08, top * 0.3, w * 0.9, top * 0.9, int(top * 0.3), (255, 255, 255))
+    m = int(w * 0.06)
+    cols = int(rng.integers(1, 3))
+    cw = (w - 2 * m) / cols
+    for i in range(cols):
+        text_block(draw, rng, m + i * cw, top + m, m + (i + 1) * cw - m / 2, bottom - m, int(w * 0.02), ink(rng))
+
+
 def draw_form(draw, rng, w, h):
     m = int(w * 0.08)
     c = ink(rng)
@@ -275,6 +293,8 @@ def render_page(rng, kind, width):
         draw_receipt(draw, rng, width, height)
     elif kind == "card":
         draw_card(draw, rng, width, height)
+    elif kind == "brochure":
+        draw_brochure(image, draw, rng, width, height)
     elif kind == "form":
         draw_form(draw, rng, width, height)
     elif kind == "magazine":
@@ -386,6 +406,29 @@ def bg_white(rng, h, w):
     return img
 
 
+def bg_mat(rng, h, w):
+    """A cutting mat or squared desk pad: thin straight grid lines on a plain colour."""
+    base = tint(rng, rng.choice([(40, 110, 70), (30, 30, 35), (200, 200, 200), (60, 80, 140)]), 15)
+    img = np.ones((h, w, 3), np.float32) * base
+    line = np.clip(base + rng.choice([-1, 1]) * rng.uniform(40, 110), 0, 255)
+    s = rng.uniform(12, 60)
+    angle = rng.uniform(-0.2, 0.2)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    u = x * math.cos(angle) + y * math.sin(angle)
+    v = -x * math.sin(angle) + y * math.cos(angle)
+    width = rng.uniform(1, 2.5)
+    grid = ((u % s) < width) | ((v % s) < width)
+    img[grid] = line
+    return img * (0.92 + 0.1 * smooth_noise(rng, h, w, 120))[..., None]
+
+
+def bg_printed(rng, h, w):
+    """Printed matter under the page: a spread of text and pictures filling the frame."""
+    spread = render_page(rng, ("text", "table", "photo", "letter")[int(rng.integers(4))], 400)
+    spread = cv2.resize(spread, (w, h))
+    return spread * rng.uniform(0.7, 1.0)
+
+
 def bg_marble(rng, h, w):
     y, x = np.mgrid[0:h, 0:w].astype(np.float32)
     turb = smooth_noise(rng, h, w, 50) * 6 + smooth_noise(rng, h, w, 15) * 2
@@ -434,6 +477,7 @@ def bg_confetti(rng, h, w):
 
 
 BACKGROUNDS = {
+    "mat": bg_mat, "printed": bg_printed,
     "wood": bg_wood, "cloth": bg_cloth, "desk": bg_desk, "pattern": bg_pattern, "white": bg_white,
     "marble": bg_marble, "tiles": bg_tiles, "carpet": bg_carpet, "light": bg_light, "confetti": bg_confetti,
 }
@@ -582,8 +626,8 @@ def targets(quad, frame_w, frame_h):
     return edge, region
 
 
-def training_sample(seed):
+def training_sample(seed, pages=TRAIN_PAGES, backgrounds=TRAIN_BACKGROUNDS):
     rng = np.random.default_rng(seed)
-    frame, quad, _ = compose(rng, TRAIN_PAGES, TRAIN_BACKGROUNDS)
+    frame, quad, _ = compose(rng, pages, backgrounds)
     edge, region = targets(quad, frame.shape[1], frame.shape[0])
     return squeeze(frame), edge, region

@@ -92,7 +92,7 @@ def main():
     parser.add_argument("--lr", type=float, default=3e-3)
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--threads", type=int, default=3)
-    parser.add_argument("--init", help="checkpoint to start from")
+    parser.add_argument("--init", help="checkpoint to start from (fine-tuning)")
     args = parser.parse_args()
 
     keep_freed_memory()
@@ -128,11 +128,10 @@ def main():
         if step % 100 == 0 or step == args.steps:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
-            if step % 250 == 0:
-                torch.save(model.state_dict(), f"{args.out}.step{step}")
             if step % 500 == 0 or step == args.steps:
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
+                torch.save(model.state_dict(), args.out)
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 
