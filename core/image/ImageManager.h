@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "core/image/ScannedPageContainer.h"
 
 class CEnv;
+class CInstallationIdent;
 class COCRTextePageBuilder;
 
 class CImageManager : public CErrorHandler {
@@ -187,6 +189,40 @@ class CImageManager : public CErrorHandler {
   // the number that page has now. A page removed since then takes no text (error 4).
   bool WriteArrivedPageText(uint32_t nPage, uint64_t nGeneration, COCRTextePageBuilder& builder);
 
+  // ---- Export (the host's file names are bare names: no separators, no "..") ----
+  // The pages of the scan stack (or of the open stored document in edit mode 2) as one PDF named
+  // szName (or the document's name) in szFolder (empty: "/Temp"); unique name unless bOverwrite.
+  // Malloc'ed copy of the written path; null on failure, nothing left at the path.
+  char* WritePDF(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite,
+                 uint32_t nPageFormat, uint32_t nUnused, const char* szUnused, bool bBranding,
+                 const char* szPassword, uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
+  bool ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                         uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
+  // The pages as JPEG files; malloc'ed copy of the base name used (no folder, counter, extension).
+  char* WriteJPGs(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite);
+  // One page to szPath, several as szPath before its extension plus "_<n>.jpg".
+  bool ScannedPagesToJPG(const char* szPath);
+  bool ScannedPageToJPG(int nPage, const char* szPath);
+  // The recognised text of page nPage (-1: all pages) as "<name>.txt" in szFolder, overwritten;
+  // malloc'ed copy of the path.
+  char* WriteTextFile(uint32_t nAccessKey, int nPage, const char* szFolder);
+  // "<folder>/<name>.<ext>" into szOut (256 bytes); unique: a name not handed out since the last
+  // reset nor found in the folder when the list was first filled ("name(1).ext", ...).
+  char* BuildUniqueFileName(char* szOut, const char* szFolder, const char* szName, const char* szExt, bool bUnique);
+  void ResetBuildUniqueFileName() { m_UniqueFilenames.clear(); }
+  // szPath (no extension) becomes the first of path.ext, path(1).ext .. path(998).ext not on disk.
+  bool BuildUniqueFilename(char* szPath, size_t nSize, const char* szExt);
+  // Malloc'ed photo path of page nPage in the current page folder, whether or not it exists.
+  char* GetPageFilepath(uint32_t nPage) const;
+  // The installation whose document key exported PDFs carry (not owned; null: no key).
+  void SetInstallationIdent(const CInstallationIdent* pIdent) { m_pInstallationIdent = pIdent; }
+  // The store's readable file name of a stored document; unset: stored documents have none.
+  void SetReadableNameSource(std::function<bool(uint32_t nAccessKey, std::string& sName)> fnSource) {
+    m_fnReadableName = std::move(fnSource);
+  }
+  // Exported PDFs claim PDF/A-1b (off by default; a password still turns the claim off).
+  void SetExportPDFA(bool bPDFA) { m_bExportPDFA = bPDFA; }
+
   // The current image and the page-file object; used under the image lock.
   cv::Mat m_Image;
   CScannedPageContainer m_ScannedAktPage;
@@ -259,6 +295,16 @@ class CImageManager : public CErrorHandler {
   std::mutex m_PageNumbersMutex;  // held while page files are renumbered; guards the journal
   std::vector<SRenumbering> m_Renumberings;
   std::atomic<int> m_nTextsWaiting{0};  // page texts waiting for the renumbering to finish
+
+  // Export: names handed out by BuildUniqueFileName since the last reset; PDF settings.
+  std::vector<std::string> m_UniqueFilenames;
+  const CInstallationIdent* m_pInstallationIdent = nullptr;
+  std::function<bool(uint32_t, std::string&)> m_fnReadableName;
+  bool m_bExportPDFA = false;
+  // The name of an export: szName, else the product word or the stored document's name.
+  bool ChooseDocumentName(uint32_t nAccessKey, const char* szName, std::string& sName);
+  // The reading-order text of the page text file at sPath; false when it has none.
+  bool PageText(const std::string& sPath, std::string& sText);
 };
 
 // The global image engine.
