@@ -15,8 +15,10 @@
 
 namespace {
 
-// Slopes below this are left uncorrected.
-constexpr float kMinSlope = 0.05f;
+// Slopes below this are left uncorrected: over a 2000-pixel line they move a word by less than
+// 20 pixels, which the line tolerances absorb. Steeper pages (0.04 in the tests) have their long
+// lines fall apart into fragments unless the slope is taken out.
+constexpr float kMinSlope = 0.01f;
 constexpr double kLineFactor = 0.45;
 constexpr double kMergeFactor = 0.65;
 
@@ -36,8 +38,8 @@ int Centre(const COCRWord* pWord) { return (pWord->rect.left + pWord->rect.right
 
 bool ByBottom(const COCRWord* a, const COCRWord* b) { return a->rect.bottom < b->rect.bottom; }
 
-// Where a record's text splits into a label and a value: behind the first colon, else behind a
-// leading-byte-first euro sign; std::string::npos when it does not split.
+// Where a record's text splits into a label and a value: behind the first colon, else behind the
+// euro sign that the text's first 0xE2 byte begins; std::string::npos when it does not split.
 size_t LabelSplitPoint(const char* szText) {
     size_t nSplit = std::string::npos;
     if (const char* pColon = std::strchr(szText, ':')) {
@@ -73,6 +75,10 @@ bool COCRPageLoader::LoadWords(const COCRTextePageBuilder& page, int nWidth, int
         m_nMaxRight = 0;
         m_nMinBaseLine = 99999;
         m_nMaxBaseLine = 0;
+        // Nothing of the previous page may survive into an empty one.
+        SetTypicalHeight(0);
+        m_nLinePitch = 0;
+        m_fSlope = 0.0f;
         m_pWords.assign(page.nWordCount() + 1, COCRWord());
         m_nAllocatedWords = static_cast<int32_t>(m_pWords.size());
         m_nLastWord = 0;
@@ -299,22 +305,60 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
     int d = aHeights[aHeights.size() / 2];
     if (d < 2)
         d = 1;
-    std::vector<COCRWord*> aSorted(aWords);
-    std::stable_sort(aSorted.begin(), aSorted.end(), ByBottom);
-    std::vector<float> aSamples;
-    for (size_t i = 0; i < aSorted.size(); ++i) {
-        const COCRWord* a = aSorted[i];
-        for (size_t j = i + 1; j < aSorted.size() && aSorted[j]->rect.bottom - a->rect.bottom <= 3 * d; ++j) {
-            const COCRWord* b = aSorted[j];
-            int dx = Centre(b) - Centre(a);
-            if (std::abs(dx) >= 4 * d)
-                aSamples.push_back(static_cast<float>(b->rect.bottom - a->rect.bottom) / static_cast<float>(dx));
+    // Pairs of words on neighbouring lines outnumber the pairs within a line as soon as a line
+    // rises by a line spacing, so a median of pair slopes stays near 0 for tilted pages. Instead
+    // the slope that lines the bottoms up best wins: the one under which the most pairs of words
+    // at most 20 heights apart share a bottom line within an eighth of the height, and among
+    // those the one under which these pairs lie closest. The distance limit keeps the lines of
+    // two columns that happen to be offset from pulling the page askew.
+    long long nSum = 0;
+    for (const COCRWord* pWord : aWords)
+        nSum += Centre(pWord);
+    const double fMean = static_cast<double>(nSum) / static_cast<double>(aWords.size());
+    const double fTolerance = std::max(1.0, d / 8.0);
+    const int nMaxDistance = 20 * d;
+    std::vector<std::pair<double, int>> aBottoms(aWords.size());  // sheared bottom, centre
+    struct Alignment {
+        long long nPairs = 0;
+        double fSpread = 0.0;
+        bool IsBetterThan(const Alignment& other) const {
+            return nPairs > other.nPairs || (nPairs == other.nPairs && fSpread < other.fSpread - 1e-6);
+        }
+    };
+    auto Align = [&](double fSlope) {
+        for (size_t i = 0; i < aWords.size(); ++i) {
+            int nCentre = Centre(aWords[i]);
+            aBottoms[i] = {aWords[i]->rect.bottom - (nCentre - fMean) * fSlope, nCentre};
+        }
+        std::sort(aBottoms.begin(), aBottoms.end());
+        Alignment result;
+        size_t nFirst = 0;
+        for (size_t i = 0; i < aBottoms.size(); ++i) {
+            while (aBottoms[i].first - aBottoms[nFirst].first > fTolerance)
+                ++nFirst;
+            for (size_t j = nFirst; j < i; ++j) {
+                if (std::abs(aBottoms[i].second - aBottoms[j].second) <= nMaxDistance) {
+                    ++result.nPairs;
+                    result.fSpread += aBottoms[i].first - aBottoms[j].first;
+                }
+            }
+        }
+        return result;
+    };
+    constexpr int kSteps = 60;  // slopes up to 0.15, about 8.5 degrees
+    constexpr double kStep = 0.0025;
+    double fBest = 0.0;
+    Alignment best = Align(0.0);
+    for (int k = 1; k <= kSteps; ++k) {
+        for (double fSlope : {k * kStep, -k * kStep}) {
+            Alignment candidate = Align(fSlope);
+            if (candidate.IsBetterThan(best)) {  // ties keep the smaller slope
+                best = candidate;
+                fBest = fSlope;
+            }
         }
     }
-    if (aSamples.empty())
-        return 0.0f;
-    std::sort(aSamples.begin(), aSamples.end());
-    return aSamples[aSamples.size() / 2];
+    return static_cast<float>(fBest);
 }
 
 void COCRPageLoader::ApplyRotation(const std::vector<COCRWord*>& aWords, float fSlope, std::vector<SavedRect>& aSaved) {

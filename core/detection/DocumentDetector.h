@@ -40,8 +40,9 @@ public:
     // the image has more columns than rows, else 312 x 416. Mapping them to the image is the
     // caller's task. Returns the empty result (no points, accepted false) when no page was found or
     // the model failed; a model failure is traced once per instance and sets no last error.
-    // A live frame (bStillImage false) is smoothed against the previous result; either kind of
-    // call becomes the reference for the next live frame, an empty result too.
+    // A live frame (bStillImage false) is smoothed against the previous result; the result of
+    // either kind of call, an empty one too, becomes the reference for the next live frame (a
+    // model failure leaves the reference as it was).
     // Throws cv::Exception for an empty image or another channel count once the model is loaded.
     PolygonData DetectDocument(const cv::Mat& image, bool bStillImage);
 
@@ -92,8 +93,9 @@ public:
     // Structured-forest edges with small closed shapes removed; false when no forest is loaded or
     // image does not have three channels.
     bool RandomForest(cv::Mat image);
-    // Loads the forest from m_sStructuredEdgeModelPath; on failure (also an empty path) sets the
-    // last error and returns false. Marks the forest as initialised in every case.
+    // Loads the forest from m_sStructuredEdgeModelPath, replacing a loaded one; on failure (also an
+    // empty path) sets the last error (4 no path, 11 unreadable file) and returns false, keeping a
+    // forest loaded before. Marks the forest as initialised in every case.
     bool InitStructuredEdgeDetectionPointer();
     bool IsStructuredEdgeInitialised() const { return m_bStructuredEdgeInit; }
 
@@ -103,7 +105,6 @@ public:
     const std::vector<PolygonData>& VisitenkartenPolygons() const { return m_VisitenkartenPolygons; }
     const SIntersectionSet& Intersections() const { return m_Intersections; }
     const std::vector<SValuedLine>& HorizontalLines() const { return m_HorizontalLines; }
-    const std::vector<SValuedLine>& VerticalLines() const { return m_VerticalLines; }
 
     // Every following DetectDocument takes map (256 x 256 CV_32F) as the model's output.
     void TEST_SetModelOutput(const cv::Mat& map) { m_Model.TEST_SetModelOutput(map); }

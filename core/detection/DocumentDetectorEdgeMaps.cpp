@@ -73,7 +73,6 @@ bool DocumentDetector::InitStructuredEdgeDetectionPointer()
     }
     catch (const std::exception& e)
     {
-        m_StructuredEdge.reset();
         return SetLastError(eException, "InitStructuredEdgeDetectionPointer %s: %s",
                             m_sStructuredEdgeModelPath.c_str(), e.what());
     }

@@ -299,8 +299,9 @@ bool CDeviceConfigStorage::ReadSignatureAndNames() {
     InitData();
     return SetLastError(eFailed, "Read Signatue failed");
   }
+  // Kept as the text up to its NUL; written back as that text and its NUL.
   m_sShareSignature = NameFromBytes(signature);
-  m_nShareSignatureSize = nSize;
+  m_nShareSignatureSize = nSize == 0 ? 0 : m_sShareSignature.GetLength() + 1;
   if (m_Version > 10005 && !m_sDeviceName.Load(AsSerializer())) return FailWithDefaults("Read DeviceName failed");
   if (m_Version > 10007 && (!m_sBezFormat.Load(AsSerializer()) || !m_sPublicFilenameFormat.Load(AsSerializer())))
     return FailWithDefaults("Read Formate failed");
@@ -449,6 +450,7 @@ const char* CDeviceConfigStorage::GetCaptureTemplate(uint32_t nTemplate, Capture
 bool CDeviceConfigStorage::UpdateCaptureTemplate(uint32_t nTemplate, const CaptureTemplate& captureTemplate,
                                                  const char* szName) {
   if (szName == nullptr) return SetLastError(eNotFound, "UpdateCaptureTemplate kein Name angegeben");
+  if (strlen(szName) >= UINT16_MAX) return SetLastError(eTooLong, "UpdateCaptureTemplate Name zu lang");
   if (nTemplate < 1 || nTemplate > m_Vorlagen.size())
     return SetLastError(eNotFound, "UpdateCaptureTemplate failed. nTemplate:%u ung\xFCltig AnzVorlagen:%d", nTemplate,
                         m_AnzVorlagen);
@@ -459,8 +461,9 @@ bool CDeviceConfigStorage::UpdateCaptureTemplate(uint32_t nTemplate, const Captu
 
 uint16_t CDeviceConfigStorage::InsertCaptureTemplate(const CaptureTemplate& captureTemplate, const char* szName) {
   if (szName == nullptr) return 0;
-  if (m_Vorlagen.size() >= UINT16_MAX) {
-    SetLastError(eTooLong, "InsertCaptureTemplate zu viele Vorlagen:%zu", m_Vorlagen.size());
+  // Counts and name lengths are stored as u16.
+  if (m_Vorlagen.size() >= UINT16_MAX || strlen(szName) >= UINT16_MAX) {
+    SetLastError(eTooLong, "InsertCaptureTemplate Vorlagen:%zu oder Name zu lang", m_Vorlagen.size());
     return 0;
   }
   if (m_Vorlagen.size() + 1 > 1)

@@ -52,12 +52,11 @@ class CIntArray {
   // Hands the allocation (malloc) to the caller, who frees it; the array becomes empty.
   uint32_t* Detach();
 
-  // Byte form: u32 count, then count u32 values, little-endian. TSerializer needs
-  // bool Write(const void*, uint32_t), bool Read(void*, uint32_t) and SetLastErrorDetails (a CErrorHandler).
+  // Byte form: u32 count, then count u32 values, little-endian. TSerializer is a CErrorHandler with
+  // bool Write(const void*, uint32_t), bool Read(void*, n) and uint64_t nBytesLeft().
   template <class TSerializer>
   bool Save(TSerializer& serializer) const;
-  // Expects an empty array. Values are read in growing steps, so a damaged count fails at the short
-  // read instead of allocating gigabytes.
+  // Expects an empty array. A count beyond the bytes left is error 7 before anything is allocated.
   template <class TSerializer>
   bool Load(TSerializer& serializer);
 
@@ -92,23 +91,22 @@ bool CIntArray::Load(TSerializer& serializer) {
   uint8_t buf[4] = {};
   if (!serializer.Read(buf, 4)) return false;
   uint32_t nCount = uint32_t{buf[0]} | uint32_t{buf[1]} << 8 | uint32_t{buf[2]} << 16 | uint32_t{buf[3]} << 24;
+  uint64_t nLeft = serializer.nBytesLeft();
   Free();
-  uint32_t nChunk = 1u << 14;
-  while (m_nCount < nCount) {
-    uint32_t nStep = nCount - m_nCount < nChunk ? nCount - m_nCount : nChunk;
-    if (nChunk < (1u << 28)) nChunk *= 2;
-    if (!Reallocate(m_nCount + nStep))
-      return serializer.SetLastErrorDetails(3, "CIntArray::Load malloc failed", "Len:%u", nCount);
-    uint8_t* pBytes = reinterpret_cast<uint8_t*>(m_pValues + m_nCount);
-    if (!serializer.Read(pBytes, nStep * 4)) {
-      Free();
-      return false;
-    }
-    for (uint32_t i = 0; i < nStep; ++i) {
-      const uint8_t* p = pBytes + 4 * i;
-      m_pValues[m_nCount + i] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-    }
-    m_nCount += nStep;
+  if (uint64_t{nCount} * 4 > nLeft)
+    return serializer.SetLastError(7, "CIntArray::Load Count:%u > %llu bytes left", nCount,
+                                   static_cast<unsigned long long>(nLeft));
+  if (nCount == 0) return true;
+  if (!Reallocate(nCount)) return serializer.SetLastErrorDetails(3, "CIntArray::Load malloc failed", "Len:%u", nCount);
+  if (!serializer.Read(m_pValues, uint64_t{nCount} * 4)) {
+    Free();
+    return false;
+  }
+  m_nCount = nCount;
+  // The file is little-endian; convert in place on a big-endian host.
+  for (uint32_t i = 0; i < m_nCount; ++i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(m_pValues + i);
+    m_pValues[i] = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
   }
   return true;
 }

@@ -80,7 +80,7 @@ bool JsonBase::Read(const char* pText, bool bFlag) {
   m_bMalformed = false;
   m_bAbort = false;
   m_pRoot = std::make_unique<JsonItem>(0, bFlag);
-  if (m_nLen == 0) return false;
+  if (m_nLen == 0 || m_sText.GetLength() > INT32_MAX) return false;
   bool bRead = m_pRoot->Read(*this, eEnd);
   if (ReadNextTookenSkipLineEnds() != eEnd) m_bMalformed = true;
   return bRead && !m_bMalformed && m_pRoot->nTyp() != JsonItem::eNothing;

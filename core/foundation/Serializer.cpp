@@ -166,17 +166,24 @@ bool CSerializer::OpenFileWrite() {
   m_nFilePos = 0;
   m_nLastErrno = m_pEnv->OpenFile(sTarget, CEnv::enOpenMode::eCreate, &m_DBFile);
   if (m_nLastErrno == kEnvOk) return true;
-  bool bExists = m_pEnv->FileExists(sTarget);
+  // What the file system allows at the target, for the diagnosis (0 = yes, -1 = no).
+  std::unique_ptr<CEnvFile> probe;
+  int nExists = m_pEnv->FileExists(sTarget) ? 0 : -1;
+  int nRead = m_pEnv->OpenFile(sTarget, CEnv::enOpenMode::eRead, &probe) == kEnvOk ? 0 : -1;
+  int nWrite = m_pEnv->OpenFile(sTarget, CEnv::enOpenMode::eReadWrite, &probe) == kEnvOk ? 0 : -1;
   return SetLastError(eFailed, "OpenFileWrite File %s open failed. errno:%d, Exists:%d, Read:%d, Write:%d",
-                      sTarget.c_str(), m_nLastErrno, bExists ? 0 : -1, bExists ? 0 : -1, -1);
+                      sTarget.c_str(), m_nLastErrno, nExists, nRead, nWrite);
 }
 
 bool CSerializer::Flush() {
   if (!m_DBFile && !OpenFileWrite())
     return SetLastError(eFailed, "Flush failed Write File %s open failed. errno:%d ", m_sFilePath.c_str(),
                         m_nLastErrno);
-  if (!WriteToFile(m_pData, m_nAktOffset)) return false;
-  m_nFlushed += m_nAktOffset;
+  // Everything buffered goes out, also bytes behind a Seek back; writing continues at the end.
+  uint32_t nBuffered = m_nSize - m_nFlushed;
+  if (nBuffered < m_nAktOffset) nBuffered = m_nAktOffset;
+  if (!WriteToFile(m_pData, nBuffered)) return false;
+  m_nFlushed += nBuffered;
   m_nAktOffset = 0;
   if (m_nSize < m_nFlushed) m_nSize = m_nFlushed;
   return true;

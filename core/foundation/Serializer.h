@@ -34,8 +34,8 @@ class CSerializer : public CErrorHandler {
     ePasswordCheck = 4,      // never stored: verifies a password against a main database
   };
 
-  // pPath may be null for pure memory use. pEnv null means the real environment.
-  explicit CSerializer(const char* pPath = nullptr, bool bTmpSave = false, CEnv* pEnv = nullptr);
+  // szPath may be null for pure memory use. pEnv null means the real environment.
+  explicit CSerializer(const char* szPath = nullptr, bool bTmpSave = false, CEnv* pEnv = nullptr);
   // Closes a reader. An unfinished write is dropped like Abort (its ".TMP" removed), never
   // committed: only Close commits.
   ~CSerializer() override;
@@ -59,7 +59,8 @@ class CSerializer : public CErrorHandler {
   bool OpenReadWrite();
   // Opens the write target: path + ".TMP" with m_bTmpSave, else the path (after BackupCopy).
   bool OpenFileWrite();
-  // Writes the buffered bytes straight to the file (never as a chunk).
+  // Writes all buffered bytes straight to the file (never as a chunk); later writes go on at
+  // the end.
   bool Flush();
 
   // --- Containers ---
@@ -71,7 +72,7 @@ class CSerializer : public CErrorHandler {
   // Opens a container (the given memory image, or the file), checks magic and type, reads
   // the key block of a main database and joins all chunks into the image that later Reads
   // come from. Type ePasswordCheck on a main database only verifies the password.
-  bool OpenReadEncrypted(ContainerTyp typ, const char* pPassword, uint8_t nPasswordStore,
+  bool OpenReadEncrypted(ContainerTyp typ, const char* szPassword, uint8_t nPasswordStore,
                          const uint8_t* pData = nullptr, uint32_t nSize = 0);
   // On an opened instance: checks magic and type and returns the joined content of all
   // chunks in a new buffer (malloc) that the caller frees.
@@ -91,8 +92,8 @@ class CSerializer : public CErrorHandler {
   // u32 length, then the bytes.
   bool Write(const std::string& sValue);
   // The bytes of the text only: no length, no terminator.
-  bool WriteString(const char* pText);
-  bool WriteFormatedString(const char* pFormat, ...) __attribute__((format(printf, 2, 3)));
+  bool WriteString(const char* szText);
+  bool WriteFormatedString(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
   bool Read(void* pData, uint64_t n);
   bool Read(uint32_t* pValue);
   bool Read(int16_t* pValue);
@@ -128,9 +129,9 @@ class CSerializer : public CErrorHandler {
   // Copies n bytes (0 = all) from the read position to other.Write, in 32 KiB blocks.
   bool AppendTo(CSerializer& other, int32_t n);
   // Appends a whole file as one sized block (u32 length, then the bytes).
-  bool AppendFile(const char* pPath);
+  bool AppendFile(const char* szPath);
   // Copies src to dst (through dst + ".TMP" and a rename with bTmp).
-  bool CopyFile(const char* pSrcPath, const char* pDstPath, bool bTmp);
+  bool CopyFile(const char* szSrcPath, const char* szDstPath, bool bTmp);
 
   const char* sFilePath() const { return m_sFilePath.c_str(); }
   CEnv* pEnv() const { return m_pEnv; }

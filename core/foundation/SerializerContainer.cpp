@@ -68,6 +68,10 @@ bool CSerializer::ReadAllChunks(uint8_t** ppOut, uint32_t* pnLen) {
       nJoined = nChunk;
       continue;
     }
+    if (nChunk == 0) {
+      free(pChunk);
+      continue;
+    }
     if (nJoined + nChunk > UINT32_MAX) {
       free(pChunk);
       free(pJoined);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "core/foundation/TextUtils.h"
@@ -47,6 +48,12 @@ size_t CaseSequenceLength(uint8_t nLead) {
   if (nLead >= 0xE0) return 3;
   if (nLead >= 0xC1) return 2;
   return 1;
+}
+
+// Whether p points into the nSize bytes at pBuffer (std::less orders unrelated pointers safely).
+bool IsInside(const char* p, const char* pBuffer, uint32_t nSize) {
+  std::less<const char*> before;
+  return pBuffer != nullptr && !before(p, pBuffer) && before(p, pBuffer + nSize);
 }
 
 char LowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -120,7 +127,7 @@ void CString::Reserve(uint32_t nLength, const char* szWho) {
 }
 
 void CString::Assign(const char* pBytes, uint32_t nCount) {
-  if (pBytes >= m_pData && m_pData != nullptr && pBytes < m_pData + m_nAllocSize) {
+  if (IsInside(pBytes, m_pData, m_nAllocSize)) {
     // Source inside our own buffer (e.g. SetValue(c_str() + n)): copy first.
     CString copy(pBytes, nCount);
     Assign(copy.m_pData, nCount);
@@ -167,7 +174,7 @@ void CString::Append(const char* pBytes, uint32_t nCount) {
     Tracer().Write(1, "CString::Append realloc failed. m_nSize:%u, m_nAllocSize:%u", m_nSize, m_nAllocSize);
     throw std::runtime_error("CString::Append realloc failed");
   }
-  if (pBytes >= m_pData && pBytes < m_pData + m_nAllocSize) {
+  if (IsInside(pBytes, m_pData, m_nAllocSize)) {
     CString copy(pBytes, n);
     Append(copy.m_pData, n);
     return;

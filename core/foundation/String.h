@@ -83,12 +83,11 @@ class CString {
   void ConvertToJsonEscaped(const char* szText = nullptr);
 
   // Byte form: u32 length (little-endian), then the bytes without terminator. TSerializer is a
-  // CErrorHandler with bool Write(const void*, uint32_t) and bool Read(void*, uint32_t) (false with
-  // its error set); a template, so strings do not depend on the serializer's library.
+  // CErrorHandler with bool Write(const void*, uint32_t), bool Read(void*, n) (false with its error
+  // set) and uint64_t nBytesLeft(); a template, so strings do not depend on the serializer's library.
   template <class TSerializer>
   bool Save(TSerializer& serializer) const;
-  // Expects an empty object. A length is only trusted as far as bytes actually arrive: the buffer
-  // grows with the data read, so a damaged length fails at the short read instead of allocating.
+  // A length beyond the bytes left is error 7 (on the serializer) before anything is allocated.
   template <class TSerializer>
   bool Load(TSerializer& serializer);
 
@@ -103,7 +102,6 @@ class CString {
 };
 
 namespace string_detail {
-inline constexpr uint32_t kLoadStep = 1u << 16;
 inline void StoreLE32(uint32_t n, uint8_t* p) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(n >> (8 * i));
 }
@@ -125,25 +123,19 @@ bool CString::Load(TSerializer& serializer) {
   uint8_t len[4] = {};
   if (!serializer.Read(len, 4)) return false;
   uint32_t nLength = string_detail::LoadLE32(len);
-  if (nLength == UINT32_MAX) return serializer.SetLastError(7, "CString::Load Len:%u invalid", nLength);
-  SetValue("");
-  // Steps double, so a long text costs a few reallocations while a lie costs at most twice the
-  // bytes that really arrived.
-  uint32_t nChunk = string_detail::kLoadStep;
-  while (m_nSize < nLength) {
-    uint32_t nStep = nLength - m_nSize < nChunk ? nLength - m_nSize : nChunk;
-    if (nChunk < (1u << 30)) nChunk *= 2;
-    try {
-      Reserve(m_nSize + nStep, "CString::Load");
-    } catch (const std::bad_alloc&) {
-      return serializer.SetLastError(10, "CString::Load malloc failed Len:%u", nLength);
-    }
-    if (!serializer.Read(m_pData + m_nSize, nStep)) {
-      SetValue("");
-      return false;
-    }
-    m_nSize += nStep;
-    m_pData[m_nSize] = '\0';
+  uint64_t nLeft = serializer.nBytesLeft();
+  if (nLength > nLeft || nLength == UINT32_MAX)
+    return serializer.SetLastError(7, "CString::Load Len:%u > %llu left", nLength, static_cast<unsigned long long>(nLeft));
+  try {
+    Reserve(nLength, "CString::Alloc");
+  } catch (const std::bad_alloc&) {
+    return serializer.SetLastError(10, "CString::Load malloc failed Len:%u", nLength);
   }
+  if (nLength > 0 && !serializer.Read(m_pData, nLength)) {
+    SetValue("");
+    return false;
+  }
+  m_nSize = nLength;
+  m_pData[m_nSize] = '\0';
   return true;
 }

@@ -128,7 +128,7 @@ bool VelunoraStringIsEqual(const char* szA, const char* szB) {
 
 bool VelunoraBufferStringIsEqualSecondIsUpper(const char* pBuffer, const char* szKey, uint32_t nMinLength) {
   if (pBuffer == nullptr || szKey == nullptr) return pBuffer == szKey;
-  if (std::strlen(pBuffer) < nMinLength) return false;
+  if (strnlen(pBuffer, nMinLength) < nMinLength) return false;
   const auto* b = reinterpret_cast<const uint8_t*>(pBuffer);
   const auto* k = reinterpret_cast<const uint8_t*>(szKey);
   while (*k) {

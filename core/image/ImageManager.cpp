@@ -144,7 +144,8 @@ bool CImageManager::SetAktImageMode(enAktImageMode mode, bool bDontLock) {
   m_AktImageMode = mode;
   if (m_Image.empty()) {
     Tracer().Write(41, "CImageManager SetAktImageMode m_Image.data == NULL. aktuelle Seite laden");
-    if (!ReadAktPage(false, bDontLock)) return SetLastError(eFailed, "SetAktImageMode InMmemoryImage ReadAktPage failed");
+    if (!ReadAktPage(false, bDontLock))
+      return SetLastError(eFailed, "SetAktImageMode InMmemoryImage ReadAktPage failed");
   }
   return true;
 }
@@ -191,10 +192,17 @@ bool CImageManager::RestoreDirection() {
   if (m_Image.empty()) return SetLastError(eInvalidData, "Rotate m_Image.data == NULL, Cols:%d, Rows:%d", 0, 0);
   try {
     switch (m_ScannedAktPage.m_ImageScanedPageFileHeader.nDirection) {
-      case 1: cv::rotate(m_Image, m_Image, cv::ROTATE_90_CLOCKWISE); break;
-      case 2: cv::rotate(m_Image, m_Image, cv::ROTATE_180); break;
-      case 3: cv::rotate(m_Image, m_Image, cv::ROTATE_90_COUNTERCLOCKWISE); break;
-      default: break;
+      case 1:
+        cv::rotate(m_Image, m_Image, cv::ROTATE_90_CLOCKWISE);
+        break;
+      case 2:
+        cv::rotate(m_Image, m_Image, cv::ROTATE_180);
+        break;
+      case 3:
+        cv::rotate(m_Image, m_Image, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+      default:
+        break;
     }
   } catch (const cv::Exception& e) {
     return SetLastError(eException, "Rotate cv Exception %s", e.what());
@@ -287,9 +295,7 @@ bool CImageManager::Free() {
 // ---------------------------------------------------------------------------------------------
 // Accessors
 
-uint32_t CImageManager::nAktPage() const {
-  return m_EditMode == eViewAktDoc ? m_AktDocument.nAktPage() : m_nAktPage;
-}
+uint32_t CImageManager::nAktPage() const { return m_EditMode == eViewAktDoc ? m_AktDocument.nAktPage() : m_nAktPage; }
 
 uint32_t CImageManager::nPages() const { return m_EditMode == eViewAktDoc ? m_AktDocument.nPages() : m_nPages; }
 

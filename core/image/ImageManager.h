@@ -43,9 +43,9 @@ class CImageManager : public CErrorHandler {
     eViewAktDoc = 2,        // stored document shown from memory
   };
   enum enAktImageMode : int32_t {
-    eImageAsStored = 0,   // the page as in its page file, or a fresh photo
-    eImageOriginal = 1,   // the original photo, loaded for a new cut
-    eImageInMemory = 2,   // a changed page not yet written
+    eImageAsStored = 0,  // the page as in its page file, or a fresh photo
+    eImageOriginal = 1,  // the original photo, loaded for a new cut
+    eImageInMemory = 2,  // a changed page not yet written
   };
   enum enBaseDir : int32_t {
     eBaseAppPath = 0,
@@ -54,10 +54,10 @@ class CImageManager : public CErrorHandler {
   };
   // Kinds of the files of a page (RenamePage).
   enum enPageFileKind : int32_t {
-    ePagePhoto = 0,   // OrgImage_N.jpg
-    ePageFile = 1,    // OrgCutImage_N.dat
-    ePageStamp = 2,   // StampImage_N.dat
-    ePageText = 3,    // Text_N.dat
+    ePagePhoto = 0,  // OrgImage_N.jpg
+    ePageFile = 1,   // OrgCutImage_N.dat
+    ePageStamp = 2,  // StampImage_N.dat
+    ePageText = 3,   // Text_N.dat
   };
 
   static constexpr size_t kMaxPath = 260;  // page-file names fit buffers of this size
@@ -305,7 +305,10 @@ class CImageManager : public CErrorHandler {
   DocumentDetector m_DetectorStill;
 
   // Test access to the state that the page operations keep.
-  void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) { m_nPages = nPages; m_nAktPage = nAktPage; }
+  void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) {
+    m_nPages = nPages;
+    m_nAktPage = nAktPage;
+  }
   void TEST_SetDirty(bool bDirty) { bPageIsDiry = bDirty; }
   bool TEST_IsScanCacheInit() const { return bIsScanCacheInit; }
 

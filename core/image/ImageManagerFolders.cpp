@@ -25,7 +25,7 @@ constexpr SWorkingFolder kInstallFolders[] = {
     {"/dokumentes", CImageManager::eBaseAppPath},   {"/texte", CImageManager::eBaseAppPath},
 };
 
-constexpr const char* kCheckedFolders[] = {"/database",    "/dokumentes",   "/texte", "/docStamps",
+constexpr const char* kCheckedFolders[] = {"/database",     "/dokumentes",   "/texte", "/docStamps",
                                            "/scannedPages", "/aktDokuPages", "/Temp"};
 
 }  // namespace
@@ -203,7 +203,8 @@ bool CImageManager::CopyDir(const char* szSrcBase, const char* szDstBase, const 
   const std::string sDst = std::string(szDstBase ? szDstBase : "") + sSub + "/";
   std::vector<std::string> names;
   const EnvErrno nErr = m_pEnv->ListDir(sSrc.substr(0, sSrc.size() - 1), &names);
-  if (nErr != kEnvOk) return SetLastError(eFailed, "CImageManager::CopyDir opendir %s failed. errno:%d", sSrc.c_str(), nErr);
+  if (nErr != kEnvOk)
+    return SetLastError(eFailed, "CImageManager::CopyDir opendir %s failed. errno:%d", sSrc.c_str(), nErr);
   CSerializer copier(nullptr, false, m_pEnv);
   for (const std::string& sName : names) {
     const std::string sFrom = sSrc + sName;

@@ -19,9 +19,7 @@ constexpr uint32_t kOCRPollMillis = 50;
 
 }  // namespace
 
-bool CImageManager::bOCRActive() const {
-  return DeviceConfigStorage().m_Configdata.bOCRAktiv != 0 && m_bOCRFunctional;
-}
+bool CImageManager::bOCRActive() const { return DeviceConfigStorage().m_Configdata.bOCRAktiv != 0 && m_bOCRFunctional; }
 
 bool CImageManager::WaitForOCR(const std::string& sPath) {
   if (!bOCRActive() || m_pEnv->FileExists(sPath)) return true;
@@ -40,7 +38,8 @@ bool CImageManager::WaitForOCR(const std::string& sPath) {
   }
   Tracer().Write(11, "OCR slow %dms clock:%d nRetries:%d %s", 5000,
                  int((m_pEnv->ProcessorMicros() - nClockStart) / 1000), 100, sPath.c_str());
-  return SetLastErrorDetails(eFailed, "WaitForOCR OCR nicht gelesen", "File %s failed. errno:%d", sPath.c_str(), ENOENT);
+  return SetLastErrorDetails(eFailed, "WaitForOCR OCR nicht gelesen", "File %s failed. errno:%d", sPath.c_str(),
+                             ENOENT);
 }
 
 bool CImageManager::RenamePage(uint32_t nSrc, uint32_t nDest, enPageFileKind kind) {
@@ -252,8 +251,9 @@ bool CImageManager::WriteArrivedPageText(uint32_t nPage, uint64_t nGeneration, C
         break;
     }
   }
-  if (nPage == 0) return SetLastError(eNotFound, "WriteArrivedPageText Seite entfernt. Generation:%llu",
-                                      (unsigned long long)nGeneration);
+  if (nPage == 0)
+    return SetLastError(eNotFound, "WriteArrivedPageText Seite entfernt. Generation:%llu",
+                        (unsigned long long)nGeneration);
   if (!builder.WriteOCRFile(sFilenameOfKind(ePageText, nPage).c_str())) return SetLastError(builder);
   return true;
 }

@@ -112,7 +112,8 @@ uint32_t CImageManager::LoadScannedImages(enEditMode mode) {
       SetLastError(eFailed, "LoadScannedImages CutFile %s failed. errno:%d", sCut.c_str(), ENOENT);
     } else {
       if (nDropped != 0) {
-        for (enPageFileKind kind : kAllKinds) (void)m_pEnv->RenameFile(sFilenameOfKind(kind, n), sFilenameOfKind(kind, n - nDropped));
+        for (enPageFileKind kind : kAllKinds)
+          (void)m_pEnv->RenameFile(sFilenameOfKind(kind, n), sFilenameOfKind(kind, n - nDropped));
       }
       m_nPages = n - nDropped;
       continue;
@@ -161,7 +162,8 @@ bool CImageManager::FreeAllScannedPages() {
     (void)m_pEnv->RemoveFile(sFilenameOrgFile(i));
     const std::string sCut = sFilenameOrgCutFile(i);
     const EnvErrno nErr = m_pEnv->RemoveFile(sCut);
-    if (nErr != kEnvOk) SetLastErrorDetails(eFailed, "FreeAllScannedPages Cut remove failed", "File:%s errno:%d", sCut.c_str(), nErr);
+    if (nErr != kEnvOk)
+      SetLastErrorDetails(eFailed, "FreeAllScannedPages Cut remove failed", "File:%s errno:%d", sCut.c_str(), nErr);
     (void)m_pEnv->RemoveFile(sFilenameTextFile(i));
     RecordRenumbering(SRenumbering::eRemove, 1, 0);
   }

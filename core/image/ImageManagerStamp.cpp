@@ -18,9 +18,10 @@ bool CImageManager::WriteStamp(bool bTurnedBox, const cv::Mat& image, const char
   // Integer ratios in thousandths, as thumbnails were always sized.
   const int64_t nImageRatio = int64_t{image.cols} * 1000 / image.rows;
   const int64_t nBoxRatio = int64_t{nBoxWidth} * 1000 / nBoxHeight;
-  cv::Size size = nImageRatio < nBoxRatio
-                      ? cv::Size(static_cast<int>(nImageRatio * nBoxHeight / 1000), nBoxHeight)
-                      : cv::Size(nBoxWidth, static_cast<int>(int64_t{nBoxWidth} * 1000 / std::max<int64_t>(nImageRatio, 1)));
+  cv::Size size =
+      nImageRatio < nBoxRatio
+          ? cv::Size(static_cast<int>(nImageRatio * nBoxHeight / 1000), nBoxHeight)
+          : cv::Size(nBoxWidth, static_cast<int>(int64_t{nBoxWidth} * 1000 / std::max<int64_t>(nImageRatio, 1)));
   size.width = std::max(size.width, 1);
   size.height = std::max(size.height, 1);
   std::vector<uint8_t> jpeg;

@@ -86,8 +86,9 @@ bool CScannedPageContainer::MigrateOldLayout(const char* szPath) {
   const auto& h = m_ImageScanedPageFileHeader;
   const uint64_t nNeeded = uint64_t{PageFileFormat::kOldHeaderSize} + h.m_nSizePageData + h.m_nSizePageData2;
   if (nNeeded > nFileSize)
-    return SetLastError(eInvalidData, "ReadPageFile File:%s beschaedigt. m_nSizePageData:%u, m_nSizePageData2:%u, Size:%u",
-                        szPath, h.m_nSizePageData, h.m_nSizePageData2, nFileSize);
+    return SetLastError(eInvalidData,
+                        "ReadPageFile File:%s beschaedigt. m_nSizePageData:%u, m_nSizePageData2:%u, Size:%u", szPath,
+                        h.m_nSizePageData, h.m_nSizePageData2, nFileSize);
   // The rest of the file follows the new header unchanged, so both sizes keep pointing at it.
   std::span<const uint8_t> rest(content.data() + PageFileFormat::kOldHeaderSize,
                                 nFileSize - PageFileFormat::kOldHeaderSize);
@@ -141,12 +142,13 @@ bool CScannedPageContainer::ReadNativeDoc(uint8_t** ppOut, uint32_t* pnSize) {
   std::vector<uint8_t> data;
   bool bEdited = false;
   if (!ReadVersion(nullptr, true, data, &bEdited, "ReadNativeDoc")) return false;
-  if (!HandOut(data, ppOut, pnSize)) return SetLastError(eOutOfMemory, "ReadNativeDoc malloc failed. Size:%zu", data.size());
+  if (!HandOut(data, ppOut, pnSize))
+    return SetLastError(eOutOfMemory, "ReadNativeDoc malloc failed. Size:%zu", data.size());
   return true;
 }
 
-bool CScannedPageContainer::ReadVersion(const char* szPath, bool bOriginal, std::vector<uint8_t>& data,
-                                        bool* pbEdited, const char* szOperation) {
+bool CScannedPageContainer::ReadVersion(const char* szPath, bool bOriginal, std::vector<uint8_t>& data, bool* pbEdited,
+                                        const char* szOperation) {
   // Without a path the file opened by the last ReadPageFile is read on.
   if (szPath != nullptr && !ReadPageFile(szPath)) return false;
   const auto& h = m_ImageScanedPageFileHeader;
@@ -155,8 +157,8 @@ bool CScannedPageContainer::ReadVersion(const char* szPath, bool bOriginal, std:
   const uint32_t nSize = bEdited ? h.m_nSizePageData2 : h.m_nSizePageData;
   const long nOffset = long{PageFileFormat::kHeaderSize} + (bEdited ? long{h.m_nSizePageData} : 0);
   if (!Seek(nOffset)) {
-    SetLastError(eFailed, "%s File:%s m_FileType:%d, m_nSizePageData:%d, m_nSizePageData2:%d", szOperation,
-                 sFilePath(), h.m_FileType, int(h.m_nSizePageData), int(h.m_nSizePageData2));
+    SetLastError(eFailed, "%s File:%s m_FileType:%d, m_nSizePageData:%d, m_nSizePageData2:%d", szOperation, sFilePath(),
+                 h.m_FileType, int(h.m_nSizePageData), int(h.m_nSizePageData2));
     return Abort();
   }
   try {
@@ -173,8 +175,7 @@ bool CScannedPageContainer::ReadVersion(const char* szPath, bool bOriginal, std:
 }
 
 bool CScannedPageContainer::ReadPage(const char* szPath, bool bOriginal, uint8_t** ppOut, uint32_t* pnSize,
-                                     int* pnWidth, int* pnHeight, int nMaxWidth, int nMaxHeight,
-                                     int16_t* pColorMode) {
+                                     int* pnWidth, int* pnHeight, int nMaxWidth, int nMaxHeight, int16_t* pColorMode) {
   *ppOut = nullptr;
   *pnSize = 0;
   if (!ReadPageFile(szPath)) return false;

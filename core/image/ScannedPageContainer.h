@@ -70,8 +70,8 @@ class CScannedPageContainer : public CSerializer {
   // Stores a one-channel 8-bit image as G4 TIFF data at nDPI x nDPI, colour mode 2.
   bool WritePageSW(const char* szPath, bool bOriginal, const cv::Mat& image, int nDPI);
   // Sets the corner points and writes image as the original of a new page file (200 dpi, mode 3).
-  bool WritePageCut(const char* szPath, const cv::Mat& image, int x1, int y1, int x2, int y2, int x3, int y3,
-                    int x4, int y4);
+  bool WritePageCut(const char* szPath, const cv::Mat& image, int x1, int y1, int x2, int y2, int x3, int y3, int x4,
+                    int y4);
   // Stores a native document (file at szSource, or bytes) as the page's data.
   bool WriteNativeDocFile(const char* szPath, int nDocumentType, const char* szSource);
   bool WriteNativeDocFile(const char* szPath, int nDocumentType, std::span<const uint8_t> document);

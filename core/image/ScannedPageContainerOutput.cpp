@@ -29,7 +29,8 @@ std::string sNumberedTarget(const std::string& sTarget, int nNumber) {
 bool CScannedPageContainer::WritePDF(const char* szPath, const char* szPdfPath) {
   if (!ReadPageFile(szPath)) return false;
   if (m_ImageScanedPageFileHeader.m_FileType != ePageFileNativePDF) {
-    SetLastError(eFailed, "WritePDF File:%s m_FileType:%d ist kein PDF", szPath, m_ImageScanedPageFileHeader.m_FileType);
+    SetLastError(eFailed, "WritePDF File:%s m_FileType:%d ist kein PDF", szPath,
+                 m_ImageScanedPageFileHeader.m_FileType);
     return Abort();
   }
   std::vector<uint8_t> document;

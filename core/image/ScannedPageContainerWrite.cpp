@@ -59,8 +59,9 @@ bool CScannedPageContainer::WritePage(const char* szPath, bool bOriginal, const 
     return SetLastError(eInvalidData, "WritePage Bild zu gross. cols:%d, rows:%d, DPI:%d/%d", image.cols, image.rows,
                         nDPIx, nDPIy);
   // An explicit mode decides; -1 keeps the held one, and a black-and-white page stays one.
-  const bool bBlackWhite = nColorMode == eColorModeBlackWhite ||
-                           (nColorMode == -1 && !bOriginal && m_ImageScanedPageFileHeader.m_ColorMode == eColorModeBlackWhite);
+  const bool bBlackWhite =
+      nColorMode == eColorModeBlackWhite ||
+      (nColorMode == -1 && !bOriginal && m_ImageScanedPageFileHeader.m_ColorMode == eColorModeBlackWhite);
   if (bBlackWhite) return WritePageSW(szPath, bOriginal, image, nDPIx);
 
   std::vector<uint8_t> jpeg;
@@ -123,7 +124,8 @@ bool CScannedPageContainer::WritePageCut(const char* szPath, const cv::Mat& imag
   return WritePage(szPath, true, image, eColorModeOriginal, kCutDPI, kCutDPI);
 }
 
-bool CScannedPageContainer::WriteNativeDocFile(const char* szPath, int nDocumentType, std::span<const uint8_t> document) {
+bool CScannedPageContainer::WriteNativeDocFile(const char* szPath, int nDocumentType,
+                                               std::span<const uint8_t> document) {
   m_ImageScanedPageFileHeader = {};
   auto& h = m_ImageScanedPageFileHeader;
   const bool bPDF = nDocumentType == eDocumentTypePDF;
@@ -136,7 +138,9 @@ bool CScannedPageContainer::WriteNativeDocFile(const char* szPath, int nDocument
 bool CScannedPageContainer::WriteNativeDocFile(const char* szPath, int nDocumentType, const char* szSource) {
   std::vector<uint8_t> document;
   if (szSource == nullptr || pEnv()->ReadFileToBytes(szSource, &document) != kEnvOk)
-    return SetLastError(eFailed, "WriteNativeDocFile File kann nicht ge\xF6" "ffnet werden");
+    return SetLastError(eFailed,
+                        "WriteNativeDocFile File kann nicht ge\xF6"
+                        "ffnet werden");
   if (document.size() > std::numeric_limits<uint32_t>::max())
     return SetLastError(eTooLong, "WriteNativeDocFile Datei zu gross. Size:%zu", document.size());
   return WriteNativeDocFile(szPath, nDocumentType, std::span<const uint8_t>(document));

@@ -102,12 +102,11 @@ bool TiffEncoderT6::EncodeToMemory(const cv::Mat& image, int nDPI, std::vector<u
   TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   const uint32_t nCols = static_cast<uint32_t>(image.cols);
   const uint32_t nRows = static_cast<uint32_t>(image.rows);
-  bool bSet = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, nCols) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, nRows) &&
-              TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
-              TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) &&
-              TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
-              TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-              TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, nRows);
+  bool bSet =
+      TIFFSetField(t, TIFFTAG_IMAGEWIDTH, nCols) && TIFFSetField(t, TIFFTAG_IMAGELENGTH, nRows) &&
+      TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1) && TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) &&
+      TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1) &&
+      TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) && TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, nRows);
   if (!bSet) return SetLastError(eInvalidState, "TIFFSetField failed");
 
   const size_t nLineSize = static_cast<size_t>(TIFFScanlineSize(t)) + 32;

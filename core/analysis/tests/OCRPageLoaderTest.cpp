@@ -200,6 +200,51 @@ TEST_F(OCRPageLoaderTest, SkewedPageGetsItsLinesAndRealBaseLines) {
     EXPECT_EQ(m_loader.m_aTextLines[0]->m_rect, (CRect{50, 182, 910, 284}));
 }
 
+TEST_F(OCRPageLoaderTest, StronglyTiltedPageKeepsEachLineWhole) {
+    // Each line rises by more than the line spacing across the page; every third word has a
+    // descender.
+    std::vector<std::string> aTexts;
+    std::vector<Box> aBoxes;
+    aTexts.reserve(80);
+    for (int nLine = 0; nLine < 10; ++nLine) {
+        for (int nWord = 0; nWord < 8; ++nWord) {
+            aTexts.push_back(std::to_string(nLine) + "_" + std::to_string(nWord));
+            int nLeft = 100 + nWord * 180;
+            int nBottom = 200 + nLine * 52 + nLeft * 8 / 100 + (nWord % 3 == 1 ? 8 : 0);
+            aBoxes.push_back({aTexts.back().c_str(), nLeft, nBottom - 32, nLeft + 150, nBottom});
+        }
+    }
+    ASSERT_TRUE(Load(aBoxes, 2480, 3508));
+    EXPECT_NEAR(m_loader.m_fSlope, 0.08f, 0.01f);
+    std::vector<std::string> aExpected;
+    for (int nLine = 0; nLine < 10; ++nLine) {
+        std::string sLine;
+        for (int nWord = 0; nWord < 8; ++nWord)
+            sLine += (nWord ? " " : "") + std::to_string(nLine) + "_" + std::to_string(nWord);
+        aExpected.push_back(sLine);
+    }
+    EXPECT_EQ(Lines(), aExpected);
+}
+
+TEST_F(OCRPageLoaderTest, StraightColumnsWithOffsetLinesAreNotTilted) {
+    // The right column's lines stand 20 pixels lower: a slope across the columns would line
+    // them up with the left column's but tear each column's own lines apart.
+    std::vector<std::string> aTexts;
+    std::vector<Box> aBoxes;
+    aTexts.reserve(60);
+    for (int nLine = 0; nLine < 6; ++nLine) {
+        for (int nWord = 0; nWord < 10; ++nWord) {
+            aTexts.push_back(std::to_string(nLine) + "_" + std::to_string(nWord));
+            int nLeft = nWord < 5 ? 100 + nWord * 150 : 1300 + (nWord - 5) * 150;
+            int nBottom = 200 + nLine * 50 + (nWord < 5 ? 0 : 20);
+            aBoxes.push_back({aTexts.back().c_str(), nLeft, nBottom - 30, nLeft + 120, nBottom});
+        }
+    }
+    ASSERT_TRUE(Load(aBoxes, 2480, 3508));
+    EXPECT_EQ(m_loader.m_fSlope, 0.0f);
+    EXPECT_EQ(m_loader.m_aTextLines.size(), 12u);
+}
+
 TEST_F(OCRPageLoaderTest, EmptyPageAndStopRequest) {
     ASSERT_TRUE(Load({}));
     EXPECT_EQ(m_loader.m_nLastWord, 0);
@@ -210,6 +255,15 @@ TEST_F(OCRPageLoaderTest, EmptyPageAndStopRequest) {
     ASSERT_TRUE(Load({{"Rechnung", 50, 100, 250, 130}}));
     EXPECT_TRUE(m_loader.m_bAborted);
     EXPECT_EQ(m_loader.m_nLastWord, 0);
+}
+
+TEST_F(OCRPageLoaderTest, EmptyPageAfterATiltedOneKeepsNoStatistics) {
+    ASSERT_TRUE(Load({{"a", 0, 80, 40, 100}, {"b", 100, 90, 140, 110}, {"c", 200, 100, 240, 120}, {"d", 300, 110, 340, 130}}));
+    ASSERT_GT(m_loader.m_fSlope, 0.05f);
+    ASSERT_TRUE(Load({}));
+    EXPECT_EQ(m_loader.m_fSlope, 0.0f);
+    EXPECT_EQ(m_loader.m_nTypicalHeight, 0);
+    EXPECT_EQ(m_loader.m_nLinePitch, 0);
 }
 
 TEST_F(OCRPageLoaderTest, LoadsAPageTextFile) {
@@ -262,7 +316,7 @@ TEST(OCRPageLoaderStatsTest, CharacterSizeHistogram) {
     EXPECT_FALSE(loader.m_bAborted);
 }
 
-TEST(OCRPageLoaderStatsTest, SlopeNeedsFourWordsAndIsTheMedianSample) {
+TEST(OCRPageLoaderStatsTest, SlopeNeedsFourWordsAndLinesTheBottomsUp) {
     std::vector<COCRWord> aWords = {MakeWord("a", 0, 80, 40, 100), MakeWord("b", 100, 90, 140, 110),
                                     MakeWord("c", 200, 100, 240, 120)};
     std::vector<COCRWord*> aPointers;

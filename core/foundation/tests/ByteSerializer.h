@@ -17,12 +17,14 @@ class CByteSerializer : public CErrorHandler {
     m_bytes.insert(m_bytes.end(), p, p + n);
     return true;
   }
-  bool Read(void* pData, uint32_t n) {
-    if (n > m_bytes.size() - m_nPos) return SetLastError(eFailed, "Read %u > %zu left", n, m_bytes.size() - m_nPos);
+  bool Read(void* pData, uint64_t n) {
+    if (n > m_bytes.size() - m_nPos)
+      return SetLastError(eFailed, "Read %llu > %zu left", static_cast<unsigned long long>(n), m_bytes.size() - m_nPos);
     std::memcpy(pData, m_bytes.data() + m_nPos, n);
     m_nPos += n;
     return true;
   }
+  uint64_t nBytesLeft() const { return m_bytes.size() - m_nPos; }
   const std::vector<uint8_t>& Bytes() const { return m_bytes; }
 
  private:

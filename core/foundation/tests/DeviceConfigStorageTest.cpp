@@ -256,6 +256,8 @@ TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
   ASSERT_TRUE(storage.UpdateCaptureTemplate(1, capture, "A much longer template name"));
   EXPECT_FALSE(storage.UpdateCaptureTemplate(2, capture, "B"));
   EXPECT_FALSE(storage.UpdateCaptureTemplate(1, capture, nullptr));
+  EXPECT_FALSE(storage.UpdateCaptureTemplate(1, capture, std::string(70000, 'n').c_str()));
+  EXPECT_EQ(storage.nLastError(), 3u);
   CDeviceConfigStorage reader(&env);
   ASSERT_TRUE(reader.Read(kBase.c_str()));
   EXPECT_STREQ(reader.GetCaptureTemplate(1, &capture), "A much longer template name");
@@ -310,4 +312,19 @@ TEST_F(CDeviceConfigStorageTest, FailedSaveKeepsTheStoredFile) {
   EXPECT_EQ(env.sFileContent(kFile), stored);
   CDeviceConfigStorage reader(&env);
   EXPECT_TRUE(reader.Read(kBase.c_str()));
+}
+
+TEST_F(CDeviceConfigStorageTest, SignatureWithInnerNulIsWrittenBackAsItsText) {
+  std::string file = VersionedFile(10008, MarkedRecord());
+  const std::string stored = Sized(std::string("Sig", 4));
+  file.replace(file.find(stored), stored.size(), Sized(std::string("S\0gn", 5)));
+  PutFile(file);
+  ASSERT_TRUE(storage.Read(kBase.c_str())) << storage.sLastError();
+  ASSERT_TRUE(storage.Write(false));
+  CDeviceConfigStorage reader(&env);
+  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  char* pSignature = reader.ReadShareSignature();
+  EXPECT_STREQ(pSignature, "S");
+  free(pSignature);
+  EXPECT_STREQ(reader.sDeviceName(), "Device");
 }

@@ -115,7 +115,7 @@ TEST(CIntArrayTest, RejectsCountBeyondTheBytesLeft) {
   CByteSerializer in(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0});
   CIntArray a;
   EXPECT_FALSE(a.Load(in));
-  EXPECT_EQ(in.nLastError(), static_cast<uint32_t>(eFailed));
+  EXPECT_EQ(in.nLastError(), static_cast<uint32_t>(eInvalidData));
   EXPECT_EQ(a.GetCount(), 0u);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/foundation/JsonBase.h"
 #include "core/foundation/JsonItem.h"
+#include "core/foundation/tests/GlobalTraceCapture.h"
 
 namespace {
 
@@ -116,6 +117,9 @@ TEST(JsonBaseTest, UnparsableInputFailsButKeepsWhatWasRead) {
   }
   JsonBase reader;
   EXPECT_FALSE(reader.Read(nullptr, false));
+  CGlobalTraceCapture trace(3);
+  EXPECT_FALSE(reader.Read("{\"a\": \"open", false));
+  EXPECT_NE(trace.Content().find("Json TookenTyp::Unknown Highkomma"), std::string::npos);
 }
 
 TEST(JsonBaseTest, BoundsNestingDepth) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/foundation/JsonBase.h"
+#include "core/foundation/tests/GlobalTraceCapture.h"
 #include "core/foundation/JsonItem.h"
 #include "core/foundation/ReturnTextGenerator.h"
 
@@ -88,6 +89,7 @@ TEST(CReturnTextGeneratorTest, EscapesEveryControlCharacter) {
 }
 
 TEST(CReturnTextGeneratorTest, ItemThatDoesNotFitIsLeftOutWhole) {
+  CGlobalTraceCapture trace(1);
   CReturnTextGenerator gen(true);
   gen.AddTextSizeJson("A", "1");
   ASSERT_TRUE(gen.Alloc(0));
@@ -96,6 +98,7 @@ TEST(CReturnTextGeneratorTest, ItemThatDoesNotFitIsLeftOutWhole) {
   EXPECT_FALSE(gen.AddFolderJson("AlsoTooLongForTheRest", '{'));
   Owned result(gen.sTexte());
   EXPECT_STREQ(result.get(), "{\n\"A\": \"1\"\n}");
+  EXPECT_NE(trace.Content().find("CReturnTextGenerator::AddTextJson will hinter Ende schreiben."), std::string::npos);
 }
 
 TEST(CReturnTextGeneratorTest, TextModeRefusesOverlongText) {

@@ -193,6 +193,16 @@ TEST(CSerializerTest, BufferedWriter) {
   }
   EXPECT_EQ(env.sFileContent(kPath), "01ab456789");
   {
+    CSerializer writer(kPath.c_str(), false, &env);
+    ASSERT_TRUE(writer.OpenWrite(64));
+    ASSERT_TRUE(writer.Write("0123456789", 10));
+    ASSERT_TRUE(writer.Seek(2));
+    ASSERT_TRUE(writer.Flush());
+    ASSERT_TRUE(writer.Write("X", 1));
+    ASSERT_TRUE(writer.Close(false));
+  }
+  EXPECT_EQ(env.sFileContent(kPath), "0123456789X");
+  {
     CSerializer writer(nullptr, false, &env);
     ASSERT_TRUE(writer.OpenWrite(8));
     ASSERT_TRUE(writer.Write(uint32_t{0x01020304}));
@@ -334,4 +344,110 @@ TEST(CSerializerTest, AppendToAndAppendFile) {
   EXPECT_EQ(written.substr(data.size() + 4), Bytes(data));
   ASSERT_EQ(env.WriteBytesToFile("/tiny", Pattern(10, 1)), kEnvOk);
   EXPECT_FALSE(target.AppendFile("/tiny"));
+}
+
+namespace {
+
+// A file system whose rename does not replace an existing file.
+class CNoReplaceEnv : public CMemEnv {
+ public:
+  EnvErrno RenameFile(const std::string& sFrom, const std::string& sTo) override {
+    if (FileExists(sTo)) return EEXIST;
+    return CMemEnv::RenameFile(sFrom, sTo);
+  }
+};
+
+bool SaveText(CEnv& env, const char* szText, bool bReplaceOnExists) {
+  CSerializer writer(kPath.c_str(), true, &env);
+  return writer.OpenWrite(0) && writer.WriteString(szText) && writer.Close(bReplaceOnExists);
+}
+
+}  // namespace
+
+TEST(CSerializerTest, RenameFallbackWhereRenameDoesNotReplace) {
+  CNoReplaceEnv env;
+  ASSERT_TRUE(SaveText(env, "old", true));
+  CSerializer writer(kPath.c_str(), true, &env);
+  ASSERT_TRUE(writer.OpenWrite(0));
+  ASSERT_TRUE(writer.WriteString("new"));
+  EXPECT_FALSE(writer.Close(false));
+  EXPECT_EQ(writer.nLastError(), 1u);
+  EXPECT_EQ(env.sFileContent(kPath), "old");
+  EXPECT_EQ(env.sFileContent(kPath + ".TMP"), "new");
+
+  ASSERT_TRUE(writer.OpenWrite(0));
+  ASSERT_TRUE(writer.WriteString("newer"));
+  EXPECT_TRUE(writer.Close(true));
+  EXPECT_EQ(writer.nLastError(), 22u);
+  EXPECT_EQ(env.sFileContent(kPath), "newer");
+  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+}
+
+TEST(CSerializerTest, OpeningMissingFiles) {
+  CMemEnv env;
+  CSerializer reader(kPath.c_str(), false, &env);
+  bool bMissing = false;
+  EXPECT_FALSE(reader.OpenReadCheckExists(&bMissing));
+  EXPECT_TRUE(bMissing);
+  EXPECT_EQ(reader.nLastError(), 0u);
+  EXPECT_FALSE(reader.OpenRead());
+  EXPECT_EQ(reader.nLastError(), 1u);
+
+  int64_t nStart = env.MonotonicMicros();
+  EXPECT_FALSE(reader.OpenReadRetry(20));
+  EXPECT_EQ(env.MonotonicMicros() - nStart, 21 * 100000);
+  EXPECT_NE(strstr(reader.sLastError(), "Retries:20"), nullptr);
+}
+
+TEST(CSerializerTest, EmptyChunksDoNotBreakJoining) {
+  CMemEnv env;
+  const std::string header("\x00VeLu\xFF\x01\x00\x00\x00", 10);
+  const std::string empty("\x9C\xFF\x00\x00\x00\x00", 6);
+  const std::string ab(
+      "\x9C\xFF\x02\x00\x00\x00"
+      "ab",
+      8);
+  struct Case {
+    std::string chunks;
+    std::string content;
+  };
+  const Case cases[] = {{empty + empty, ""}, {empty + ab + empty, "ab"}, {ab + empty + ab, "abab"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    std::string file = header + c.chunks;
+    CSerializer reader(nullptr, false, &env);
+    ASSERT_TRUE(reader.OpenReadEncrypted(CSerializer::eFulltextDB, nullptr, 5,
+                                         reinterpret_cast<const uint8_t*>(file.data()),
+                                         static_cast<uint32_t>(file.size())));
+    std::string content(reader.FileSize(), '\0');
+    ASSERT_TRUE(reader.Read(content.data(), content.size()));
+    EXPECT_EQ(content, c.content);
+  }
+}
+
+TEST(CSerializerTest, SafeSaveOnTheRealFileSystem) {
+  char szDir[] = "/tmp/velunora-serializer-XXXXXX";
+  ASSERT_NE(mkdtemp(szDir), nullptr);
+  CEnv* pEnv = CEnv::Default();
+  const std::string sPath = std::string(szDir) + "/FulltextDB.dat";
+  for (const char* szContent : {"first", "second"}) {
+    struct CBackedUp : CSerializer {
+      CBackedUp(const std::string& sFile, CEnv* pEnv) : CSerializer(sFile.c_str(), true, pEnv) { m_bBackup = 1; }
+    } writer(sPath, pEnv);
+    ASSERT_TRUE(writer.OpenWriteEncrypted(CSerializer::eFulltextDB));
+    ASSERT_TRUE(writer.WriteString(szContent));
+    ASSERT_TRUE(writer.Close(false)) << writer.sLastError();
+  }
+  CSerializer reader(sPath.c_str(), false, pEnv);
+  ASSERT_TRUE(reader.OpenReadEncrypted(CSerializer::eFulltextDB, nullptr, 5));
+  std::string content(reader.FileSize(), '\0');
+  ASSERT_TRUE(reader.Read(content.data(), content.size()));
+  EXPECT_EQ(content, "second");
+  ASSERT_TRUE(reader.Close(false));
+  EXPECT_FALSE(pEnv->FileExists(sPath + ".TMP"));
+  std::vector<uint8_t> backup;
+  ASSERT_EQ(pEnv->ReadFileToBytes(sPath + ".bak", &backup), kEnvOk);
+  EXPECT_EQ(Bytes(backup).substr(16), "first");
+  for (const std::string& sFile : {sPath, sPath + ".bak"}) (void)pEnv->RemoveFile(sFile);
+  (void)pEnv->RemoveDir(szDir);
 }

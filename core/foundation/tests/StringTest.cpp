@@ -190,17 +190,19 @@ TEST(CStringTest, WritesAndReadsItsByteForm) {
   EXPECT_FALSE(a.Load(in));  // nothing left
 }
 
-TEST(CStringTest, RejectsLengthBeyondTheBytesLeftWithoutHugeAllocation) {
-  // A damaged length of almost 4 GiB followed by three bytes.
-  CByteSerializer in(std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'});
-  CString s;
-  EXPECT_FALSE(s.Load(in));
-  EXPECT_EQ(in.nLastError(), static_cast<uint32_t>(eFailed));
-  EXPECT_LE(s.GetAllocSize(), 1u << 17);
-
-  CByteSerializer allOnes(std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF});
-  EXPECT_FALSE(s.Load(allOnes));
-  EXPECT_EQ(allOnes.nLastError(), static_cast<uint32_t>(eInvalidData));
+TEST(CStringTest, RejectsLengthBeyondTheBytesLeftWithoutAllocating) {
+  const std::vector<uint8_t> damaged[] = {
+      {0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'},  // almost 4 GiB
+      {0x04, 0x00, 0x00, 0x00, 'a', 'b', 'c'},  // one byte too many
+      {0xFF, 0xFF, 0xFF, 0xFF},
+  };
+  for (const auto& bytes : damaged) {
+    CByteSerializer in(bytes);
+    CString s;
+    EXPECT_FALSE(s.Load(in));
+    EXPECT_EQ(in.nLastError(), static_cast<uint32_t>(eInvalidData));
+    EXPECT_LE(s.GetAllocSize(), 1u);
+  }
 }
 
 TEST(CStringTest, HandsOutCopyForTheHost) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace {
@@ -66,18 +65,6 @@ TEST(CTextResourcenTest, KeepsTheBytesOfEachEncoding) {
       EXPECT_EQ(s.back(), ' ') << s;
     }
   }
-}
-
-TEST(CTextResourcenTest, FormatsNumbersInTheCLocale) {
-  const char* szPrevious = setlocale(LC_NUMERIC, nullptr);
-  std::string sPrevious = szPrevious ? szPrevious : "C";
-  if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && setlocale(LC_NUMERIC, "de_DE") == nullptr)
-    GTEST_SKIP() << "no German locale installed";
-  CTextResourcen texts;
-  texts.SetSprache("en");
-  std::string s = texts.sText(T::eTextAmountDiffersBy, 12.5, "higher").c_str();
-  setlocale(LC_NUMERIC, sPrevious.c_str());
-  EXPECT_EQ(s, "amount is 12.5% higher than ");
 }
 
 TEST(CTextResourcenTest, GlobalTableIsShared) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/foundation/HostCallbacks.h"
 
 #include "core/foundation/Logger.h"
 #include "core/foundation/PerfTracer.h"
@@ -158,6 +161,48 @@ TEST_F(CTraceFileTest, LosesTheLineQuietlyWhenTheFileCannotBeOpened) {
   ASSERT_EQ(m_env.CreateDir(kPath), kEnvOk);  // a folder where the file should be
   m_tracer.Write(41, "lost");
   EXPECT_FALSE(m_tracer.Reset());
+}
+
+std::vector<std::string> g_hookMessages;
+void RecordHook(uint32_t nCode, const char* szClass, const char* szMessage, const char*) {
+  g_hookMessages.push_back(std::to_string(nCode) + " " + szClass + " " + szMessage);
+}
+
+TEST_F(CTraceFileTest, WarningLevel10FromWriteReachesTheCrashReportHook) {
+  SHostCallbacks callbacks;
+  callbacks.pfnSendToAppCenter = RecordHook;
+  SetHostCallbacks(callbacks);
+  g_hookMessages.clear();
+  m_tracer.Write(10, "slow %d", 1);
+  m_tracer.WriteString(10, "plain");
+  m_tracer.Write(11, "other");
+  SetHostCallbacks(SHostCallbacks());
+  EXPECT_EQ(g_hookMessages, (std::vector<std::string>{"10 TRACE slow 1"}));
+}
+
+TEST_F(CTraceFileTest, LinesFromManyThreadsNeverInterleave) {
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([this, t] {
+      std::string sText(50 + t, static_cast<char>('a' + t));
+      for (int i = 0; i < 200; ++i) m_tracer.Write(41, "%s", sText.c_str());
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  std::string sContent = Content();
+  size_t nLines = 0;
+  for (size_t nPos = 0; nPos < sContent.size(); ++nLines) {
+    size_t nEnd = sContent.find('\n', nPos);
+    ASSERT_NE(nEnd, std::string::npos);
+    std::string sLine = sContent.substr(nPos, nEnd - nPos);
+    ASSERT_EQ(sLine.compare(0, strlen(kPrefix), kPrefix), 0);
+    std::string sText = sLine.substr(strlen(kPrefix));
+    ASSERT_FALSE(sText.empty());
+    ASSERT_EQ(sText, std::string(sText.size(), sText[0]));
+    ASSERT_EQ(sText.size(), 50u + static_cast<size_t>(sText[0] - 'a'));
+    nPos = nEnd + 1;
+  }
+  EXPECT_EQ(nLines, 800u);
 }
 
 TEST(CLoggerTest, WritesPlainLinesOnlyWhileOpen) {

@@ -6,8 +6,7 @@
 
 namespace {
 
-const std::string kMarker =
-    "Darf nicht gel\xF6scht werden sonst l\xF6schen Tools zum Aufr\xE4umen das Verzeichnis";
+const std::string kMarker = "Darf nicht gel\xF6scht werden sonst l\xF6schen Tools zum Aufr\xE4umen das Verzeichnis";
 
 class CImageManagerFolderTest : public ::testing::Test {
  protected:

@@ -242,7 +242,7 @@ TEST_F(CImageManagerPagesTest, PagesWithEmptyTextsAreDropped) {
 TEST_F(CImageManagerPagesTest, LateTextLandsOnItsPageAfterRenumbering) {
   LoadPages(3);
   const uint64_t nGeneration = m_engine.nPageGeneration();
-  ASSERT_TRUE(m_engine.RemovePage(1));  // page 3 is now page 2
+  ASSERT_TRUE(m_engine.RemovePage(1));   // page 3 is now page 2
   ASSERT_TRUE(m_engine.MovePage(2, 1));  // and now page 1
   COCRTextePageBuilder builder(&m_env);
   builder.Open();
@@ -262,14 +262,14 @@ TEST_F(CImageManagerPagesTest, GotoPageReadsOnlyWhenNeeded) {
   LoadPages(3);
   ASSERT_TRUE(m_engine.GotoPage(2, false));
   ASSERT_EQ(m_env.RemoveFile(Name("OrgCutImage", 2, ".dat")), kEnvOk);
-  EXPECT_TRUE(m_engine.GotoPage(2, false));   // same page: not read again
-  EXPECT_FALSE(m_engine.GotoPage(2, true));   // forced: the missing file shows
+  EXPECT_TRUE(m_engine.GotoPage(2, false));  // same page: not read again
+  EXPECT_FALSE(m_engine.GotoPage(2, true));  // forced: the missing file shows
   EXPECT_FALSE(m_engine.GotoPage(4, false));
   EXPECT_EQ(m_engine.nLastError(), eFailed);
   EXPECT_FALSE(m_engine.GotoPage(0, false));
   EXPECT_EQ(m_engine.nAktPage(), 2u);
   m_engine.SetModeScannedPages(CImageManager::eViewAktDoc);
-  EXPECT_TRUE(m_engine.GotoPage(0, false));   // viewing: any number
+  EXPECT_TRUE(m_engine.GotoPage(0, false));  // viewing: any number
 }
 
 TEST_F(CImageManagerPagesTest, DirtyPageIsSavedAsEditedVersionWithThumbnail) {
@@ -310,19 +310,21 @@ TEST_F(CImageManagerPagesTest, OriginalIsTurnedToTheStoredDirection) {
 
 TEST_F(CImageManagerPagesTest, LoadOrgTakesThePhotoOrMakesItFromThePageFile) {
   LoadPages(1);
-  ASSERT_EQ(m_env.WriteBytesToFile(Name("OrgImage", 1, ".jpg"), [] {
-    std::vector<uint8_t> jpeg;
-    cv::imencode(".jpg", ColourPage(), jpeg);
-    return jpeg;
-  }()), kEnvOk);
+  ASSERT_EQ(m_env.WriteBytesToFile(Name("OrgImage", 1, ".jpg"),
+                                   [] {
+                                     std::vector<uint8_t> jpeg;
+                                     cv::imencode(".jpg", ColourPage(), jpeg);
+                                     return jpeg;
+                                   }()),
+            kEnvOk);
   ASSERT_TRUE(m_engine.LoadOrg());
   EXPECT_EQ(m_engine.AktImageMode(), CImageManager::eImageOriginal);
   EXPECT_EQ(m_engine.m_Image.channels(), 3);
 
   // A page unpacked from a stored document has no photo: its original becomes the photo.
   CScannedPageContainer page(&m_env);
-  ASSERT_TRUE(page.WritePage("/data/aktDokuPages/OrgCutImage_1.dat", true, BlackWhitePage(), eColorModeBlackWhite, 200,
-                             200));
+  ASSERT_TRUE(
+      page.WritePage("/data/aktDokuPages/OrgCutImage_1.dat", true, BlackWhitePage(), eColorModeBlackWhite, 200, 200));
   m_engine.SetModeScannedPages(CImageManager::eEditAktDoc);
   ASSERT_TRUE(m_engine.LoadOrg());
   EXPECT_EQ(m_engine.m_Image.size(), cv::Size(64, 48));
@@ -372,8 +374,8 @@ TEST_F(CImageManagerPagesTest, ImageLockIsReleasedOnlyByItsThread) {
     m_engine.UnLockCVImage("Probe");
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(bTaken);                        // still held by this thread
-  m_engine.UnLockCVImage("AnotherName");       // the holder releases under any name
+  EXPECT_FALSE(bTaken);                   // still held by this thread
+  m_engine.UnLockCVImage("AnotherName");  // the holder releases under any name
   probe.join();
   EXPECT_TRUE(bTaken);
 }

@@ -1,6 +1,7 @@
 #include "core/image/ScannedPageContainer.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -79,11 +80,11 @@ TEST_F(CScannedPageContainerTest, CutPageIsStoredByteForByte) {
   EXPECT_EQ(U32At(file, 0), 256u);
   const int16_t corners[8] = {10, -2, 600, 4, 590, 800, 3, 790};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(int16_t(U16At(file, 4 + 2 * i)), corners[i]) << i;
-  EXPECT_EQ(uint8_t(file[20]), 0);   // scanned page
-  EXPECT_EQ(uint8_t(file[21]), 0);   // direction
-  EXPECT_EQ(U16At(file, 22), 3);     // original
-  EXPECT_EQ(U16At(file, 24), 100);   // contrast
-  EXPECT_EQ(U16At(file, 26), 100);   // brightness
+  EXPECT_EQ(uint8_t(file[20]), 0);  // scanned page
+  EXPECT_EQ(uint8_t(file[21]), 0);  // direction
+  EXPECT_EQ(U16At(file, 22), 3);    // original
+  EXPECT_EQ(U16At(file, 24), 100);  // contrast
+  EXPECT_EQ(U16At(file, 26), 100);  // brightness
   EXPECT_EQ(U16At(file, 28), 64);
   EXPECT_EQ(U16At(file, 30), 48);
   EXPECT_EQ(U16At(file, 32), 200);
@@ -154,8 +155,8 @@ TEST_F(CScannedPageContainerTest, SizeLimitsScaleOnlyWhenExceeded) {
     SCOPED_TRACE(testing::Message() << c.nMaxWidth << "x" << c.nMaxHeight);
     SBuffer buffer;
     int nWidth = 0, nHeight = 0;
-    ASSERT_TRUE(m_container.ReadPage(kPage, true, &buffer.p, &buffer.n, &nWidth, &nHeight, c.nMaxWidth,
-                                     c.nMaxHeight, nullptr));
+    ASSERT_TRUE(
+        m_container.ReadPage(kPage, true, &buffer.p, &buffer.n, &nWidth, &nHeight, c.nMaxWidth, c.nMaxHeight, nullptr));
     EXPECT_EQ(nWidth, 64);
     EXPECT_EQ(nHeight, 48);
     if (!c.bScaled) {
@@ -193,6 +194,28 @@ TEST_F(CScannedPageContainerTest, BlackWhitePagesAreG4DataDecodedFromMemory) {
   // A page held in black-and-white stays so when written with the held mode.
   ASSERT_TRUE(editor.WritePage(kPage, false, page, -1, 200, 200));
   EXPECT_EQ(File().substr(48 + U32At(file, 36), 4), std::string("II*\0", 4));
+}
+
+TEST_F(CScannedPageContainerTest, BlackWhitePagesDecodeOnSeveralThreadsAtOnce) {
+  // Each page decodes from its own bytes; no file is shared between the readers.
+  const cv::Mat pages[2] = {BlackWhitePage(64, 48), BlackWhitePage(48, 64)};
+  const char* szPaths[2] = {"/data/a.dat", "/data/b.dat"};
+  for (int i = 0; i < 2; ++i)
+    ASSERT_TRUE(m_container.WritePage(szPaths[i], true, pages[i], eColorModeBlackWhite, 200, 200));
+  bool bSame[2] = {true, true};
+  auto read = [&](int i) {
+    CScannedPageContainer reader(&m_env);
+    for (int n = 0; n < 30; ++n) {
+      cv::Mat image;
+      bSame[i] = bSame[i] && reader.ReadPage(szPaths[i], true, image) && cv::norm(image, pages[i], cv::NORM_INF) == 0;
+    }
+  };
+  std::thread first(read, 0);
+  std::thread second(read, 1);
+  first.join();
+  second.join();
+  EXPECT_TRUE(bSame[0]);
+  EXPECT_TRUE(bSame[1]);
 }
 
 // The old layout: 28 bytes from file type to reserved, then the data; no signature.
@@ -236,10 +259,10 @@ TEST_F(CScannedPageContainerTest, DamagedFilesAreRefusedAndLeftAsTheyAre) {
   ASSERT_TRUE(m_container.WritePage(kPage, true, ColourPage(), -1, 200, 200));
   const std::string current = File();
   const std::string cases[] = {
-      current.substr(0, current.size() - 10),                                       // cut current file
-      current.substr(0, 30),                                                        // cut header
-      OldLayoutFile(0, eColorModeGray, jpeg, uint32_t(jpeg.size()) + 100),          // old file, sizes too big
-      std::string("\x01\x02", 2),                                                   // nothing usable
+      current.substr(0, current.size() - 10),                               // cut current file
+      current.substr(0, 30),                                                // cut header
+      OldLayoutFile(0, eColorModeGray, jpeg, uint32_t(jpeg.size()) + 100),  // old file, sizes too big
+      std::string("\x01\x02", 2),                                           // nothing usable
   };
   for (const std::string& damaged : cases) {
     SCOPED_TRACE(damaged.size());

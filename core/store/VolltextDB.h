@@ -1,0 +1,92 @@
+// CVolltextDB: the full-text object. This part is the page-text feed: the host's recognised words
+// of one page arrive through OpenPage, AddWord and WriteOCRFile and become the page text file
+// Text_<n>.dat; ReReadOCR has a page region recognised again through the host. One global
+// instance, VolltextDB().
+//
+// Threads: the host feeds pages from its recognition thread; ReReadOCR runs on an analysis worker
+// and the host's recognition callback runs synchronously inside it, so its AddWord calls arrive
+// while the re-read holds the lock. OpenPage takes the object's lock and WriteOCRFile releases it
+// (both on the feeding thread); ReReadOCR takes and releases it. AddWord takes no lock: it relies
+// on the one held by OpenPage or ReReadOCR.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/foundation/ErrorHandler.h"
+#include "core/foundation/Rect.h"
+#include "core/foundation/String.h"
+#include "core/store/OCRTextePageBuilder.h"
+
+class CEnv;
+
+// What the feed needs of the image engine, which sits above the store and registers these at
+// start-up.
+struct SPageImageHooks {
+    // True while the scan stack is edited (page files in "/scannedPages"), false while a stored
+    // document is open (page files in "/aktDokuPages"). Unset: the scan stack.
+    std::function<bool()> fnIsEditingScanStack;
+    // Cuts the region (widened in place) out of the page image and hands it to the host's
+    // recognition, which feeds the words back through AddWord on this thread. Unset: false.
+    std::function<bool(uint32_t nPage, CRect& rect)> fnReadRegion;
+};
+
+class CVolltextDB : public CErrorHandler {
+public:
+    // pEnv (null: the real one) must outlive the object.
+    explicit CVolltextDB(CEnv* pEnv = nullptr);
+
+    // Keeps the data folder, device and user names; the index lives in
+    // "<data folder>/database/FulltextDB.dat".
+    void SetBasePath(const char* szDataPath, const char* szDeviceName, const char* szUserName);
+    void SetPageImageHooks(SPageImageHooks hooks);
+
+    // Begins a page: takes the lock (waiting while another page is fed or a region re-read) and
+    // keeps it until WriteOCRFile. Opening again on the thread that holds the page starts the
+    // page afresh. Always true.
+    bool OpenPage(uint32_t nPage, uint16_t nWidth, uint16_t nHeight);
+    // Adds a word with its box to the open page, or in re-read mode to the re-read text. False
+    // (word dropped) for a word over 255 bytes, a full page, or when no page is open (code 8).
+    bool AddWord(const char* szText, uint16_t nLeft, uint16_t nTop, uint16_t nRight, uint16_t nBottom);
+    // Writes the open page to "<data folder><page folder>/Text_<nPage>.dat" and releases the lock
+    // whatever the result. False (code 8) when this thread has no page open.
+    bool WriteOCRFile(uint32_t nPage);
+    // Has a page region recognised again through the host; sText gets the words joined by single
+    // blanks. False when no region reader is registered or it fails.
+    bool ReReadOCR(CString& sText, uint32_t nPage, CRect rect);
+    // Writes a stored document's page-text record back as the page's text file in
+    // "/aktDokuPages" (page size 0). False for size 0 or an unreadable record.
+    bool RestoreOCRFile(uint32_t nPage, const uint8_t* pRecord, uint32_t nSize);
+
+    uint32_t AktAccessKey = 0;  // key of the document being indexed
+    uint16_t nAktPage = 0;      // page being fed
+
+private:
+    void Lock(const char* szHolder);
+    void UnLock();
+    bool PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath);
+
+    CEnv* m_pEnv;
+    std::string m_sDataPath;
+    std::string m_sDeviceName;
+    std::string m_sUserName;
+    std::string m_sIndexPath;
+    SPageImageHooks m_hooks;
+    COCRTextePageBuilder m_PageBuilder;
+    CRect m_ReReadRect;
+    bool m_bReReadOCR = false;
+    CString m_sReReadText;
+
+    std::mutex m_mutex;                          // serialises the feed and the re-read
+    std::unique_lock<std::mutex> m_lockHeld;     // owned from OpenPage/ReReadOCR to their release
+    std::mutex m_holderMutex;                    // guards m_sHolder
+    std::string m_sHolder;                       // name of the current holder, for traces
+    std::atomic<std::thread::id> m_holderThread;  // thread holding m_mutex, default id when none
+};
+
+// The global full-text object; built on first use and never destroyed.
+CVolltextDB& VolltextDB();
