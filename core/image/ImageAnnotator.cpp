@@ -41,6 +41,7 @@ char* CImageAnnotator::ErasePixels(const cv::Mat& source, const uint8_t* pMask, 
     if (m_bFirstErase) {
       annotatedImage = source.clone();
       m_CacheImagePaths.clear();
+      m_CacheImages.clear();
       m_nCachePosition = 0;
       m_bFirstErase = false;
     }
@@ -67,7 +68,9 @@ char* CImageAnnotator::ErasePixels(const cv::Mat& source, const uint8_t* pMask, 
     }
     // Steps that were undone are dropped: the new result takes the next number.
     m_CacheImagePaths.resize(static_cast<size_t>(m_nCachePosition));
+    m_CacheImages.resize(static_cast<size_t>(m_nCachePosition));
     m_CacheImagePaths.push_back(sBefore);
+    m_CacheImages.push_back(annotatedImage.clone());
     cv::inpaint(annotatedImage, maskImage, annotatedImage, kInpaintRadius, cv::INPAINT_TELEA);
     ++m_nCachePosition;
     const std::string sAfter = GetCurrentCacheImagePath(szCacheFolder);
@@ -76,6 +79,7 @@ char* CImageAnnotator::ErasePixels(const cv::Mat& source, const uint8_t* pMask, 
       return nullptr;
     }
     m_CacheImagePaths.push_back(sAfter);
+    m_CacheImages.push_back(annotatedImage.clone());
     return CopyText(sAfter);
   } catch (const std::bad_alloc& e) {
     SetLastError(eFailed, "ImageAnnotator ErasePixels bad_alloc Exception  %s", e.what());
@@ -97,15 +101,11 @@ char* CImageAnnotator::StepTo(int nDelta, const char* szOperation) {
     return nullptr;
   }
   try {
-    std::vector<uint8_t> jpeg;
-    cv::Mat image;
-    if (m_pEnv->ReadFileToBytes(m_CacheImagePaths[nTarget], &jpeg) == kEnvOk && !jpeg.empty())
-      image = cv::imdecode(jpeg, cv::IMREAD_COLOR);
-    if (image.empty()) {
+    if (m_CacheImages[nTarget].empty()) {
       SetLastError(eFailed, "ImageAnnotator %s annotatedImage.data == NULL", szOperation);
       return nullptr;
     }
-    annotatedImage = image;
+    annotatedImage = m_CacheImages[nTarget].clone();
     m_nCachePosition = nTarget;
     return CopyText(m_CacheImagePaths[nTarget]);
   } catch (const std::bad_alloc& e) {
@@ -127,6 +127,7 @@ void CImageAnnotator::Release() {
   maskImage.release();
   annotatedImage.release();
   m_CacheImagePaths.clear();
+  m_CacheImages.clear();
   m_nCachePosition = 0;
   m_bFirstErase = true;
 }

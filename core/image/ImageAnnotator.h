@@ -3,6 +3,8 @@
 // untouched page), so that steps can be undone and redone before the result replaces the page.
 // An erase run starts at the first ErasePixels after construction or Release. Used by one thread
 // at a time; errors are recorded here, not in the image engine. Step files stay in the folder.
+// The files are JPEG for the host to show; undo and redo restore the exact pixels of each step,
+// which the run keeps in memory until Release.
 #pragma once
 
 #include <string>
@@ -44,5 +46,6 @@ class CImageAnnotator : public CErrorHandler {
   cv::Mat annotatedImage;
   int m_nCachePosition = 0;
   std::vector<std::string> m_CacheImagePaths;
+  std::vector<cv::Mat> m_CacheImages;  // the exact image of each step, beside its file
   bool m_bFirstErase = true;
 };

@@ -293,6 +293,12 @@ class CImageManager : public CErrorHandler {
   cv::Mat m_PreviewImage;
   CImageAnnotator m_Annotator;
 
+ private:
+  bool MakeStampBitmaps(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
+                        int* pnBlackWhite, int nWidth, int nHeight);
+
+ public:
+
   // The current image and the page-file object; used under the image lock.
   cv::Mat m_Image;
   CScannedPageContainer m_ScannedAktPage;

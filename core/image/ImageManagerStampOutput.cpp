@@ -250,6 +250,18 @@ bool CImageManager::CopyPageStampToDoc(uint32_t nAccessKey, bool bRemoveOld) {
 
 bool CImageManager::Stamp(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
                           int* pnBlackWhite, int nWidth, int nHeight) {
+  if (MakeStampBitmaps(ppColour, pnColour, ppGrey, pnGrey, ppBlackWhite, pnBlackWhite, nWidth, nHeight)) return true;
+  // All three or none: the caller frees only what a successful call hands out.
+  for (uint8_t** pp : {ppColour, ppGrey, ppBlackWhite}) {
+    free(*pp);
+    *pp = nullptr;
+  }
+  *pnColour = *pnGrey = *pnBlackWhite = 0;
+  return false;
+}
+
+bool CImageManager::MakeStampBitmaps(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey,
+                                     uint8_t** ppBlackWhite, int* pnBlackWhite, int nWidth, int nHeight) {
   CImageLockGuard lock(*this, "Stamp");
   *ppColour = *ppGrey = *ppBlackWhite = nullptr;
   *pnColour = *pnGrey = *pnBlackWhite = 0;
