@@ -14,6 +14,7 @@
 #include "core/foundation/Serializer.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageLockGuard.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ CImageManager& ImageManager() {
   return *pEngine;
 }
 
-CImageManager::CImageManager(CEnv* pEnv) : m_ScannedAktPage(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
+CImageManager::CImageManager(CEnv* pEnv)
+    : m_Annotator(pEnv), m_ScannedAktPage(pEnv), m_AktDocument(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
   SetClassName("CImageManager");
 }
 
@@ -119,25 +121,6 @@ bool CImageManager::UnLockCVImage(const char* szName) {
   m_CVImageMutex.unlock();
   return true;
 }
-
-// Releases the lock on every path out of an operation.
-class CImageLockGuard {
- public:
-  CImageLockGuard(CImageManager& engine, const char* szName, bool bLock = true)
-      : m_engine(engine), m_szName(szName), m_bLocked(bLock) {
-    if (m_bLocked) m_engine.LockCVImage(m_szName);
-  }
-  ~CImageLockGuard() {
-    if (m_bLocked) m_engine.UnLockCVImage(m_szName);
-  }
-  CImageLockGuard(const CImageLockGuard&) = delete;
-  CImageLockGuard& operator=(const CImageLockGuard&) = delete;
-
- private:
-  CImageManager& m_engine;
-  const char* m_szName;
-  bool m_bLocked;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Image modes

@@ -29,6 +29,7 @@
 #include "core/detection/DocumentDetectorBinarySegmentation.h"
 #include "core/foundation/ErrorHandler.h"
 #include "core/image/DocumentContainer.h"
+#include "core/image/ImageAnnotator.h"
 #include "core/image/ImageStoreLink.h"
 #include "core/image/ScannedPageContainer.h"
 
@@ -222,6 +223,117 @@ class CImageManager : public CErrorHandler {
   }
   // Exported PDFs claim PDF/A-1b (off by default; a password still turns the claim off).
   void SetExportPDFA(bool bPDFA) { m_bExportPDFA = bPDFA; }
+
+  // ---- Colour modes, rotation and filter previews ----
+  // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.
+  // Applies colour mode nMode to the current page, from the unfiltered page unless bForce.
+  bool Convert(int nMode, bool bForce);
+  // The unfiltered original of page nPage filtered with nMode, as a malloc'ed JPEG (quality 100).
+  bool Convert(uint32_t nPage, uint8_t** ppOut, int* pnSize, int nMode);
+  // sample x contrast / 100 + (brightness - 100) on the unfiltered page, then its colour mode again.
+  bool ChangeContBrightPara(uint16_t nContrast, uint16_t nBrightness);
+  // Turns the current image by nDirection quarter turns clockwise (negative: counterclockwise); the
+  // held direction stays 0..3. bRotateRestore turns a freshly read original to the held direction.
+  bool Rotate(int16_t nDirection, bool bRotateRestore);
+  bool GetColorModeAktPage(ColorMode& mode) const;
+  // Re-applies a colour record (direction, colour mode, contrast, brightness) to the freshly read page.
+  bool LoadAktPageColorMode(const ColorMode& mode);
+  // Drops unsaved changes and reads the saved edited version again.
+  bool CancelColorEdit();
+  bool AutoFilterScannedPage(cv::Mat& image);
+  // Reads the current page afresh (unsaved changes are gone) and keeps a copy of at most 360 pixels.
+  bool LoadPreviewImage();
+  // Malloc'ed path of "<internal>/Temp/FilterPreview<mode>.jpg" showing the preview filtered with
+  // nMode; an empty text on failure.
+  char* GetFilterPreviewImage(uint32_t nMode);
+  bool ReleasePreviewImage();
+
+  // ---- Current-image output (buffers from malloc; the caller frees them) ----
+  // The current page as JPEG fitted into the limits (0: no limit); width and height: the size
+  // before scaling, or the stored size of a page read as stored, else 0.
+  bool AktImageJPG(uint8_t** ppOut, int* pnSize, int* pnWidth, int* pnHeight, int nMaxWidth, int nMaxHeight);
+  // pSource null: m_Image. Copies the source unchanged unless it exceeds a limit; then scales it by
+  // the larger ratio (sides rounded up) into a JPEG of quality 100 and sets width and height.
+  bool AktImageJPGScaled(const uint8_t* pSource, int nSourceSize, uint8_t** ppOut, int* pnSize, int* pnWidth,
+                         int* pnHeight, int nMaxWidth, int nMaxHeight);
+  // Page nPage of the open stored document as JPEG (black-and-white data converted).
+  bool AktImageJPGSpecificPage(int nPage, uint8_t** ppOut, int* pnSize);
+  bool AktImageRGBASize(int* pnWidth, int* pnHeight, int nMaxWidth);
+  // Red, green, blue, alpha rows of nRowBytes into the caller's buffer, scaled to nWidth x nHeight.
+  // The current image itself is not changed.
+  bool AktImageRGBAEx(uint8_t* pBuffer, int nWidth, int nHeight, int nUnused, int nRowBytes);
+  // Planar 4:2:0 of the current image, cut to even sides.
+  bool AktImageYUV(uint8_t** ppOut, int* pnSize, int* pnWidth, int* pnHeight);
+  // JPEG of a page file; pWantedMode (edited version only): another stored mode is converted anew.
+  bool ImagePageJPG(uint32_t nPage, uint8_t** ppOut, int* pnSize, bool bOriginal, const int* pWantedMode);
+  // The photo file of a page as taken.
+  bool ScannedImagePageJPG(uint32_t nPage, uint8_t** ppOut, int* pnSize);
+  bool WriteAktImageToLocalFile(const char* szPath);
+  // Windows bitmap file: 24 bits for colour (a 4-channel image is turned to 3 channels in place),
+  // 8 bits with a grey palette for one channel.
+  bool ToBitmap(cv::Mat& image, const char* szPath);
+  // Windows bitmap in memory: 32, 24 or 8 bits (32 asked of a 3-channel image gives 24); bMargins
+  // draws a one-pixel black frame. 8 bits carry a grey palette.
+  bool ToBitmap(const cv::Mat& image, uint8_t** ppOut, int* pnSize, int nBitsPerPixel, bool bMargins);
+  // Text record of a page of the viewed document (0: its current page); pointer into the document.
+  bool GetAktPageTextData(const uint8_t** ppText, uint32_t* pnSize, int nPage);
+  bool PageSize(uint32_t nPage, int* pnWidth, int* pnHeight, int* pnResolution);
+
+  // ---- Stamps ----
+  // Stamp of a stored document from its page 1 (a placeholder for a native document the host
+  // cannot render) as "/docStamps/StampImage_<key>.dat".
+  bool WriteStamp(CDocumentContainer& document, uint32_t nAccessKey);
+  // nOrgFileMode bits: 1 stamp, 2 photo, 4 page file, 8 insert as a new page behind the current one.
+  bool WritePageStamp(const uint8_t* pJpeg, int nSize, uint32_t nPage, int nOrgFileMode);
+  // "<internal>/Temp/Thumbnail<page>.jpg": the current image, longer side 400, quality 90.
+  bool WritePageStampSDK();
+  bool GetStampJPG(bool bPage, uint32_t nKey, uint8_t** ppOut, int* pnSize, bool bRetryText);
+  // 0 copied, 1 size differs (stamp size written back), -1 format error.
+  int GetStampEx(bool bPage, uint32_t nKey, uint8_t* pBuffer, int* pnWidth, int* pnHeight, int nRowBytes);
+  // Moves the stamp of page 1 to the stamp of the stored document nAccessKey.
+  bool CopyPageStampToDoc(uint32_t nAccessKey, bool bRemoveOld);
+  // Colour, grey and black-and-white bitmaps of the current image at nWidth x nHeight.
+  bool Stamp(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
+             int* pnBlackWhite, int nWidth, int nHeight);
+  std::string sFilenameDocStampFile(uint32_t nAccessKey) const;
+
+  // ---- Native documents, memory images, arriving documents ----
+  enum enBackgroundDocLoadedMode : int32_t {
+    eDocLoadedSync = 0,      // fetched by the cloud synchronisation
+    eDocLoadedStore = 1,     // stored and indexed
+    eDocLoadedStampOnly = 2, // only the thumbnail is made
+  };
+  // A native document becomes page 1 of the stack; nPageCount pages.
+  bool LoadNativeDocFile(const char* szPath, enDocumentType type, uint32_t nPageCount);
+  bool LoadNativeDocFile(const uint8_t* pData, int nSize, enDocumentType type, uint32_t nPageCount);
+  bool LoadFromMemory(const uint8_t* pData, int nSize);
+  bool StoreToMemory(uint8_t** ppData, int* pnSize);
+  // A 4:2:0 frame (full-size Y plane, then interleaved or planar chroma of the Android layout) of
+  // nWidth x nHeight becomes the current image.
+  bool LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight);
+  // Stores an arriving document under "/dokumentes/<szFileName>" (a bare name) and writes its stamp.
+  bool BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uint32_t nAccessKey, const char* szFileName,
+                          enBackgroundDocLoadedMode mode);
+
+  // ---- Pixel eraser ----
+  // Malloc'ed name of the new step's file, or null.
+  char* ErasePixels(const uint8_t* pMask, int nMaskSize, const char* szCacheFolder);
+  char* UndoErasePixels() { return m_Annotator.UndoErase(); }
+  char* RedoErasePixels() { return m_Annotator.RedoErase(); }
+  bool CanUndoErasePixels() const { return m_Annotator.CanUndoErase(); }
+  bool CanRedoErasePixels() const { return m_Annotator.CanRedoErase(); }
+  void ReleaseEraser() { m_Annotator.Release(); }
+  // The erased image becomes the page's edited version.
+  bool SaveErasedImage();
+
+  cv::Mat m_PreviewImage;
+  CImageAnnotator m_Annotator;
+
+ private:
+  bool MakeStampBitmaps(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
+                        int* pnBlackWhite, int nWidth, int nHeight);
+
+ public:
 
   // The current image and the page-file object; used under the image lock.
   cv::Mat m_Image;

@@ -49,6 +49,10 @@ TEST(TiffEncoderT6Test, WritesG4FileThatLibtiffReadsBack) {
   EXPECT_EQ(nRowsPerStrip, 5u);
   EXPECT_FLOAT_EQ(fXRes, 300.0f);
   EXPECT_EQ(nUnit, RESUNIT_INCH);
+  // The coded strip follows the 8-byte header directly; the PDF writer embeds it from there.
+  uint64_t* pOffsets = nullptr;
+  ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_STRIPOFFSETS, &pOffsets));
+  EXPECT_EQ(pOffsets[0], 8u);
   // Nine pixels take two bytes; the ninth pixel is the top bit of the second byte.
   ASSERT_EQ(TIFFScanlineSize(tiff), 2);
   uint8_t line[2] = {};
