@@ -417,6 +417,9 @@ class CImageManager : public CErrorHandler {
   bool ChooseDocumentName(uint32_t nAccessKey, const char* szName, std::string& sName);
   // The reading-order text of the page text file at sPath; false when it has none.
   bool PageText(const std::string& sPath, std::string& sText);
+  // The open stored document (edit mode 2) as one PDF.
+  bool AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                        uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
 };
 
 // The global image engine.

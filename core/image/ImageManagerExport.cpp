@@ -43,8 +43,22 @@ char* CImageManager::WritePDF(uint32_t nAccessKey, const char* szFolder, const c
   if (!ChooseDocumentName(nAccessKey, szName, sName)) return nullptr;
   char szPath[kNameBufferSize];
   if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "pdf", !bOverwrite) == nullptr) return nullptr;
-  if (!ScannedPagesToPDF(szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB)) return nullptr;
-  return MallocCopy(szPath);
+  const bool bWritten = m_EditMode == eViewAktDoc
+                            ? AktDocumentToPDF(szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB)
+                            : ScannedPagesToPDF(szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB);
+  return bWritten ? MallocCopy(szPath) : nullptr;
+}
+
+bool CImageManager::AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                                     uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
+  CPDFFileWriter writer(m_pEnv);
+  writer.SetInstallationIdent(m_pInstallationIdent);
+  if (!writer.Open(static_cast<int>(m_AktDocument.nPages()), szPath, m_bExportPDFA, static_cast<int>(nPageFormat),
+                   bBranding, szPassword, nOptimizerFlags, nMaxSizeKB))
+    return SetLastError(writer.Errors());
+  if (m_AktDocument.WritePDF(szPath, szPassword, writer)) return true;
+  return SetLastError(m_AktDocument.nLastError() != eNoError ? static_cast<const CErrorHandler&>(m_AktDocument)
+                                                             : writer.Errors());
 }
 
 bool CImageManager::ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding,
@@ -101,7 +115,14 @@ char* CImageManager::WriteJPGs(uint32_t nAccessKey, const char* szFolder, const 
   if (!ChooseDocumentName(nAccessKey, szName, sName)) return nullptr;
   char szPath[kNameBufferSize];
   if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "jpg", !bOverwrite) == nullptr) return nullptr;
-  if (!ScannedPagesToJPG(szPath)) return nullptr;
+  if (m_EditMode == eViewAktDoc) {
+    if (!m_AktDocument.WriteJPG(szPath)) {
+      SetLastError(m_AktDocument);
+      return nullptr;
+    }
+  } else if (!ScannedPagesToJPG(szPath)) {
+    return nullptr;
+  }
   return MallocCopy(sName);
 }
 

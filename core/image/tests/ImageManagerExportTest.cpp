@@ -143,6 +143,28 @@ TEST_F(CImageManagerPDFExportTest, NativePDFPageIsWrittenUnchangedButNotWithAPas
   EXPECT_STREQ(m_engine.sLastError(), "Password not valid for native PDF documents");
 }
 
+TEST_F(CImageManagerPDFExportTest, OpenStoredDocumentIsExportedUnderItsReadableName) {
+  MakeColourAndBlackWhitePages();
+  m_engine.SetModeScannedPages(CImageManager::eViewAktDoc);
+  ASSERT_TRUE(m_engine.m_AktDocument.AddPage(PageFile(1).c_str(), PageFile(1, "Text").c_str()));
+  ASSERT_TRUE(m_engine.m_AktDocument.AddPage(PageFile(2).c_str(), nullptr));
+
+  // Without a name from the store a viewed document cannot be named.
+  EXPECT_EQ(Export(nullptr), "<null>");
+  EXPECT_TRUE(OutFiles().empty());
+
+  m_engine.SetReadableNameSource([](uint32_t, std::string& sName) {
+    sName = "Invoice 2026";
+    return true;
+  });
+  const std::string sPath = Export(nullptr);
+  ASSERT_EQ(sPath, m_sOut + "/Invoice 2026.pdf") << m_engine.sLastError();
+  EXPECT_EQ(RunTool("qpdf --show-npages '" + sPath + "'").sOutput, "2\n");
+  const std::vector<SFoundWord> words = ExtractWords(sPath);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].sText, "Invoice");
+}
+
 TEST_F(CImageManagerPDFExportTest, EmptyStackWritesNothing) {
   EXPECT_EQ(Export("Scan"), "<null>");
   EXPECT_STREQ(m_engine.sLastError(), "ScannedPagesToPDF keine Seiten verfuegbar");
