@@ -5,3 +5,4 @@ find_package(OpenCV 4 REQUIRED COMPONENTS core imgproc imgcodecs dnn photo ximgp
 find_package(TIFF REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)

@@ -334,6 +334,71 @@ class CImageManager : public CErrorHandler {
                         int* pnBlackWhite, int nWidth, int nHeight);
 
  public:
+  // ---- Page intake (ImageManagerIntake.cpp) ----
+  // Every intake sets the changed flag of an edited document, takes its data as borrowed and
+  // writes the page's photo OrgImage_N.jpg at JPEG quality 100. Undecodable data is error 7 and
+  // adds no page; exceptions of the image library are error 1.
+  // Camera pixels: bytesPerRow 0 means width x height BGRA pixels without padding; otherwise rows
+  // of bytesPerRow bytes in alpha-red-green-blue order (ConvertBrowserStackImage). A crop with
+  // width and height above 0 is applied first; bSwappedDimensions turns a quarter clockwise.
+  // bReplace rewrites the current page's photo, else a new page is made current.
+  bool LoadOrgJPEGCamera(uchar* data, int bytesPerRow, int width, int height, bool bSwappedDimensions, bool bReplace,
+                         int cropX, int cropY, int cropWidth, int cropHeight);
+  // m_Image from rows of bytesPerRow bytes, pixels alpha-red-green-blue; padding behind width
+  // pixels is dropped (width 0 or too large: every whole pixel of the row).
+  bool ConvertBrowserStackImage(uchar* data, int bytesPerRow, int width, int height);
+  // Encoded image, channels kept, orientation tag ignored; width and height are only traced.
+  bool LoadOrgJPEG(uchar* data, int size, int width, int height, bool bSwappedDimensions, int cropX, int cropY,
+                   int cropWidth, int cropHeight, bool bReplace);
+  // As LoadOrgJPEG as a new page, plus a preview "Temp/Thumbnail<N>.jpg" (longest side 400), whose
+  // write is the result.
+  bool LoadOrgJPEGSDK(uchar* data, int size, int width, int height, bool bSwappedDimensions);
+  // Image file in memory as a new three-channel page: longer side limited to maxSize (0: none);
+  // bArmv7 ignores the file's orientation tag and turns by orientation (1 cw, 2 half, 3 ccw).
+  // Writes photo, page file and thumbnail and logs the added page.
+  bool LoadOrgJPEGFile(uchar* data, int size, bool bArmv7, int orientation, int maxSize);
+  // As LoadOrgJPEGFile up to the photo, then the preview as in LoadOrgJPEGSDK.
+  bool LoadOrgJPEGFileSDK(uchar* data, int size, bool bArmv7, int orientation, int maxSize);
+  // Worker thread: reads an image file into the reserved page (photo, page file, thumbnail,
+  // history). No lock; m_Image and the page numbers stay.
+  bool LoadFileAsync(const char* path, int page);
+  // Bitmap file (1, 8 or 24 bits per pixel) into the given page with its colour mode and DPI;
+  // 24-bit pages of colour mode 0 are filtered first. No lock; m_Image stays.
+  bool LoadOrgBitmapAsync(uchar* data, int size, int page, short colorMode, int dpiX, int dpiY);
+
+  // ---- Page detection and cutting (ImageManagerDetection.cpp, ImageManagerCut.cpp) ----
+  // Corners come back as x1,y1 .. x4,y4: top-right, bottom-right, bottom-left, top-left, in the
+  // detector's work frame (312 x 416, or 416 x 312 for a wider image). The outputs are written
+  // only when a page was found; not found and cancelled are false without an error.
+  // Live frame, no lock: bBGRA width x height BGRA pixels (cropped, then turned upright when wider
+  // than high), else an NV21 frame of width x height pixels.
+  bool LoadAndCalcClipingColor(uchar* frame, int width, int height, int* x1, int* y1, int* x2, int* y2, int* x3,
+                               int* y3, int* x4, int* y4, bool bBGRA, int cropX, int cropY, int cropWidth,
+                               int cropHeight);
+  // One-channel frame (height rows of width bytes), detected as a grey picture under the lock.
+  bool LoadAndCalcCliping(uchar* frame, int width, int height, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3,
+                          int* x4, int* y4);
+  // The live detector (smoothed between frames) on image, which is released.
+  bool CalcClipingImage(cv::Mat& image, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4);
+  // The still detector on m_Image (no smoothing); m_Image stays.
+  bool CalcClipingAktImage(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4);
+  // Makes a running or the next live calculation return false; restarts the live smoothing count.
+  void CancelCalcCliping();
+  bool ShouldAbortCliping(int nPosition);
+  // False with error 6 "<szName> Mat.data == NULL " for an empty image.
+  bool CheckMat(const cv::Mat& image, const char* szName);
+  // Sends the usage event of the corner statistics; returns the low counter.
+  uint16_t SendRectStats();
+  // Cuts the page out of m_Image along the corners (pixels of m_Image; all 0: the whole image),
+  // written as a fresh page file with the corners as given. Takes the lock.
+  bool Cut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // m_Image as the cut current page (colour mode 3, no edited version) and its thumbnail.
+  bool WriteAktPageCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // The corners given to the page's last cut (page 0xFFFFFFFF: the current page).
+  bool ScannedPageGetCornerPoints(uint32_t nPage, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
+                                  int* y4);
+  // Whether contour a encloses a larger area than b (sorts the largest first).
+  static bool comparator(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b);
 
   // The current image and the page-file object; used under the image lock.
   cv::Mat m_Image;
@@ -377,6 +442,20 @@ class CImageManager : public CErrorHandler {
   uint32_t CleanUpPageFolder(bool bError, const std::string& sFolder);
   // Reads page 1's header and takes its document format; false when it cannot be read.
   bool ReadFirstPageFormat(const std::string& sPageFile);
+
+  // ---- Page intake and detection helpers ----
+  // Turns, names and writes the photo taken into m_Image (steps shared by the camera and the
+  // encoded-image intake); szWriteTag goes between operation and file name in exception texts.
+  bool StoreTakenPhoto(const char* szOperation, const char* szWriteTag, bool bSwappedDimensions, bool bReplace);
+  // Decodes an image file into m_Image as three channels, limits its size and turns it.
+  bool DecodeImageFile(const char* szOperation, uchar* data, int size, bool bArmv7, int orientation, int maxSize);
+  // Makes a new page and writes m_Image as its photo; *pbWritten tells whether the photo was written.
+  bool WriteNewPagePhoto(const char* szOperation, bool* pbWritten);
+  // Writes the preview "Temp/Thumbnail<N>.jpg" of m_Image for the current page.
+  bool WritePreview(const char* szOperation);
+  // Writes the photo, page file and thumbnail of an image loaded on a worker thread.
+  bool StoreLoadedPage(const char* szOperation, const cv::Mat& image, uint32_t nPage, int nColorMode, int nDPIx,
+                       int nDPIy, bool* pbPhotoWritten);
 
   CEnv* m_pEnv;
   CImageStoreLink* m_pStoreLink = nullptr;

@@ -1,9 +1,11 @@
-// An image engine on an in-memory file system with a data folder, and pages made in code.
+// An image engine on an in-memory data folder "/data", with pages made in code and helpers to read
+// back what it wrote.
 #pragma once
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -32,6 +34,22 @@ inline double MaxDiff(const cv::Mat& a, const cv::Mat& b) {
   return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
+// Mean absolute difference per sample; JPEG at quality 100 stays within a few levels.
+inline double MeanDifference(const cv::Mat& a, const cv::Mat& b) {
+  if (a.size() != b.size() || a.type() != b.type()) return 1e9;
+  return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
+}
+
+// Records the page changes the engine reports to the store.
+class CRecordingStoreLink : public CImageStoreLink {
+ public:
+  void AddDocuFileInfo(enDocuFileChangeType changeType, uint32_t nPage, uint32_t) override {
+    m_added.push_back(changeType == eSeiteHinzu ? int(nPage) : -1);
+  }
+  bool OwnDocument(uint32_t) override { return true; }
+  std::vector<int> m_added;  // pages reported as added (-1 for other kinds)
+};
+
 class CEngineTest : public ::testing::Test {
  protected:
   static constexpr const char* kPages = "/data/scannedPages";
@@ -41,10 +59,14 @@ class CEngineTest : public ::testing::Test {
     ASSERT_EQ(m_env.CreateDir("/data"), kEnvOk);
     ASSERT_TRUE(m_engine.SetAppPath("/data", "/data", ""));
     ASSERT_TRUE(m_engine.Install());
+    m_engine.SetStoreLink(&m_store);
   }
   void TearDown() override { DeviceConfigStorage().m_Configdata = m_savedConfig; }
 
   std::string PageFile(int n) const { return std::string(kPages) + "/OrgCutImage_" + std::to_string(n) + ".dat"; }
+  static std::string PageName(const char* szKind, uint32_t n, const char* szExt) {
+    return std::string(kPages) + "/" + szKind + "_" + std::to_string(n) + szExt;
+  }
 
   // Writes page n as a new original and makes the stack n pages long with page n current.
   void AddCurrentPage(int n, const cv::Mat& image) {
@@ -59,8 +81,24 @@ class CEngineTest : public ::testing::Test {
     EXPECT_EQ(m_env.ReadFileToBytes(sPath, &data), kEnvOk) << sPath;
     return data;
   }
+  // The decoded photo OrgImage_N.jpg (channels as stored), empty when missing.
+  cv::Mat Photo(uint32_t n) { return DecodeFile(PageName("OrgImage", n, ".jpg")); }
+  cv::Mat DecodeFile(const std::string& sPath) {
+    std::vector<uint8_t> bytes;
+    if (m_env.ReadFileToBytes(sPath, &bytes) != kEnvOk) return {};
+    return cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+  }
+  // Header of the page file OrgCutImage_N.dat (ASSERTs that it reads).
+  _ImageScanedPageFileHeader PageHeader(uint32_t n) {
+    CScannedPageContainer page(&m_env);
+    EXPECT_TRUE(page.ReadPageFile(PageName("OrgCutImage", n, ".dat").c_str())) << page.sLastError();
+    page.Close();
+    return page.m_ImageScanedPageFileHeader;
+  }
+  bool Exists(const char* szKind, uint32_t n, const char* szExt) { return m_env.FileExists(PageName(szKind, n, szExt)); }
 
+  DeviceConfig m_savedConfig;
   CMemEnv m_env;
   CImageManager m_engine{&m_env};
-  DeviceConfig m_savedConfig;
+  CRecordingStoreLink m_store;
 };
