@@ -7,5 +7,5 @@ build="$root/build-example"
 
 bash "$root/tools/setup-debian.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELUNORA_BUILD_TESTS=OFF -DVELUNORA_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target ScanToPDF
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target ScanToPDF
 "$build/examples/ScanToPDF" "$root/examples/photos" "$build/example-run" "$root/resources/model.onnx"
