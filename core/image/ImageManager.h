@@ -28,6 +28,7 @@
 #include "core/detection/DocumentDetector.h"
 #include "core/detection/DocumentDetectorBinarySegmentation.h"
 #include "core/foundation/ErrorHandler.h"
+#include "core/foundation/Rect.h"
 #include "core/image/DocumentContainer.h"
 #include "core/image/ImageAnnotator.h"
 #include "core/image/ImageStoreLink.h"
@@ -223,6 +224,10 @@ class CImageManager : public CErrorHandler {
   }
   // Exported PDFs claim PDF/A-1b (off by default; a password still turns the claim off).
   void SetExportPDFA(bool bPDFA) { m_bExportPDFA = bPDFA; }
+  // Cuts a region of page nPage (widened in place by 30 pixels left and right, 10 up and down,
+  // kept inside the image) as "<data>/Temp/Ausschnitt.jpg" and has the host recognise it; the
+  // host's result (false without a host callback).
+  bool OCRReadAusschnitt(uint32_t nPage, CRect& rect);
 
   // ---- Colour modes, rotation and filter previews ----
   // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.

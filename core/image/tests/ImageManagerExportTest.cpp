@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/foundation/DeviceConfigStorage.h"
+#include "core/foundation/HostCallbacks.h"
 #include "core/foundation/testing/FaultEnv.h"
 #include "core/image/ImageManager.h"
 #include "core/image/tests/PageFixtures.h"
@@ -295,6 +296,48 @@ TEST_F(CImageManagerExportTest, AWriteErrorFailsEveryExport) {
   m_env.FailNthWrite(0);
   EXPECT_FALSE(m_env.FileExists("/out/Scan.pdf"));
   EXPECT_FALSE(m_env.FileExists("/out/Velunora.txt"));
+}
+
+// The region the host was asked to recognise, and its answer.
+std::string g_sRegionPath;
+int RecogniseRegion(const char* szPath) {
+  g_sRegionPath = szPath;
+  return 1;
+}
+
+TEST_F(CImageManagerExportTest, RegionIsWidenedInsideThePageAndHandedToTheHost) {
+  MakePages(1);  // 64 x 48
+  const struct {
+    CRect in;
+    CRect widened;
+  } cases[] = {
+      {{5, 5, 20, 20}, {0, 0, 50, 30}},        // left and top edge: from 0
+      {{40, 20, 60, 40}, {10, 10, 63, 47}},    // right and bottom edge: to the last pixel
+      {{31, 11, 32, 12}, {1, 1, 62, 22}},
+  };
+  for (const auto& c : cases) {
+    CRect rect = c.in;
+    EXPECT_FALSE(m_engine.OCRReadAusschnitt(1, rect));  // written, but no host to recognise it
+    EXPECT_EQ(rect, c.widened);
+    const cv::Mat region = cv::imdecode(Bytes(m_env.sFileContent("/data/Temp/Ausschnitt.jpg")), cv::IMREAD_COLOR);
+    EXPECT_EQ(region.size(), cv::Size(c.widened.right - c.widened.left, c.widened.bottom - c.widened.top));
+  }
+
+  SHostCallbacks callbacks;
+  callbacks.pfnReadOCRAusschnitt = &RecogniseRegion;
+  SetHostCallbacks(callbacks);
+  CRect rect{10, 10, 20, 20};
+  const bool bRecognised = m_engine.OCRReadAusschnitt(1, rect);
+  SetHostCallbacks(SHostCallbacks{});
+  EXPECT_TRUE(bRecognised);
+  EXPECT_EQ(g_sRegionPath, "/data/Temp/Ausschnitt.jpg");
+
+  CRect beyond{500, 500, 600, 600};  // a region of a larger page
+  EXPECT_FALSE(m_engine.OCRReadAusschnitt(1, beyond));
+  EXPECT_EQ(m_engine.nLastError(), 7u);
+  CRect missing{1, 1, 5, 5};
+  EXPECT_FALSE(m_engine.OCRReadAusschnitt(2, missing));
+  EXPECT_STREQ(m_engine.sLastError(), "File;/data/scannedPages/OrgCutImage_2.dat");
 }
 
 }  // namespace
