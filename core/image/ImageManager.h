@@ -355,8 +355,8 @@ class CImageManager : public CErrorHandler {
   // Encoded image, channels kept, orientation tag ignored; width and height are only traced.
   bool LoadOrgJPEG(uchar* data, int size, int width, int height, bool bSwappedDimensions, int cropX, int cropY,
                    int cropWidth, int cropHeight, bool bReplace);
-  // As LoadOrgJPEG as a new page, plus a preview "Temp/Thumbnail<N>.jpg" (longest side 400), whose
-  // write is the result.
+  // As LoadOrgJPEG as a new page, plus a preview "Temp/Thumbnail<N>.jpg" (longest side 400); true
+  // when photo and preview were written. No page file.
   bool LoadOrgJPEGSDK(uchar* data, int size, int width, int height, bool bSwappedDimensions);
   // Image file in memory as a new three-channel page: longer side limited to maxSize (0: none);
   // bArmv7 ignores the file's orientation tag and turns by orientation (1 cw, 2 half, 3 ccw).
@@ -448,7 +448,7 @@ class CImageManager : public CErrorHandler {
   // Reads page 1's header and takes its document format; false when it cannot be read.
   bool ReadFirstPageFormat(const std::string& sPageFile);
 
-  // ---- Page intake and detection helpers ----
+  // ---- Page intake helpers ----
   // Turns, names and writes the photo taken into m_Image (steps shared by the camera and the
   // encoded-image intake); szWriteTag goes between operation and file name in exception texts.
   bool StoreTakenPhoto(const char* szOperation, const char* szWriteTag, bool bSwappedDimensions, bool bReplace);

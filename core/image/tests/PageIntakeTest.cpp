@@ -1,13 +1,13 @@
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
-#include <libheif/heif.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/image/ColorMode.h"
-#include "core/image/ImageDecoder.h"
 #include "core/image/tests/EngineFixture.h"
 
 namespace {
@@ -45,35 +45,11 @@ std::vector<uint8_t> JpegTurnedByTag(const cv::Mat& image) {
   return jpeg;
 }
 
-// image as HEIC through libheif's HEVC encoder; empty when the encoder is not available.
-std::vector<uint8_t> EncodeHeic(const cv::Mat& bgr) {
-  std::vector<uint8_t> out;
-  std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), &heif_context_free);
-  heif_encoder* pEncoder = nullptr;
-  if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &pEncoder).code != heif_error_Ok)
-    return out;
-  std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(pEncoder, &heif_encoder_release);
-  heif_encoder_set_lossy_quality(pEncoder, 95);
-  heif_image* pImage = nullptr;
-  if (heif_image_create(bgr.cols, bgr.rows, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &pImage).code !=
-      heif_error_Ok)
-    return out;
-  std::unique_ptr<heif_image, decltype(&heif_image_release)> image(pImage, &heif_image_release);
-  heif_image_add_plane(pImage, heif_channel_interleaved, bgr.cols, bgr.rows, 8);
-  int nStride = 0;
-  uint8_t* pPlane = heif_image_get_plane(pImage, heif_channel_interleaved, &nStride);
-  cv::Mat rgb(bgr.rows, bgr.cols, CV_8UC3, pPlane, size_t(nStride));
-  cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
-  if (heif_context_encode_image(context.get(), pImage, pEncoder, nullptr, nullptr).code != heif_error_Ok) return out;
-  heif_writer writer{};
-  writer.writer_api_version = 1;
-  writer.write = [](heif_context*, const void* data, size_t size, void* userdata) {
-    auto* pOut = static_cast<std::vector<uint8_t>*>(userdata);
-    pOut->insert(pOut->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
-  };
-  if (heif_context_write(context.get(), &writer, &out).code != heif_error_Ok) out.clear();
-  return out;
+// The marked 64 x 48 page as HEIC, written once by libheif's HEVC encoder: marked-page.heic plain,
+// marked-page-turned.heic with the orientation "turn a quarter clockwise".
+std::vector<uint8_t> MarkedPageHeic(const char* szName = "marked-page.heic") {
+  std::ifstream file(std::string(VELUNORA_TEST_SOURCE_DIR "/testdata/") + szName, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class PageIntakeTest : public CEngineTest {
@@ -205,7 +181,9 @@ TEST_F(PageIntakeTest, UndecodableDataIsAnErrorAndAddsNoPage) {
   std::vector<uint8_t> jpeg = Encode(".jpg", MarkedPage({64, 48}));
   std::vector<uint8_t> damaged(jpeg.begin(), jpeg.begin() + 20);
   std::vector<uint8_t> text = {'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'};
-  for (auto* pBytes : {&damaged, &text}) {
+  std::vector<uint8_t> heic = MarkedPageHeic();
+  heic.resize(heic.size() / 2);
+  for (auto* pBytes : {&damaged, &text, &heic}) {
     EXPECT_FALSE(m_engine.LoadOrgJPEG(pBytes->data(), int(pBytes->size()), 0, 0, false, 0, 0, 0, 0, false));
     EXPECT_EQ(m_engine.nLastError(), uint32_t(eInvalidData));
     EXPECT_FALSE(LoadFile(*pBytes));
@@ -260,12 +238,12 @@ TEST_F(PageIntakeTest, EveryImageFormatIsRead) {
     const char* szFormat;
     std::vector<uint8_t> bytes;
   } cases[] = {{"JPEG", Encode(".jpg", page)}, {"PNG", Encode(".png", page)},   {"BMP", Encode(".bmp", page)},
-               {"TIFF", Encode(".tiff", page)}, {"WebP", Encode(".webp", page)}, {"HEIC", EncodeHeic(page)}};
+               {"TIFF", Encode(".tiff", page)}, {"WebP", Encode(".webp", page)}, {"HEIC", MarkedPageHeic()}};
   uint32_t nPage = 0;
   for (auto& c : cases) {
     SCOPED_TRACE(c.szFormat);
     if (c.bytes.empty()) {
-      ADD_FAILURE() << "no encoder for " << c.szFormat;
+      ADD_FAILURE() << "no data for " << c.szFormat;
       continue;
     }
     ASSERT_TRUE(LoadFile(c.bytes)) << m_engine.sLastError();
@@ -301,6 +279,13 @@ TEST_F(PageIntakeTest, OrientationTagOrArgumentTurnsThePhoto) {
   ASSERT_TRUE(LoadFile(JpegTurnedByTag(page), false, 2));
   EXPECT_EQ(Photo(1).size(), cv::Size(48, 64));
   EXPECT_TRUE(IsMarker(Photo(1), 2, 45));
+  // A HEIC photo's orientation is applied the same way, and ignored with bArmv7.
+  ASSERT_TRUE(LoadFile(MarkedPageHeic("marked-page-turned.heic"), false));
+  ASSERT_TRUE(LoadFile(MarkedPageHeic("marked-page-turned.heic"), true));
+  EXPECT_EQ(Photo(2).size(), cv::Size(48, 64));
+  EXPECT_TRUE(IsMarker(Photo(2), 2, 45));
+  EXPECT_EQ(Photo(3).size(), cv::Size(64, 48));
+  EXPECT_TRUE(IsMarker(Photo(3), 2, 2));
   // With bArmv7 the tag is ignored and the argument turns.
   struct {
     int nOrientation;
