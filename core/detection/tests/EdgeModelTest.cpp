@@ -140,3 +140,39 @@ TEST(EdgeModelTest, BinaryDetectorFallsBackToTheOnlyOutput)
     ASSERT_TRUE(region.accepted);
     drawn::ExpectCornersNear(region.points, drawn::ToFrame(kRegionPage, drawn::kPortraitFrame), 5);
 }
+
+TEST(EdgeModelTest, ShippedModelFindsPageOnDesk)
+{
+    const std::string sModel = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
+    if (!std::filesystem::exists(sModel))
+        GTEST_SKIP() << "no edge model at " << sModel;
+    for (const cv::Size size : {cv::Size(1920, 1080), cv::Size(1080, 1440)})
+    {
+        SCOPED_TRACE(testing::Message() << size);
+        // A white sheet turned by 4 degrees on a darker desk.
+        cv::Mat photo(size, CV_8UC3, cv::Scalar(60, 80, 95));
+        const cv::RotatedRect sheet(cv::Point2f(size.width / 2.f, size.height / 2.f),
+                                    cv::Size2f(size.height * 0.55f, size.height * 0.78f), 4.f);
+        cv::Point2f corners[4];
+        sheet.points(corners);
+        cv::fillConvexPoly(photo, std::vector<cv::Point>(corners, corners + 4), cv::Scalar(235, 238, 240), cv::LINE_AA);
+        // points() starts at the bottom-left corner and runs clockwise on screen.
+        const cv::Size frame = size.width > size.height ? drawn::kLandscapeFrame : drawn::kPortraitFrame;
+        std::vector<cv::Point> expected;
+        for (int i : {1, 2, 3, 0})
+            expected.push_back(cv::Point(cvRound(corners[i].x * frame.width / size.width),
+                                         cvRound(corners[i].y * frame.height / size.height)));
+
+        DocumentDetector detector;
+        detector.m_sModelPath = sModel;
+        const PolygonData edges = detector.DetectDocument(photo, true);
+        ASSERT_TRUE(edges.accepted);
+        drawn::ExpectCornersNear(edges.points, expected, 8);
+
+        DocumentDetectorBinarySegmentation binary;
+        binary.m_sModelPath = sModel;
+        const PolygonDataBinarySegmentation region = binary.DetectDocument(photo, true);
+        ASSERT_TRUE(region.accepted);
+        drawn::ExpectCornersNear(region.points, expected, 8);
+    }
+}

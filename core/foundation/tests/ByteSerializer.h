@@ -19,7 +19,8 @@ class CByteSerializer : public CErrorHandler {
   }
   bool Read(void* pData, uint64_t n) {
     if (n > m_bytes.size() - m_nPos)
-      return SetLastError(eFailed, "Read %llu > %zu left", static_cast<unsigned long long>(n), m_bytes.size() - m_nPos);
+      return SetLastError(eFailed, "Read %llu > %zu left", static_cast<unsigned long long>(n),
+                          m_bytes.size() - m_nPos);
     std::memcpy(pData, m_bytes.data() + m_nPos, n);
     m_nPos += n;
     return true;

@@ -11,7 +11,8 @@ class CGlobalTraceCapture {
   static constexpr const char* kPath = "global-trace.txt";
 
   explicit CGlobalTraceCapture(int nLevel = 41)
-      : m_pPreviousEnv(Tracer().Env()), m_sPreviousPath(Tracer().sTraceFile()),
+      : m_pPreviousEnv(Tracer().Env()),
+        m_sPreviousPath(Tracer().sTraceFile()),
         m_nPreviousLevel(Tracer().GetTraceLevel()) {
     Tracer().SetEnv(&m_env);
     Tracer().SetTraceFile(kPath);

@@ -1,0 +1,283 @@
+"""Accuracy benchmark of page-corner detection on a held-out synthetic set.
+
+  heldout   writes the held-out set: JPEG frames (pages and backgrounds never used in training, another
+            seed) and truth.jsonl with the true corners; a third of it is the hard subset (white page
+            on a light surface, busy background, strong shadow).
+  evaluate  scores detectors on such a set with the SmartDoc 2015 measure: the Jaccard index of the
+            found and the true quadrilateral after undoing the true page's perspective, averaged over
+            all frames, a frame without a result scoring 0. Always scored: the classical OpenCV
+            baseline; with --model, the model with a simple corner search (a stand-in for the
+            library's detector); with --detections, corners printed by tools/detect-corners.
+"""
+import argparse
+import json
+import os
+import sys
+
+import cv2
+import numpy as np
+
+import synth
+
+HARD_KINDS = ("white-on-light", "busy", "strong-shadow")
+
+
+# ---------------------------------------------------------------------------------------------
+# Metric
+
+def polygon_area(poly):
+    x, y = poly[:, 0], poly[:, 1]
+    return 0.5 * abs(float(np.dot(x, np.roll(y, -1)) - np.dot(y, np.roll(x, -1))))
+
+
+def clip_polygon(poly, xmax, ymax):
+    """Sutherland-Hodgman clipping of a polygon to the rectangle [0, xmax] x [0, ymax]."""
+    def clip(points, inside, cross):
+        out = []
+        for i in range(len(points)):
+            cur, prev = points[i], points[i - 1]
+            if inside(cur):
+                if not inside(prev):
+                    out.append(cross(prev, cur))
+                out.append(cur)
+            elif inside(prev):
+                out.append(cross(prev, cur))
+        return out
+
+    def at_x(x):
+        return lambda p, q: np.array([x, p[1] + (q[1] - p[1]) * (x - p[0]) / (q[0] - p[0])])
+
+    def at_y(y):
+        return lambda p, q: np.array([p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]), y])
+
+    pts = list(poly)
+    for inside, cross in ((lambda p: p[0] >= 0, at_x(0)), (lambda p: p[0] <= xmax, at_x(xmax)),
+                          (lambda p: p[1] >= 0, at_y(0)), (lambda p: p[1] <= ymax, at_y(ymax))):
+        pts = clip(pts, inside, cross)
+        if not pts:
+            return np.zeros((0, 2))
+    return np.array(pts)
+
+
+def order_corners(quad):
+    """Corners in a simple cyclic order (by angle around their centroid)."""
+    quad = np.asarray(quad, np.float64)
+    c = quad.mean(0)
+    return quad[np.argsort(np.arctan2(quad[:, 1] - c[1], quad[:, 0] - c[0]))]
+
+
+def jaccard(found, truth, page_size):
+    """SmartDoc measure of one frame: both quadrilaterals warped by the homography that maps the true
+    corners (tl, tr, br, bl) onto the page's own rectangle, then intersection over union."""
+    if found is None:
+        return 0.0
+    w, h = page_size
+    rect = np.array([[0, 0], [w, 0], [w, h], [0, h]], np.float64)
+    H = cv2.getPerspectiveTransform(np.asarray(truth, np.float32), rect.astype(np.float32))
+    pts = np.hstack([order_corners(found), np.ones((4, 1))]) @ H.T
+    if np.any(pts[:, 2] <= 1e-9):  # a corner behind the camera plane of the true page
+        return 0.0
+    warped = pts[:, :2] / pts[:, 2:3]
+    inter = polygon_area(clip_polygon(warped, w, h)) if len(warped) else 0.0
+    union = w * h + polygon_area(warped) - inter
+    return float(inter / union) if union > 0 else 0.0
+
+
+# ---------------------------------------------------------------------------------------------
+# Held-out set
+
+def heldout_frame(rng, index):
+    hard = index % 3 == 0
+    kind = HARD_KINDS[(index // 3) % 3] if hard else "normal"
+    backgrounds = [b for b in synth.HELDOUT_BACKGROUNDS if b not in synth.HARD_BACKGROUNDS]
+    if kind == "white-on-light":
+        backgrounds = ["light"]
+    elif kind == "busy":
+        backgrounds = ["confetti"]
+    frame, quad, info = synth.compose(rng, synth.HELDOUT_PAGES, backgrounds, outside_share=0.0,
+                                      strong_shadow=(kind == "strong-shadow"))
+    info["subset"] = kind
+    return frame, quad, info
+
+
+def write_heldout(out, count, seed):
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "truth.jsonl"), "w") as truth:
+        for i in range(count):
+            rng = np.random.default_rng(seed * 1000003 + i)
+            frame, quad, info = heldout_frame(rng, i)
+            name = f"frame_{i:04d}.jpg"
+            cv2.imwrite(os.path.join(out, name), cv2.cvtColor(frame, cv2.COLOR_RGB2BGR), [cv2.IMWRITE_JPEG_QUALITY, 95])
+            info.update(file=name, corners=quad.round(2).tolist(), hard=info["subset"] != "normal")
+            truth.write(json.dumps(info) + "\n")
+
+
+# ---------------------------------------------------------------------------------------------
+# Detectors
+
+def classical_baseline(bgr):
+    """Grey, blur, Canny, contours; the largest convex four-point polygon, in the image's pixels."""
+    scale = 500.0 / max(bgr.shape[:2])
+    small = cv2.resize(bgr, None, fx=scale, fy=scale, interpolation=cv2.INTER_AREA)
+    grey = cv2.GaussianBlur(cv2.cvtColor(small, cv2.COLOR_BGR2GRAY), (5, 5), 0)
+    edges = cv2.dilate(cv2.Canny(grey, 75, 200), np.ones((3, 3), np.uint8))
+    contours, _ = cv2.findContours(edges, cv2.RETR_LIST, cv2.CHAIN_APPROX_SIMPLE)
+    best, best_area = None, 0.0
+    for c in contours:
+        hull = cv2.convexHull(c)
+        poly = cv2.approxPolyDP(hull, 0.02 * cv2.arcLength(hull, True), True)
+        if len(poly) == 4 and cv2.isContourConvex(poly):
+            area = cv2.contourArea(poly)
+            if area > best_area:
+                best, best_area = poly.reshape(4, 2), area
+    if best is None or best_area < 0.02 * small.shape[0] * small.shape[1]:
+        return None
+    return (best + 0.5) / scale - 0.5
+
+
+class ModelStandIn:
+    """The model followed by a simple corner search (not the library's Hough search): the largest
+    region blob is reduced to four corners, each side is refitted to the edge map nearby."""
+
+    def __init__(self, path):
+        cv2.setNumThreads(1)
+        self.net = cv2.dnn.readNetFromONNX(path)
+
+    def maps(self, bgr):
+        rgb = cv2.cvtColor(synth.squeeze(bgr), cv2.COLOR_BGR2RGB).astype(np.float32) / 255.0
+        self.net.setInput(rgb[None])
+        edge, region = self.net.forward(["edge_map", "region_map"])
+        return edge.reshape(256, 256), region.reshape(256, 256)
+
+    def __call__(self, bgr):
+        edge, region = self.maps(bgr)
+        quad = corners_from_maps(edge, region)
+        if quad is None:
+            return None
+        h, w = bgr.shape[:2]
+        return (quad + 0.5) * np.array([w / 256.0, h / 256.0]) - 0.5
+
+
+def four_corners(contour):
+    hull = cv2.convexHull(contour)
+    peri = cv2.arcLength(hull, True)
+    lo, hi = 0.0, 0.2
+    for _ in range(30):
+        eps = (lo + hi) / 2
+        poly = cv2.approxPolyDP(hull, eps * peri, True)
+        if len(poly) > 4:
+            lo = eps
+        elif len(poly) < 4:
+            hi = eps
+        else:
+            return poly.reshape(4, 2).astype(np.float64)
+    return None
+
+
+def corners_from_maps(edge, region):
+    mask = (region > 0.5).astype(np.uint8)
+    contours, _ = cv2.findContours(mask, cv2.RETR_EXTERNAL, cv2.CHAIN_APPROX_NONE)
+    if not contours:
+        return None
+    blob = max(contours, key=cv2.contourArea)
+    if cv2.contourArea(blob) < 0.02 * 256 * 256:
+        return None
+    quad = four_corners(blob)
+    if quad is None:
+        return None
+    quad = order_corners(quad)
+    ys, xs = np.nonzero(edge > 0.3)
+    weights = edge[ys, xs]
+    pts = np.stack([xs, ys], 1).astype(np.float64)
+    lines = []
+    for i in range(4):
+        a, b = quad[i], quad[(i + 1) % 4]
+        d = b - a
+        length = np.linalg.norm(d)
+        n = np.array([-d[1], d[0]]) / length
+        t = (pts - a) @ d / length ** 2
+        near = (np.abs((pts - a) @ n) < 5) & (t > 0.1) & (t < 0.9)
+        if near.sum() >= 10:
+            # Weighted total least squares through the edge pixels near this side.
+            p, wgt = pts[near], weights[near]
+            c = (p * wgt[:, None]).sum(0) / wgt.sum()
+            cov = ((p - c) * wgt[:, None]).T @ (p - c)
+            direction = np.linalg.eigh(cov)[1][:, 1]
+            lines.append((c, direction))
+        else:
+            lines.append((a, d / length))
+    refined = []
+    for i in range(4):
+        (p1, d1), (p2, d2) = lines[i - 1], lines[i]
+        m = np.array([d1, -d2]).T
+        if abs(np.linalg.det(m)) < 1e-6:
+            refined.append(quad[i])
+            continue
+        s = np.linalg.solve(m, p2 - p1)
+        refined.append(p1 + s[0] * d1)
+    refined = np.array(refined)
+    # A refit that runs away (for example to a text line) falls back to the blob's corner.
+    far = np.linalg.norm(refined - quad, axis=1) > 12
+    refined[far] = quad[far]
+    return refined
+
+
+# ---------------------------------------------------------------------------------------------
+
+def load_detections(path):
+    found = {}
+    with open(path) as f:
+        for line in f:
+            rec = json.loads(line)
+            corners = rec.get("corners")
+            found[os.path.basename(rec["file"])] = np.array(corners, np.float64) if corners else None
+    return found
+
+
+def evaluate(args):
+    with open(os.path.join(args.set, "truth.jsonl")) as f:
+        truth = [json.loads(line) for line in f]
+    detectors = {"classical baseline": classical_baseline}
+    if args.model:
+        detectors["model + stand-in search"] = ModelStandIn(args.model)
+    if args.detections:
+        found = load_detections(args.detections)
+        detectors["library detector"] = lambda _img, name: found.get(name)
+    scores = {name: [] for name in detectors}
+    for rec in truth:
+        bgr = cv2.imread(os.path.join(args.set, rec["file"]))
+        for name, detect in detectors.items():
+            quad = detect(bgr, rec["file"]) if name == "library detector" else detect(bgr)
+            scores[name].append(jaccard(quad, rec["corners"], rec["page_size"]))
+    hard = np.array([r["hard"] for r in truth])
+    subsets = {"all": np.ones(len(truth), bool), "hard": hard}
+    for kind in ("normal",) + HARD_KINDS:
+        subsets[kind] = np.array([r["subset"] == kind for r in truth])
+    print(f"{'detector':26s} " + " ".join(f"{k:>14s}" for k in subsets))
+    print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>14d}" for m in subsets.values()))
+    for name, s in scores.items():
+        s = np.array(s)
+        print(f"{name:26s} " + " ".join(f"{s[m].mean():>14.4f}" for m in subsets.values()))
+    return scores
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+    h = sub.add_parser("heldout")
+    h.add_argument("--out", required=True)
+    h.add_argument("--count", type=int, default=300)
+    h.add_argument("--seed", type=int, default=20261216)
+    e = sub.add_parser("evaluate")
+    e.add_argument("--set", required=True)
+    e.add_argument("--model")
+    e.add_argument("--detections", help="JSON lines of tools/detect-corners")
+    args = parser.parse_args()
+    if args.command == "heldout":
+        write_heldout(args.out, args.count, args.seed)
+    else:
+        evaluate(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,44 @@
+"""Writes a training set of synthetic pairs as three uint8 .npy arrays (images RGB, edges, regions).
+
+Sample i is drawn from seed (seed * 1000003 + i), so the set is the same for any worker count.
+"""
+import argparse
+import multiprocessing
+import os
+
+import numpy as np
+
+import synth
+
+
+def sample(args):
+    seed, i = args
+    return i, synth.training_sample(seed * 1000003 + i)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--out", required=True, help="folder for images.npy, edges.npy, regions.npy")
+    parser.add_argument("--count", type=int, default=8000)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--workers", type=int, default=3)
+    args = parser.parse_args()
+
+    os.makedirs(args.out, exist_ok=True)
+    size = synth.MODEL_SIZE
+    images = np.lib.format.open_memmap(os.path.join(args.out, "images.npy"), "w+", np.uint8, (args.count, size, size, 3))
+    edges = np.lib.format.open_memmap(os.path.join(args.out, "edges.npy"), "w+", np.uint8, (args.count, size, size))
+    regions = np.lib.format.open_memmap(os.path.join(args.out, "regions.npy"), "w+", np.uint8, (args.count, size, size))
+    with multiprocessing.Pool(args.workers) as pool:
+        for done, (i, (img, edge, region)) in enumerate(
+                pool.imap_unordered(sample, ((args.seed, i) for i in range(args.count)), chunksize=16)):
+            images[i], edges[i], regions[i] = img, edge, region
+            if done % 500 == 0:
+                print(f"{done}/{args.count}", flush=True)
+    for a in (images, edges, regions):
+        a.flush()
+    print("done", flush=True)
+
+
+if __name__ == "__main__":
+    main()

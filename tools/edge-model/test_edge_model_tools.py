@@ -1,0 +1,54 @@
+"""Checks of the target drawing and of the benchmark measure (run: /usr/bin/python3 -m unittest)."""
+import unittest
+
+import numpy as np
+
+import benchmark
+import synth
+
+
+class JaccardTest(unittest.TestCase):
+    truth = [[100, 50], [300, 60], [310, 400], [90, 390]]
+    page = (210, 297)
+
+    def test_cases(self):
+        t = np.array(self.truth, float)
+        cases = [
+            ("exact", t, 1.0),
+            ("corners in another order", t[[2, 0, 3, 1]], 1.0),
+            ("no result", None, 0.0),
+            ("disjoint", t + 1000, 0.0),
+        ]
+        for name, found, want in cases:
+            with self.subTest(name):
+                self.assertAlmostEqual(benchmark.jaccard(found, self.truth, self.page), want, places=6)
+
+    def test_is_measured_in_the_page_plane(self):
+        # An untilted page: half of the page found scores 0.5, a found quad twice the page's size too.
+        truth = [[0, 0], [200, 0], [200, 100], [0, 100]]
+        half = [[0, 0], [100, 0], [100, 100], [0, 100]]
+        double = [[0, 0], [400, 0], [400, 100], [0, 100]]
+        self.assertAlmostEqual(benchmark.jaccard(half, truth, (20, 10)), 0.5, places=6)
+        self.assertAlmostEqual(benchmark.jaccard(double, truth, (20, 10)), 0.5, places=6)
+
+
+class TargetTest(unittest.TestCase):
+    def test_page_inside_frame_gives_closed_outline_and_filled_region(self):
+        quad = np.array([[100, 100], [500, 100], [500, 700], [100, 700]], float)
+        edge, region = synth.targets(quad, 600, 800)
+        self.assertEqual(region[128, 128], 1)  # page centre
+        self.assertEqual(edge[128, 128], 0)  # nothing inside the page
+        self.assertEqual(region[5, 5], 0)
+        # The left side lies at x = (100.5) * 256/600 - 0.5 = 42.4 in the squeezed map.
+        self.assertTrue(edge[128, 41:45].any())
+
+    def test_no_lines_along_the_frame_border_when_page_leaves_the_frame(self):
+        quad = np.array([[-200, 100], [300, 100], [300, 900], [-200, 900]], float)
+        edge, region = synth.targets(quad, 600, 800)
+        self.assertTrue(region[128, 0] == 1)
+        self.assertFalse(edge[40:200, 0:3].any())
+        self.assertTrue(edge[128, 126:131].any())  # the visible right side
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,141 @@
+"""Trains the edge network on a set written by make_dataset.py (CPU, fixed seed)."""
+import argparse
+import ctypes
+import math
+import os
+import time
+
+import numpy as np
+import torch
+import torch.nn.functional as F
+
+from model import EdgeNet
+
+
+def balanced_edge_loss(logits, target):
+    """Class-balanced cross-entropy: edge pixels are rare, so each class gets half the weight."""
+    pos = target.sum(dim=(1, 2, 3), keepdim=True)
+    total = target[0].numel()
+    beta = (total - pos) / total
+    weight = torch.where(target > 0.5, beta, 1 - beta)
+    return (F.binary_cross_entropy_with_logits(logits, target, weight=weight, reduction="sum")
+            / (2 * total * target.shape[0]) * 10)
+
+
+def region_loss(logits, target):
+    prob = torch.sigmoid(logits)
+    inter = (prob * target).sum(dim=(1, 2, 3))
+    dice = 1 - (2 * inter + 1) / (prob.sum(dim=(1, 2, 3)) + target.sum(dim=(1, 2, 3)) + 1)
+    return F.binary_cross_entropy_with_logits(logits, target) + dice.mean()
+
+
+def total_loss(sides, fused, edge, region):
+    """Deep supervision: each side output is trained at its own resolution on pooled targets (an edge
+    anywhere in a cell marks the cell), the fused output at full resolution."""
+    loss = balanced_edge_loss(fused[:, 0:1], edge) + region_loss(fused[:, 1:2], region)
+    for out in sides:
+        k = edge.shape[-1] // out.shape[-1]
+        loss = loss + balanced_edge_loss(out[:, 0:1], F.max_pool2d(edge, k)) \
+            + region_loss(out[:, 1:2], F.avg_pool2d(region, k))
+    return loss
+
+
+def keep_freed_memory():
+    """glibc returns big freed blocks to the system at once, and on this kind of machine the page faults
+    of getting them back cost more than the arithmetic; keep the heap instead."""
+    libc = ctypes.CDLL("libc.so.6")
+    m_trim_threshold, m_top_pad, m_mmap_threshold = -1, -2, -3
+    libc.mallopt(m_mmap_threshold, 32 * 1024 * 1024)
+    libc.mallopt(m_trim_threshold, 1 << 30)
+    libc.mallopt(m_top_pad, 256 * 1024 * 1024)
+
+
+def dihedral(x, k, flip):
+    """Rotation by k quarter turns and an optional mirror on NHWC / NCHW-less tensors (dims 1, 2)."""
+    x = torch.rot90(x, k, dims=(1, 2))
+    return torch.flip(x, dims=(2,)) if flip else x
+
+
+def batch(data, idx, rng):
+    images, edges, regions = data
+    idx = np.sort(idx)
+    x = torch.from_numpy(images[idx].astype(np.float32) / 255.0)
+    e = torch.from_numpy(edges[idx].astype(np.float32))
+    r = torch.from_numpy(regions[idx].astype(np.float32))
+    k, flip = int(rng.integers(4)), bool(rng.integers(2))
+    x, e, r = dihedral(x, k, flip), dihedral(e, k, flip), dihedral(r, k, flip)
+    return x.contiguous(), e[:, None].contiguous(), r[:, None].contiguous()
+
+
+def evaluate(model, data, idx, rng):
+    model.eval()
+    losses, ious = [], []
+    with torch.no_grad():
+        for start in range(0, len(idx), 32):
+            x, e, r = batch(data, idx[start:start + 32], rng)
+            sides, fused = model.training_logits(x)
+            losses.append(float(total_loss(sides, fused, e, r)))
+            pred = fused[:, 1:2] > 0
+            inter = (pred & (r > 0.5)).sum().item()
+            union = (pred | (r > 0.5)).sum().item()
+            ious.append(inter / max(union, 1))
+    model.train()
+    return float(np.mean(losses)), float(np.mean(ious))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--data", required=True, nargs="+", help="folders written by make_dataset.py")
+    parser.add_argument("--out", required=True, help="checkpoint file (.pt)")
+    parser.add_argument("--steps", type=int, default=3000)
+    parser.add_argument("--batch", type=int, default=16)
+    parser.add_argument("--lr", type=float, default=3e-3)
+    parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--threads", type=int, default=3)
+    parser.add_argument("--init", help="checkpoint to start from")
+    args = parser.parse_args()
+
+    keep_freed_memory()
+    torch.set_num_threads(args.threads)
+    torch.manual_seed(args.seed)
+    rng = np.random.default_rng(args.seed)
+
+    parts = [[np.load(os.path.join(d, n + ".npy"), mmap_mode="r") for n in ("images", "edges", "regions")]
+             for d in args.data]
+    data = [np.concatenate([p[i] for p in parts]) for i in range(3)]
+    count = len(data[0])
+    order = rng.permutation(count)
+    val_idx, train_idx = order[:256], order[256:]
+
+    model = EdgeNet()
+    if args.init:
+        model.load_state_dict(torch.load(args.init))
+    opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
+    warmup = min(200, args.steps // 10)
+    sched = torch.optim.lr_scheduler.LambdaLR(
+        opt, lambda s: min(1.0, (s + 1) / warmup) * 0.5 * (1 + math.cos(math.pi * min(s, args.steps) / args.steps)))
+
+    start, running = time.time(), []
+    for step in range(1, args.steps + 1):
+        x, e, r = batch(data, rng.choice(train_idx, args.batch, replace=False), rng)
+        sides, fused = model.training_logits(x)
+        loss = total_loss(sides, fused, e, r)
+        opt.zero_grad()
+        loss.backward()
+        opt.step()
+        sched.step()
+        running.append(float(loss))
+        if step % 100 == 0 or step == args.steps:
+            msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
+            running = []
+            if step % 250 == 0:
+                torch.save(model.state_dict(), f"{args.out}.step{step}")
+            if step % 500 == 0 or step == args.steps:
+                vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
+                msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
+            print(msg, flush=True)
+    torch.save(model.state_dict(), args.out)
+
+
+if __name__ == "__main__":
+    main()
