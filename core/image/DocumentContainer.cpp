@@ -160,7 +160,7 @@ bool CDocumentContainer::WriteToFile(const char* szPath) {
 bool CDocumentContainer::IndexPages(const char* szOperation) {
   // Every size comes from outside: bound each page inside the blob before anything points into it.
   if (m_data.size() < kBlobHeaderSize) {
-    Release(true);
+    Release(false);
     return SetLastError(eInvalidData, "%s Container beschaedigt. Size:%d", szOperation, 0);
   }
   const uint32_t nSize = static_cast<uint32_t>(m_data.size());

@@ -91,10 +91,11 @@ class CDocumentContainer : public CErrorHandler {
   // True when the cursor's page is black-and-white and the bytes are TIFF data.
   bool IsAktPageFaxGroup4(const uint8_t* pData, uint32_t nSize) const;
 
-  // A native PDF document is written unchanged to szPath (a password is error 8) and the writer is
-  // not used. Scanned pages go page by page to the writer, which the caller opened for nPages()
-  // pages; the result is the writer's ClosePDF. A page without image is error 7 and abandons it.
-  bool WritePDF(const char* szPath, const char* szPassword, CPDFPageWriter& writer);
+  // A native PDF document is written unchanged to szPath (a password is error 8); pWriter is not
+  // used and may be null. Scanned pages go page by page to the writer, which the caller opened for
+  // the document's pages; the result is the writer's ClosePDF. A page without image, or in a mode
+  // that holds none, is error 7 and abandons the writer.
+  bool WritePDF(const char* szPath, const char* szPassword, CPDFPageWriter* pWriter);
   // Writes the pages as JPEG files: one page to szPath, more to szPath cut before its last "." plus
   // "_<page>.jpg".
   bool WriteJPG(const char* szPath);

@@ -40,12 +40,11 @@ bool CDocumentContainer::WriteNativePDF(const char* szPath, const char* szPasswo
   return true;
 }
 
-bool CDocumentContainer::WritePDF(const char* szPath, const char* szPassword, CPDFPageWriter& writer) {
-  if (m_nDocType == eDocumentTypePDF) {
-    writer.Abort();
-    return WriteNativePDF(szPath, szPassword);
-  }
+bool CDocumentContainer::WritePDF(const char* szPath, const char* szPassword, CPDFPageWriter* pWriter) {
+  if (m_nDocType == eDocumentTypePDF) return WriteNativePDF(szPath, szPassword);
   Tracer().Write(41, "CDocumentContainer::WritePDF %s", szPath ? szPath : "");
+  if (pWriter == nullptr) return SetLastError(eNullPointer, "WritePDF kein PDF Writer");
+  CPDFPageWriter& writer = *pWriter;
   if (m_data.empty()) {
     writer.Abort();
     return SetLastError(eNotFound, "WritePDF: aktuelles Dokument ist leer");
@@ -124,7 +123,7 @@ bool CDocumentContainer::WriteJPG(const char* szPath) {
     } catch (const cv::Exception& e) {
       return SetLastError(eFailed, "CDocumentContainer::WriteJPG imwrite failed %s", e.what());
     }
-    const std::string sTarget = m_nPages == 1 ? sPath : sStem + "_" + std::to_string(nPage) + ".jpg";
+    const std::string sTarget = nPagesInContainer() == 1 ? sPath : sStem + "_" + std::to_string(nPage) + ".jpg";
     if (m_pEnv->WriteBytesToFile(sTarget, jpeg) != kEnvOk)
       return SetLastError(eFailed, "CDocumentContainer::WriteJPG imwrite failed %s", sTarget.c_str());
   }

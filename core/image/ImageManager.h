@@ -313,8 +313,8 @@ class CImageManager : public CErrorHandler {
   bool LoadNativeDocFile(const uint8_t* pData, int nSize, enDocumentType type, uint32_t nPageCount);
   bool LoadFromMemory(const uint8_t* pData, int nSize);
   bool StoreToMemory(uint8_t** ppData, int* pnSize);
-  // A 4:2:0 frame (full-size Y plane, then interleaved or planar chroma of the Android layout) of
-  // nWidth x nHeight becomes the current image.
+  // A camera frame of nWidth x nHeight (even) in 4:2:0 NV21 layout (the Y plane, then V and U
+  // interleaved at half resolution) becomes the current image, converted into pixels of its own.
   bool LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight);
   // Stores an arriving document under "/dokumentes/<szFileName>" (a bare name) and writes its stamp.
   bool BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uint32_t nAccessKey, const char* szFileName,

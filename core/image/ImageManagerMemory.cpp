@@ -128,7 +128,9 @@ bool CImageManager::StoreToMemory(uint8_t** ppData, int* pnSize) {
 bool CImageManager::LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight) {
   CImageLockGuard lock(*this, "LoadYuv420888");
   Tracer().Write(41, "LoadYuv420888 Image width:%d, height:%d", nWidth, nHeight);
-  if (pData == nullptr || nWidth <= 0 || nHeight <= 0 || nWidth % 2 != 0 || nHeight % 2 != 0)
+  constexpr int64_t kMaxPixels = int64_t{1} << 28;  // the frame's byte count stays far inside an int
+  if (pData == nullptr || nWidth <= 0 || nHeight <= 0 || nWidth % 2 != 0 || nHeight % 2 != 0 ||
+      int64_t{nWidth} * nHeight > kMaxPixels)
     return SetLastError(eInvalidData, "LoadYuv420888 ungueltiges Format width:%d, height:%d", nWidth, nHeight);
   m_bAktDocChanged = true;
   // The camera's frame: the Y plane, then the chroma samples interleaved V, U (NV21). The converted

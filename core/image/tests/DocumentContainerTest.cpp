@@ -229,7 +229,7 @@ TEST_F(CDocumentContainerTest, PagesGoToThePDFWriterWithTheirEncodings) {
   CDocumentContainer doc(&m_env);
   BuildThreePages(doc);
   CFakePDFWriter writer;
-  ASSERT_TRUE(doc.WritePDF("/data/out.pdf", "", writer));
+  ASSERT_TRUE(doc.WritePDF("/data/out.pdf", "", &writer));
   ASSERT_EQ(writer.m_pages.size(), 3u);
   EXPECT_TRUE(writer.m_bClosed);
   EXPECT_EQ(writer.m_pages[0].compression, CPDFPageWriter::eCompressionJPEG);
@@ -247,7 +247,7 @@ TEST_F(CDocumentContainerTest, PagesGoToThePDFWriterWithTheirEncodings) {
   RawPage(4, "xyz", eColorModeNativeOther);
   ASSERT_TRUE(bad.AddPage(Page(4).c_str(), nullptr));
   CFakePDFWriter abandoned;
-  EXPECT_FALSE(bad.WritePDF("/data/out.pdf", "", abandoned));
+  EXPECT_FALSE(bad.WritePDF("/data/out.pdf", "", &abandoned));
   EXPECT_TRUE(abandoned.m_bAborted);
   EXPECT_EQ(bad.nLastError(), uint32_t(eInvalidData));
 }
@@ -258,13 +258,11 @@ TEST_F(CDocumentContainerTest, NativePDFIsWrittenUnchangedAndRefusesAPassword) {
   CDocumentContainer doc(&m_env);
   ASSERT_TRUE(doc.AddPage(Page(1).c_str(), nullptr));
   EXPECT_EQ(doc.AktDocFormat(), eDocumentTypePDF);
-  CFakePDFWriter writer;
-  EXPECT_FALSE(doc.WritePDF("/data/out.pdf", "secret", writer));
+  EXPECT_FALSE(doc.WritePDF("/data/out.pdf", "secret", nullptr));
   EXPECT_EQ(doc.nLastError(), uint32_t(eInvalidState));
   EXPECT_FALSE(m_env.FileExists("/data/out.pdf"));
-  ASSERT_TRUE(doc.WritePDF("/data/out.pdf", "", writer));
+  ASSERT_TRUE(doc.WritePDF("/data/out.pdf", "", nullptr));
   EXPECT_EQ(FileBytes("/data/out.pdf"), Bytes("%PDF-1.4 body"));
-  EXPECT_TRUE(writer.m_pages.empty());
   EXPECT_FALSE(doc.WriteJPG("/data/out.jpg"));
 }
 

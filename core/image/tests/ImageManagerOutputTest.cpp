@@ -209,3 +209,52 @@ TEST_F(CImageManagerOutputTest, PhotoOfAPageAsTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CImageManagerOutputTest, PagesOfTheViewedDocument) {
+  ASSERT_EQ(m_env.CreateDir("/data/src"), kEnvOk);
+  CScannedPageContainer page(&m_env);
+  ASSERT_TRUE(page.WritePage("/data/src/1.dat", true, MarkedPage(), -1, 200, 200));
+  ASSERT_TRUE(page.WritePage("/data/src/2.dat", true, BlackWhitePage(), eColorModeBlackWhite, 300, 300));
+  ASSERT_EQ(m_env.WriteBytesToFile("/data/src/t.dat", Bytes("words")), kEnvOk);
+  CDocumentContainer doc(&m_env);
+  ASSERT_TRUE(doc.AddPage("/data/src/1.dat", "/data/src/t.dat"));
+  ASSERT_TRUE(doc.AddPage("/data/src/2.dat", nullptr));
+  ASSERT_TRUE(doc.WriteToFile("/data/src/doc.dat"));
+
+  const uint8_t* pText = nullptr;
+  uint32_t nText = 0;
+  EXPECT_FALSE(m_engine.GetAktPageTextData(&pText, &nText, 1));
+  EXPECT_EQ(m_engine.nLastError(), uint32_t(eInvalidState));
+
+  m_engine.SetModeScannedPages(CImageManager::eViewAktDoc);
+  bool bMissing = false;
+  ASSERT_TRUE(m_engine.m_AktDocument.Open(4, "/data/src/doc.dat", &bMissing));
+  ASSERT_TRUE(m_engine.GotoPage(2, false));
+  uint8_t* pOut = nullptr;
+  int nSize = 0, nWidth = -1, nHeight = -1;
+  ASSERT_TRUE(m_engine.AktImageJPG(&pOut, &nSize, &nWidth, &nHeight, 0, 0)) << m_engine.sLastError();
+  auto page2 = Owned(pOut);
+  EXPECT_EQ(nWidth, 0);  // unscaled: the host takes the decoded size
+  EXPECT_EQ(pOut[0], 0xFF);  // black-and-white data handed out as JPEG
+  EXPECT_EQ(Decode(std::vector<uint8_t>(pOut, pOut + nSize)).size(), cv::Size(64, 48));
+
+  ASSERT_TRUE(m_engine.AktImageJPG(&pOut, &nSize, &nWidth, &nHeight, 32, 0));
+  auto scaled = Owned(pOut);
+  EXPECT_EQ(nWidth, 64);
+  EXPECT_EQ(Decode(std::vector<uint8_t>(pOut, pOut + nSize)).size(), cv::Size(32, 24));
+
+  ASSERT_TRUE(m_engine.AktImageJPGSpecificPage(1, &pOut, &nSize));
+  auto page1 = Owned(pOut);
+  EXPECT_EQ(Decode(std::vector<uint8_t>(pOut, pOut + nSize)).size(), cv::Size(96, 64));
+  EXPECT_FALSE(m_engine.AktImageJPGSpecificPage(3, &pOut, &nSize));
+
+  ASSERT_TRUE(m_engine.GetAktPageTextData(&pText, &nText, 1));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pText), nText), "words");
+  int nResolution = -1;
+  ASSERT_TRUE(m_engine.PageSize(2, &nWidth, &nHeight, &nResolution));
+  EXPECT_EQ(nResolution, 300);
+}
+
+}  // namespace
