@@ -33,7 +33,8 @@ CImageManager& ImageManager() {
   return *pEngine;
 }
 
-CImageManager::CImageManager(CEnv* pEnv) : m_ScannedAktPage(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
+CImageManager::CImageManager(CEnv* pEnv)
+    : m_Annotator(pEnv), m_ScannedAktPage(pEnv), m_AktDocument(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
   SetClassName("CImageManager");
 }
 

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,11 +28,14 @@
 #include "core/detection/DocumentDetector.h"
 #include "core/detection/DocumentDetectorBinarySegmentation.h"
 #include "core/foundation/ErrorHandler.h"
+#include "core/foundation/Rect.h"
 #include "core/image/DocumentContainer.h"
+#include "core/image/ImageAnnotator.h"
 #include "core/image/ImageStoreLink.h"
 #include "core/image/ScannedPageContainer.h"
 
 class CEnv;
+class CInstallationIdent;
 class COCRTextePageBuilder;
 
 class CImageManager : public CErrorHandler {
@@ -187,6 +191,154 @@ class CImageManager : public CErrorHandler {
   // the number that page has now. A page removed since then takes no text (error 4).
   bool WriteArrivedPageText(uint32_t nPage, uint64_t nGeneration, COCRTextePageBuilder& builder);
 
+  // ---- Export (the host's file names are bare names: no separators, no "..") ----
+  // The pages of the scan stack (or of the open stored document in edit mode 2) as one PDF named
+  // szName (or the document's name) in szFolder (empty: "/Temp"); unique name unless bOverwrite.
+  // Malloc'ed copy of the written path; null on failure, nothing left at the path.
+  char* WritePDF(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite,
+                 uint32_t nPageFormat, uint32_t nUnused, const char* szUnused, bool bBranding,
+                 const char* szPassword, uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
+  bool ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                         uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
+  // The pages as JPEG files; malloc'ed copy of the base name used (no folder, counter, extension).
+  char* WriteJPGs(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite);
+  // One page to szPath, several as szPath before its extension plus "_<n>.jpg".
+  bool ScannedPagesToJPG(const char* szPath);
+  bool ScannedPageToJPG(int nPage, const char* szPath);
+  // The recognised text of page nPage (-1: all pages) as "<name>.txt" in szFolder, overwritten;
+  // malloc'ed copy of the path.
+  char* WriteTextFile(uint32_t nAccessKey, int nPage, const char* szFolder);
+  // "<folder>/<name>.<ext>" into szOut (256 bytes); unique: a name not handed out since the last
+  // reset nor found in the folder when the list was first filled ("name(1).ext", ...).
+  char* BuildUniqueFileName(char* szOut, const char* szFolder, const char* szName, const char* szExt, bool bUnique);
+  void ResetBuildUniqueFileName() { m_UniqueFilenames.clear(); }
+  // szPath (no extension) becomes the first of path.ext, path(1).ext .. path(998).ext not on disk.
+  bool BuildUniqueFilename(char* szPath, size_t nSize, const char* szExt);
+  // Malloc'ed photo path of page nPage in the current page folder, whether or not it exists.
+  char* GetPageFilepath(uint32_t nPage) const;
+  // The installation whose document key exported PDFs carry (not owned; null: no key).
+  void SetInstallationIdent(const CInstallationIdent* pIdent) { m_pInstallationIdent = pIdent; }
+  // The store's readable file name of a stored document; unset: stored documents have none.
+  void SetReadableNameSource(std::function<bool(uint32_t nAccessKey, std::string& sName)> fnSource) {
+    m_fnReadableName = std::move(fnSource);
+  }
+  // Exported PDFs claim PDF/A-1b (off by default; a password still turns the claim off).
+  void SetExportPDFA(bool bPDFA) { m_bExportPDFA = bPDFA; }
+  // Cuts a region of page nPage (widened in place by 30 pixels left and right, 10 up and down,
+  // kept inside the image) as "<data>/Temp/Ausschnitt.jpg" and has the host recognise it; the
+  // host's result (false without a host callback).
+  bool OCRReadAusschnitt(uint32_t nPage, CRect& rect);
+
+  // ---- Colour modes, rotation and filter previews ----
+  // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.
+  // Applies colour mode nMode to the current page, from the unfiltered page unless bForce.
+  bool Convert(int nMode, bool bForce);
+  // The unfiltered original of page nPage filtered with nMode, as a malloc'ed JPEG (quality 100).
+  bool Convert(uint32_t nPage, uint8_t** ppOut, int* pnSize, int nMode);
+  // sample x contrast / 100 + (brightness - 100) on the unfiltered page, then its colour mode again.
+  bool ChangeContBrightPara(uint16_t nContrast, uint16_t nBrightness);
+  // Turns the current image by nDirection quarter turns clockwise (negative: counterclockwise); the
+  // held direction stays 0..3. bRotateRestore turns a freshly read original to the held direction.
+  bool Rotate(int16_t nDirection, bool bRotateRestore);
+  bool GetColorModeAktPage(ColorMode& mode) const;
+  // Re-applies a colour record (direction, colour mode, contrast, brightness) to the freshly read page.
+  bool LoadAktPageColorMode(const ColorMode& mode);
+  // Drops unsaved changes and reads the saved edited version again.
+  bool CancelColorEdit();
+  bool AutoFilterScannedPage(cv::Mat& image);
+  // Reads the current page afresh (unsaved changes are gone) and keeps a copy of at most 360 pixels.
+  bool LoadPreviewImage();
+  // Malloc'ed path of "<internal>/Temp/FilterPreview<mode>.jpg" showing the preview filtered with
+  // nMode; an empty text on failure.
+  char* GetFilterPreviewImage(uint32_t nMode);
+  bool ReleasePreviewImage();
+
+  // ---- Current-image output (buffers from malloc; the caller frees them) ----
+  // The current page as JPEG fitted into the limits (0: no limit); width and height: the size
+  // before scaling, or the stored size of a page read as stored, else 0.
+  bool AktImageJPG(uint8_t** ppOut, int* pnSize, int* pnWidth, int* pnHeight, int nMaxWidth, int nMaxHeight);
+  // pSource null: m_Image. Copies the source unchanged unless it exceeds a limit; then scales it by
+  // the larger ratio (sides rounded up) into a JPEG of quality 100 and sets width and height.
+  bool AktImageJPGScaled(const uint8_t* pSource, int nSourceSize, uint8_t** ppOut, int* pnSize, int* pnWidth,
+                         int* pnHeight, int nMaxWidth, int nMaxHeight);
+  // Page nPage of the open stored document as JPEG (black-and-white data converted).
+  bool AktImageJPGSpecificPage(int nPage, uint8_t** ppOut, int* pnSize);
+  bool AktImageRGBASize(int* pnWidth, int* pnHeight, int nMaxWidth);
+  // Red, green, blue, alpha rows of nRowBytes into the caller's buffer, scaled to nWidth x nHeight.
+  // The current image itself is not changed.
+  bool AktImageRGBAEx(uint8_t* pBuffer, int nWidth, int nHeight, int nUnused, int nRowBytes);
+  // Planar 4:2:0 of the current image, cut to even sides.
+  bool AktImageYUV(uint8_t** ppOut, int* pnSize, int* pnWidth, int* pnHeight);
+  // JPEG of a page file; pWantedMode (edited version only): another stored mode is converted anew.
+  bool ImagePageJPG(uint32_t nPage, uint8_t** ppOut, int* pnSize, bool bOriginal, const int* pWantedMode);
+  // The photo file of a page as taken.
+  bool ScannedImagePageJPG(uint32_t nPage, uint8_t** ppOut, int* pnSize);
+  bool WriteAktImageToLocalFile(const char* szPath);
+  // Windows bitmap file: 24 bits for colour (a 4-channel image is turned to 3 channels in place),
+  // 8 bits with a grey palette for one channel.
+  bool ToBitmap(cv::Mat& image, const char* szPath);
+  // Windows bitmap in memory: 32, 24 or 8 bits (32 asked of a 3-channel image gives 24); bMargins
+  // draws a one-pixel black frame. 8 bits carry a grey palette.
+  bool ToBitmap(const cv::Mat& image, uint8_t** ppOut, int* pnSize, int nBitsPerPixel, bool bMargins);
+  // Text record of a page of the viewed document (0: its current page); pointer into the document.
+  bool GetAktPageTextData(const uint8_t** ppText, uint32_t* pnSize, int nPage);
+  bool PageSize(uint32_t nPage, int* pnWidth, int* pnHeight, int* pnResolution);
+
+  // ---- Stamps ----
+  // Stamp of a stored document from its page 1 (a placeholder for a native document the host
+  // cannot render) as "/docStamps/StampImage_<key>.dat".
+  bool WriteStamp(CDocumentContainer& document, uint32_t nAccessKey);
+  // nOrgFileMode bits: 1 stamp, 2 photo, 4 page file, 8 insert as a new page behind the current one.
+  bool WritePageStamp(const uint8_t* pJpeg, int nSize, uint32_t nPage, int nOrgFileMode);
+  // "<internal>/Temp/Thumbnail<page>.jpg": the current image, longer side 400, quality 90.
+  bool WritePageStampSDK();
+  bool GetStampJPG(bool bPage, uint32_t nKey, uint8_t** ppOut, int* pnSize, bool bRetryText);
+  // 0 copied, 1 size differs (stamp size written back), -1 format error.
+  int GetStampEx(bool bPage, uint32_t nKey, uint8_t* pBuffer, int* pnWidth, int* pnHeight, int nRowBytes);
+  // Moves the stamp of page 1 to the stamp of the stored document nAccessKey.
+  bool CopyPageStampToDoc(uint32_t nAccessKey, bool bRemoveOld);
+  // Colour, grey and black-and-white bitmaps of the current image at nWidth x nHeight.
+  bool Stamp(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
+             int* pnBlackWhite, int nWidth, int nHeight);
+  std::string sFilenameDocStampFile(uint32_t nAccessKey) const;
+
+  // ---- Native documents, memory images, arriving documents ----
+  enum enBackgroundDocLoadedMode : int32_t {
+    eDocLoadedSync = 0,      // fetched by the cloud synchronisation
+    eDocLoadedStore = 1,     // stored and indexed
+    eDocLoadedStampOnly = 2, // only the thumbnail is made
+  };
+  // A native document becomes page 1 of the stack; nPageCount pages.
+  bool LoadNativeDocFile(const char* szPath, enDocumentType type, uint32_t nPageCount);
+  bool LoadNativeDocFile(const uint8_t* pData, int nSize, enDocumentType type, uint32_t nPageCount);
+  bool LoadFromMemory(const uint8_t* pData, int nSize);
+  bool StoreToMemory(uint8_t** ppData, int* pnSize);
+  // A camera frame of nWidth x nHeight (even) in 4:2:0 NV21 layout (the Y plane, then V and U
+  // interleaved at half resolution) becomes the current image, converted into pixels of its own.
+  bool LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight);
+  // Stores an arriving document under "/dokumentes/<szFileName>" (a bare name) and writes its stamp.
+  bool BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uint32_t nAccessKey, const char* szFileName,
+                          enBackgroundDocLoadedMode mode);
+
+  // ---- Pixel eraser ----
+  // Malloc'ed name of the new step's file, or null.
+  char* ErasePixels(const uint8_t* pMask, int nMaskSize, const char* szCacheFolder);
+  char* UndoErasePixels() { return m_Annotator.UndoErase(); }
+  char* RedoErasePixels() { return m_Annotator.RedoErase(); }
+  bool CanUndoErasePixels() const { return m_Annotator.CanUndoErase(); }
+  bool CanRedoErasePixels() const { return m_Annotator.CanRedoErase(); }
+  void ReleaseEraser() { m_Annotator.Release(); }
+  // The erased image becomes the page's edited version.
+  bool SaveErasedImage();
+
+  cv::Mat m_PreviewImage;
+  CImageAnnotator m_Annotator;
+
+ private:
+  bool MakeStampBitmaps(uint8_t** ppColour, int* pnColour, uint8_t** ppGrey, int* pnGrey, uint8_t** ppBlackWhite,
+                        int* pnBlackWhite, int nWidth, int nHeight);
+
+ public:
   // ---- Page intake (ImageManagerIntake.cpp) ----
   // Every intake sets the changed flag of an edited document, takes its data as borrowed and
   // writes the page's photo OrgImage_N.jpg at JPEG quality 100. Undecodable data is error 7 and
@@ -339,6 +491,19 @@ class CImageManager : public CErrorHandler {
   std::mutex m_PageNumbersMutex;  // held while page files are renumbered; guards the journal
   std::vector<SRenumbering> m_Renumberings;
   std::atomic<int> m_nTextsWaiting{0};  // page texts waiting for the renumbering to finish
+
+  // Export: names handed out by BuildUniqueFileName since the last reset; PDF settings.
+  std::vector<std::string> m_UniqueFilenames;
+  const CInstallationIdent* m_pInstallationIdent = nullptr;
+  std::function<bool(uint32_t, std::string&)> m_fnReadableName;
+  bool m_bExportPDFA = false;
+  // The name of an export: szName, else the product word or the stored document's name.
+  bool ChooseDocumentName(uint32_t nAccessKey, const char* szName, std::string& sName);
+  // The reading-order text of the page text file at sPath; false when it has none.
+  bool PageText(const std::string& sPath, std::string& sText);
+  // The open stored document (edit mode 2) as one PDF.
+  bool AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                        uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
 };
 
 // The global image engine.

@@ -27,6 +27,8 @@
 #include "core/image/PDFPageWriter.h"
 #include "core/image/PageFileFormat.h"
 
+struct _DocumentContainerPageHeader;
+
 class CScannedPageContainer : public CSerializer {
  public:
   // pEnv: file access (null: the real environment); must outlive the container.
@@ -73,6 +75,9 @@ class CScannedPageContainer : public CSerializer {
   // Stores a native document (file at szSource, or bytes) as the page's data.
   bool WriteNativeDocFile(const char* szPath, int nDocumentType, const char* szSource);
   bool WriteNativeDocFile(const char* szPath, int nDocumentType, std::span<const uint8_t> document);
+  // Writes a page of a stored document as the original of a new page file (file type 2, colour
+  // mode, size and resolution from the document's page header).
+  bool WriteDocPage(const char* szPath, const _DocumentContainerPageHeader& page, std::span<const uint8_t> image);
 
   // Copies the native PDF held in a page file to szPdfPath; other file types are refused.
   bool WritePDF(const char* szPath, const char* szPdfPath);

@@ -1,0 +1,226 @@
+// Export of the pages: the scan stack as one PDF, as JPEG files or as a text file.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/foundation/Env.h"
+#include "core/foundation/ReturnTextGenerator.h"
+#include "core/foundation/Serializer.h"
+#include "core/foundation/Tracer.h"
+#include "core/image/ImageManager.h"
+#include "core/image/PDFFileWriter.h"
+#include "core/store/OCRTextePageBuilder.h"
+
+namespace {
+
+constexpr const char* kDefaultDocumentName = "Velunora";
+constexpr size_t kNameBufferSize = 256;
+
+char* MallocCopy(const std::string& sText) { return CReturnTextGenerator(false).sTextOnly(sText.c_str()); }
+
+}  // namespace
+
+bool CImageManager::ChooseDocumentName(uint32_t nAccessKey, const char* szName, std::string& sName) {
+  if (szName != nullptr && *szName != '\0') {
+    sName = szName;
+  } else if (m_EditMode == eEditScannedPages) {
+    sName = kDefaultDocumentName;
+  } else {
+    const uint32_t nKey = nAccessKey != 0 ? nAccessKey : m_AktDocument.nAccessKey();
+    if (!m_fnReadableName || !m_fnReadableName(nKey, sName)) {
+      if (m_EditMode == eViewAktDoc) return SetLastError(eNotFound, "No file name for document %u", nKey);
+      sName = kDefaultDocumentName;
+    }
+  }
+  if (sName.size() >= kNameBufferSize) sName.resize(kNameBufferSize - 1);
+  return true;
+}
+
+char* CImageManager::WritePDF(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite,
+                              uint32_t nPageFormat, uint32_t /*nUnused*/, const char* /*szUnused*/, bool bBranding,
+                              const char* szPassword, uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
+  std::string sName;
+  if (!ChooseDocumentName(nAccessKey, szName, sName)) return nullptr;
+  char szPath[kNameBufferSize];
+  if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "pdf", !bOverwrite) == nullptr) return nullptr;
+  const bool bWritten = m_EditMode == eViewAktDoc
+                            ? AktDocumentToPDF(szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB)
+                            : ScannedPagesToPDF(szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB);
+  return bWritten ? MallocCopy(szPath) : nullptr;
+}
+
+bool CImageManager::AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                                     uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
+  // A native document is written as it is, without a writer.
+  if (m_AktDocument.AktDocFormat() == eDocumentTypePDF) {
+    if (m_AktDocument.WritePDF(szPath, szPassword, nullptr)) return true;
+    SetLastError(m_AktDocument);
+    return false;
+  }
+  CPDFFileWriter writer(m_pEnv);
+  writer.SetInstallationIdent(m_pInstallationIdent);
+  if (!writer.Open(static_cast<int>(m_AktDocument.nPages()), szPath, m_bExportPDFA, static_cast<int>(nPageFormat),
+                   bBranding, szPassword, nOptimizerFlags, nMaxSizeKB))
+    return SetLastError(writer.Errors());
+  if (m_AktDocument.WritePDF(szPath, szPassword, &writer)) return true;
+  return SetLastError(m_AktDocument.nLastError() != eNoError ? static_cast<const CErrorHandler&>(m_AktDocument)
+                                                             : writer.Errors());
+}
+
+bool CImageManager::ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding,
+                                      const char* szPassword, uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
+  Tracer().Write(41, "ScannedPagesToPDF m_nPages:%d", m_nPages);
+  if (!SaveDirtyPage()) return false;
+  if (m_nPages == 0) return SetLastError(eFailed, "ScannedPagesToPDF keine Seiten verfuegbar");
+
+  CPDFFileWriter writer(m_pEnv);
+  writer.SetInstallationIdent(m_pInstallationIdent);
+  if (!writer.Open(static_cast<int>(m_nPages), szPath, m_bExportPDFA, static_cast<int>(nPageFormat), bBranding,
+                   szPassword, nOptimizerFlags, nMaxSizeKB))
+    return SetLastError(writer.Errors());
+
+  CScannedPageContainer page(m_pEnv);
+  if (nMaxSizeKB != 0) {
+    for (uint32_t n = 1; n <= m_nPages; ++n) {
+      if (!page.AddSizeToPDF(static_cast<int>(n), sFilenameOrgCutFile(n).c_str(), writer))
+        return SetLastError(eInvalidData, "ScannedPagesToPDF AddSizeToPDF Seite %u failed", n);
+    }
+    writer.StartOptimize();
+  }
+
+  const bool bTexts = bOCRActive();
+  for (uint32_t n = 1; n <= m_nPages; ++n) {
+    std::vector<uint8_t> text;
+    if (bTexts) {
+      COCRTextePageBuilder builder(m_pEnv);
+      if (!builder.ReadForPDF(sFilenameTextFile(n).c_str(), text)) {
+        SetLastError(eInvalidData, "ScannedPagesToPDF Seite %u kein Text", n);
+        text.clear();
+      }
+    }
+    const std::string sPageFile = sFilenameOrgCutFile(n);
+    if (page.AddToPDF(sPageFile.c_str(), writer, text.empty() ? nullptr : text.data(),
+                      static_cast<uint32_t>(text.size())))
+      continue;
+    writer.Abort();
+    if (page.GetAktDocFormat() == eDocumentTypePDF) {
+      if (szPassword != nullptr && *szPassword != '\0')
+        return SetLastError(eInvalidState, "Password not valid for native PDF documents");
+      if (!page.WritePDF(sPageFile.c_str(), szPath)) return SetLastError(page);
+      return true;
+    }
+    if (page.nLastError() != eNoError) SetLastError(page);
+    return SetLastError(eInvalidData, "ScannedPagesToPDF Seite %u failed", n);
+  }
+  if (!writer.ClosePDF(true)) return SetLastError(writer.Errors());
+  return true;
+}
+
+char* CImageManager::WriteJPGs(uint32_t nAccessKey, const char* szFolder, const char* szName, bool bOverwrite) {
+  std::string sName;
+  if (!ChooseDocumentName(nAccessKey, szName, sName)) return nullptr;
+  char szPath[kNameBufferSize];
+  if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "jpg", !bOverwrite) == nullptr) return nullptr;
+  if (m_EditMode == eViewAktDoc) {
+    if (!m_AktDocument.WriteJPG(szPath)) {
+      SetLastError(m_AktDocument);
+      return nullptr;
+    }
+  } else if (!ScannedPagesToJPG(szPath)) {
+    return nullptr;
+  }
+  return MallocCopy(sName);
+}
+
+bool CImageManager::ScannedPagesToJPG(const char* szPath) {
+  Tracer().Write(41, "ScannedPagesToJPG m_nPages:%d", m_nPages);
+  if (!SaveDirtyPage()) return false;
+  if (m_nPages == 0) return SetLastError(eFailed, "ScannedPagesToJPG keine Seiten verfuegbar");
+  CScannedPageContainer page(m_pEnv);
+  if (m_nPages == 1) {
+    if (!page.AddToJPG(sFilenameOrgCutFile(1).c_str(), szPath, 0))
+      return SetLastError(eInvalidData, "ScannedPagesToJPG Seite %d failed", 0);
+    return true;
+  }
+  for (uint32_t n = 1; n <= m_nPages; ++n) {
+    if (!page.AddToJPG(sFilenameOrgCutFile(n).c_str(), szPath, static_cast<int>(n)))
+      return SetLastError(eInvalidData, "ScannedPagesToJPG Seite %u failed", n);
+  }
+  return true;
+}
+
+bool CImageManager::ScannedPageToJPG(int nPage, const char* szPath) {
+  Tracer().Write(41, "ScannedPageToJPG nPages:%d", m_nPages);
+  if (!SaveDirtyPage()) return false;
+  if (m_nPages == 0) return SetLastError(eFailed, "ScannedPageToJPG keine Seiten verfuegbar");
+  if (static_cast<uint32_t>(nPage) > m_nPages) return SetLastError(eFailed, "ScannedPageToJPG not enough pages");
+  if (nPage < 1) return SetLastError(eFailed, "ScannedPageToJPG page %d not valid", nPage);
+  CScannedPageContainer page(m_pEnv);
+  if (!page.AddToJPG(sFilenameOrgCutFile(static_cast<uint32_t>(nPage)).c_str(), szPath, 0))
+    return SetLastError(eInvalidData, "ScannedPagesToJPG Seite %d failed", 0);
+  return true;
+}
+
+bool CImageManager::PageText(const std::string& sPath, std::string& sText) {
+  sText.clear();
+  // A missing file would make the reader wait for a recognition that is not coming.
+  if (!m_pEnv->FileExists(sPath)) return false;
+  COCRTextePageBuilder builder(m_pEnv);
+  if (!builder.ReadPageFile(sPath.c_str())) return false;
+  // Words come in reading order; a word whose top lies below the previous baseline starts a line.
+  int nPreviousBaseline = -1;
+  for (uint32_t i = 0; i < builder.nWordCount(); ++i) {
+    const OCRWord& word = builder.Word(i);
+    const int nTop = int(word.nBaseline) - int(word.nHeight);
+    if (i > 0) sText += nTop > nPreviousBaseline ? "\r\n" : " ";
+    sText += builder.sWordText(i);
+    nPreviousBaseline = word.nBaseline;
+  }
+  return !sText.empty();
+}
+
+char* CImageManager::WriteTextFile(uint32_t nAccessKey, int nPage, const char* szFolder) {
+  Tracer().Write(41, "CImageManager::WriteTextFile m_EditMode:%d, nAccessKey:%u, nPage:%d", m_EditMode, nAccessKey,
+                 nPage);
+  std::string sName;
+  if (!ChooseDocumentName(nAccessKey, nullptr, sName)) return nullptr;
+  char szPath[kNameBufferSize];
+  if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "txt", false) == nullptr) return nullptr;
+
+  std::string sText;
+  if (nPage != -1) {
+    if (nPage < 1 || static_cast<uint32_t>(nPage) > m_nPages || !PageText(sFilenameTextFile(nPage), sText)) {
+      SetLastError(eNotFound, "WriteTextFile Seite %d hat keinen Text", nPage);
+      return nullptr;
+    }
+  } else {
+    if (m_nPages == 0) {
+      SetLastError(eNotFound, "GetText Dokument hat keine Seiten");
+      return nullptr;
+    }
+    for (uint32_t n = 1; n <= m_nPages; ++n) {
+      std::string sPage;
+      if (!PageText(sFilenameTextFile(n), sPage)) {
+        Tracer().Write(41, "GetText Seite:%u hat keinen Text", n);
+        continue;
+      }
+      if (!sText.empty()) sText += "\r\n\r\n";
+      sText += sPage;
+    }
+    if (sText.empty()) {
+      SetLastError(eNotFound, "WriteTextFile keine Seite hat Text");
+      return nullptr;
+    }
+  }
+
+  // Through ".TMP": a failed write leaves no cut text at the path.
+  CSerializer file(szPath, true, m_pEnv);
+  if (!file.OpenWrite(0) || !file.Write(sText.data(), static_cast<uint32_t>(sText.size())) || !file.Close()) {
+    SetLastError(file);
+    file.Abort();
+    return nullptr;
+  }
+  return MallocCopy(szPath);
+}
+
+char* CImageManager::GetPageFilepath(uint32_t nPage) const { return MallocCopy(sFilenameOrgFile(nPage)); }
