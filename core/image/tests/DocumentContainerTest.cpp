@@ -3,7 +3,7 @@
 #include "core/image/DocumentContainer.h"
 #include "core/image/PDFPageWriter.h"
 #include "core/image/TiffEncoderT6.h"
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 #include "core/store/OCRTextePageBuilder.h"
 
 namespace {
@@ -42,12 +42,12 @@ class CFakePDFWriter : public CPDFPageWriter {
   bool m_bAborted = false;
 };
 
-class CDocumentContainerTest : public CEngineTest {
+class CDocumentContainerTest : public CPageEngineTest {
  protected:
   std::string Page(int n) { return "/data/src/OrgCutImage_" + std::to_string(n) + ".dat"; }
   std::string Text(int n) { return "/data/src/Text_" + std::to_string(n) + ".dat"; }
   void SetUp() override {
-    CEngineTest::SetUp();
+    CPageEngineTest::SetUp();
     ASSERT_EQ(m_env.CreateDir("/data/src"), kEnvOk);
   }
   // A page file whose original is exactly these bytes.

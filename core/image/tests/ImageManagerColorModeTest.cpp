@@ -1,13 +1,13 @@
 #include <opencv2/imgproc.hpp>
 
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 
 namespace {
 
-class CImageManagerColorModeTest : public CEngineTest {
+class CImageManagerColorModeTest : public CPageEngineTest {
  protected:
   void SetUp() override {
-    CEngineTest::SetUp();
+    CPageEngineTest::SetUp();
     AddCurrentPage(1, MarkedPage());
   }
   const _ImageScanedPageFileHeader& Held() { return m_engine.m_ScannedAktPage.m_ImageScanedPageFileHeader; }

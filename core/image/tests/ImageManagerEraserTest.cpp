@@ -1,15 +1,15 @@
 #include <opencv2/imgproc.hpp>
 
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 
 namespace {
 
 constexpr const char* kCache = "/data/Temp";
 
-class CImageManagerEraserTest : public CEngineTest {
+class CImageManagerEraserTest : public CPageEngineTest {
  protected:
   void SetUp() override {
-    CEngineTest::SetUp();
+    CPageEngineTest::SetUp();
     AddCurrentPage(1, MarkedPage());
   }
   // A PNG mask over the page, erasing the given rectangle.

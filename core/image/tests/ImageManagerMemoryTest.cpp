@@ -1,10 +1,10 @@
 #include <opencv2/imgproc.hpp>
 
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 
 namespace {
 
-class CImageManagerMemoryTest : public CEngineTest {
+class CImageManagerMemoryTest : public CPageEngineTest {
  protected:
   // A stored document of one colour page, as a container file image.
   std::vector<uint8_t> DocumentFile() {

@@ -2,11 +2,11 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 
 namespace {
 
-class CImageManagerOutputTest : public CEngineTest {
+class CImageManagerOutputTest : public CPageEngineTest {
  protected:
   // The current image as a changed page held in memory.
   void HoldInMemory(const cv::Mat& image) {

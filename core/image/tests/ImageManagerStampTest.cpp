@@ -1,10 +1,10 @@
 #include <opencv2/imgproc.hpp>
 
-#include "core/image/tests/EngineFixture.h"
+#include "core/image/tests/PageEngineFixture.h"
 
 namespace {
 
-class CImageManagerStampTest : public CEngineTest {
+class CImageManagerStampTest : public CPageEngineTest {
  protected:
   cv::Mat StampOf(bool bPage, uint32_t nKey) {
     uint8_t* pOut = nullptr;

@@ -32,7 +32,7 @@ inline double MaxDiff(const cv::Mat& a, const cv::Mat& b) {
   return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
-class CEngineTest : public ::testing::Test {
+class CPageEngineTest : public ::testing::Test {
  protected:
   static constexpr const char* kPages = "/data/scannedPages";
 
