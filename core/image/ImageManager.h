@@ -188,6 +188,17 @@ class CImageManager : public CErrorHandler {
   // the number that page has now. A page removed since then takes no text (error 4).
   bool WriteArrivedPageText(uint32_t nPage, uint64_t nGeneration, COCRTextePageBuilder& builder);
 
+  // The current image and the page-file object; used under the image lock.
+  cv::Mat m_Image;
+  CScannedPageContainer m_ScannedAktPage;
+  CDocumentContainer m_AktDocument;
+  cv::Mat m_DisplayImage;
+
+  DocumentDetectorBinarySegmentation m_BinaryDetectorLive;
+  DocumentDetectorBinarySegmentation m_BinaryDetectorStill;
+  DocumentDetector m_DetectorLive;
+  DocumentDetector m_DetectorStill;
+
   // ---- Colour modes, rotation and filter previews ----
   // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.
   // Applies colour mode nMode to the current page, from the unfiltered page unless bForce.
@@ -298,17 +309,6 @@ class CImageManager : public CErrorHandler {
                         int* pnBlackWhite, int nWidth, int nHeight);
 
  public:
-
-  // The current image and the page-file object; used under the image lock.
-  cv::Mat m_Image;
-  CScannedPageContainer m_ScannedAktPage;
-  CDocumentContainer m_AktDocument;
-  cv::Mat m_DisplayImage;
-
-  DocumentDetectorBinarySegmentation m_BinaryDetectorLive;
-  DocumentDetectorBinarySegmentation m_BinaryDetectorStill;
-  DocumentDetector m_DetectorLive;
-  DocumentDetector m_DetectorStill;
 
   // Test access to the state that the page operations keep.
   void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) {
