@@ -34,7 +34,7 @@ CImageManager& ImageManager() {
 }
 
 CImageManager::CImageManager(CEnv* pEnv)
-    : m_Annotator(pEnv), m_ScannedAktPage(pEnv), m_AktDocument(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
+    : m_ScannedAktPage(pEnv), m_AktDocument(pEnv), m_Annotator(pEnv), m_pEnv(pEnv ? pEnv : CEnv::Default()) {
   SetClassName("CImageManager");
 }
 

@@ -229,6 +229,17 @@ class CImageManager : public CErrorHandler {
   // host's result (false without a host callback).
   bool OCRReadAusschnitt(uint32_t nPage, CRect& rect);
 
+  // The current image and the page-file object; used under the image lock.
+  cv::Mat m_Image;
+  CScannedPageContainer m_ScannedAktPage;
+  CDocumentContainer m_AktDocument;
+  cv::Mat m_DisplayImage;
+
+  DocumentDetectorBinarySegmentation m_BinaryDetectorLive;
+  DocumentDetectorBinarySegmentation m_BinaryDetectorStill;
+  DocumentDetector m_DetectorLive;
+  DocumentDetector m_DetectorStill;
+
   // ---- Colour modes, rotation and filter previews ----
   // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.
   // Applies colour mode nMode to the current page, from the unfiltered page unless bForce.
@@ -404,17 +415,6 @@ class CImageManager : public CErrorHandler {
                                   int* y4);
   // Whether contour a encloses a larger area than b (sorts the largest first).
   static bool comparator(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b);
-
-  // The current image and the page-file object; used under the image lock.
-  cv::Mat m_Image;
-  CScannedPageContainer m_ScannedAktPage;
-  CDocumentContainer m_AktDocument;
-  cv::Mat m_DisplayImage;
-
-  DocumentDetectorBinarySegmentation m_BinaryDetectorLive;
-  DocumentDetectorBinarySegmentation m_BinaryDetectorStill;
-  DocumentDetector m_DetectorLive;
-  DocumentDetector m_DetectorStill;
 
   // Test access to the state that the page operations keep.
   void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) {
