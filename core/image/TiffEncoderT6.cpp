@@ -1,67 +1,13 @@
 #include "core/image/TiffEncoderT6.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include <tiffio.h>
-
 #include "core/foundation/Env.h"
+#include "core/pdf/TiffMemoryStream.h"
 
 namespace {
-
-// A growing byte buffer that libtiff writes to, seeks in and reads back while it closes.
-struct SMemoryFile {
-  std::vector<uint8_t>* pData;
-  uint64_t nPos = 0;
-};
-
-tmsize_t ReadProc(thandle_t h, void* pOut, tmsize_t n) {
-  auto* file = static_cast<SMemoryFile*>(h);
-  const uint64_t nSize = file->pData->size();
-  const uint64_t nLeft = file->nPos < nSize ? nSize - file->nPos : 0;
-  const uint64_t nCopy = static_cast<uint64_t>(n) < nLeft ? static_cast<uint64_t>(n) : nLeft;
-  if (nCopy) std::memcpy(pOut, file->pData->data() + file->nPos, nCopy);
-  file->nPos += nCopy;
-  return static_cast<tmsize_t>(nCopy);
-}
-
-tmsize_t WriteProc(thandle_t h, void* pIn, tmsize_t n) {
-  auto* file = static_cast<SMemoryFile*>(h);
-  if (n < 0) return -1;
-  const uint64_t nEnd = file->nPos + static_cast<uint64_t>(n);
-  if (nEnd > file->pData->size()) file->pData->resize(nEnd);
-  if (n) std::memcpy(file->pData->data() + file->nPos, pIn, static_cast<size_t>(n));
-  file->nPos = nEnd;
-  return n;
-}
-
-toff_t SeekProc(thandle_t h, toff_t nOffset, int nWhence) {
-  auto* file = static_cast<SMemoryFile*>(h);
-  const uint64_t nBase = nWhence == SEEK_CUR ? file->nPos : nWhence == SEEK_END ? file->pData->size() : 0;
-  file->nPos = nBase + nOffset;
-  return file->nPos;
-}
-
-int CloseProc(thandle_t) { return 0; }
-
-toff_t SizeProc(thandle_t h) { return static_cast<SMemoryFile*>(h)->pData->size(); }
-
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
-
-void UnmapProc(thandle_t, void*, toff_t) {}
-
-// libtiff's messages would go to stderr; the encoder reports failures through its last error.
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct STiffCloser {
-  void operator()(TIFF* p) const { TIFFClose(p); }
-};
-
-struct SOptionsFree {
-  void operator()(TIFFOpenOptions* p) const { TIFFOpenOptionsFree(p); }
-};
 
 // Rows are packed eight pixels a byte, leftmost pixel in the top bit; the low bits of a row's
 // last byte stay 0. Fits the line of an A4 page at 600 dpi without allocating.
@@ -83,14 +29,9 @@ bool TiffEncoderT6::EncodeToMemory(const cv::Mat& image, int nDPI, std::vector<u
   if (image.depth() != CV_8U) return SetLastError(eInvalidState, "Depth %d not valid", image.depth());
 
   out.clear();
-  SMemoryFile file{&out};
-  std::unique_ptr<TIFFOpenOptions, SOptionsFree> options(TIFFOpenOptionsAlloc());
-  if (!options) return SetLastError(eOutOfMemory, "TIFFOpenOptionsAlloc failed");
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
+  CTiffMemoryStream stream(out);
   // "l": little-endian whatever the machine, as page files and the PDF writer expect "II*".
-  std::unique_ptr<TIFF, STiffCloser> tiff(TIFFClientOpenExt("G4 page", "wl", &file, ReadProc, WriteProc, SeekProc,
-                                                            CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+  TiffHandle tiff = stream.Open("G4 page", "wl");
   if (!tiff) return SetLastError(eInvalidState, "TIFFOpen %s failed", "memory");
   TIFF* t = tiff.get();
 
