@@ -167,6 +167,9 @@ class CImageManager : public CErrorHandler {
   // ---- Page stack ----
   void SetModeScannedPages(enEditMode mode);
   bool StartAufnahme(bool bEditPages);
+  // Unpacks the open stored document into "/aktDokuPages" and edits it there (edit mode 1), on the
+  // page that was shown; unless bNoHistory, opens its history entry through the store link.
+  bool StartEditAktDoc(bool bNoHistory);
   bool CancelEditAktDoc();
   bool IsAktDocChanged();
   uint32_t LoadScannedImages(enEditMode mode);
