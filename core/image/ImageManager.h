@@ -167,6 +167,9 @@ class CImageManager : public CErrorHandler {
   // ---- Page stack ----
   void SetModeScannedPages(enEditMode mode);
   bool StartAufnahme(bool bEditPages);
+  // Unpacks the open stored document into "/aktDokuPages" and edits it there (edit mode 1), on the
+  // page that was shown; unless bNoHistory, opens its history entry through the store link.
+  bool StartEditAktDoc(bool bNoHistory);
   bool CancelEditAktDoc();
   bool IsAktDocChanged();
   uint32_t LoadScannedImages(enEditMode mode);
@@ -256,6 +259,7 @@ class CImageManager : public CErrorHandler {
   bool LoadAktPageColorMode(const ColorMode& mode);
   // Drops unsaved changes and reads the saved edited version again.
   bool CancelColorEdit();
+  // Applies the illustration filter to image (not m_Image) under the image lock.
   bool AutoFilterScannedPage(cv::Mat& image);
   // Reads the current page afresh (unsaved changes are gone) and keeps a copy of at most 360 pixels.
   bool LoadPreviewImage();
@@ -379,7 +383,8 @@ class CImageManager : public CErrorHandler {
   // history). No lock; m_Image and the page numbers stay.
   bool LoadFileAsync(const char* path, int page);
   // Bitmap file (1, 8 or 24 bits per pixel) into the given page with its colour mode and DPI;
-  // 24-bit pages of colour mode 0 are filtered first. No lock; m_Image stays.
+  // 24-bit pages of colour mode 0 are filtered first (briefly under the image lock, which the
+  // caller must not hold). Otherwise no lock; m_Image stays.
   bool LoadOrgBitmapAsync(uchar* data, int size, int page, short colorMode, int dpiX, int dpiY);
 
   // ---- Page detection and cutting (ImageManagerDetection.cpp, ImageManagerCut.cpp) ----

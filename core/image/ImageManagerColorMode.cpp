@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -196,7 +197,7 @@ bool CImageManager::AutoFilterScannedPage(cv::Mat& image) {
   CImageLockGuard lock(*this, "AutoFilterScannedPage");
   try {
     ColorFilter().filterDocumentIllustrated(image);
-  } catch (const cv::Exception& e) {
+  } catch (const std::exception& e) {  // a large page can also run out of memory
     return SetLastError(eFailed, "AutoFilterScannedPage %s", e.what());
   }
   return true;

@@ -10,7 +10,6 @@
 
 #include "core/foundation/Env.h"
 #include "core/foundation/Tracer.h"
-#include "core/image/ColorFilter.h"
 #include "core/image/ColorMode.h"
 #include "core/image/ImageDecoder.h"
 #include "core/image/ImageLockGuard.h"
@@ -348,13 +347,7 @@ bool CImageManager::LoadOrgBitmapAsync(uchar* data, int size, int page, short co
     return false;
   if (image.empty()) return SetLastError(eInvalidData, "LoadOrgBitmapAsync imdecode failed.");
   Tracer().Write(41, "LoadOrgBitmapAsync Mat cols:%d, rows:%d, channels:%d", image.cols, image.rows, image.channels());
-  if (nBitCount == 24 && colorMode == eColorModeAuto) {
-    try {
-      ColorFilter().filterDocumentIllustrated(image);
-    } catch (const std::exception& e) {
-      return SetLastError(eFailed, "AutoFilterScannedPage %s", e.what());
-    }
-  }
+  if (nBitCount == 24 && colorMode == eColorModeAuto && !AutoFilterScannedPage(image)) return false;
   Tracer().Write(41, "LoadOrgLoadOrgBitmapAsyncBitmap Page:%d cvtColor Mat cols:%d, rows:%d, channels:%d", page,
                  image.cols, image.rows, image.channels());
   bool bWritten = false;

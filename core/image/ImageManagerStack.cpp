@@ -1,9 +1,10 @@
-// The page stack: edit modes, the start of a capture, dropping edited pages, rebuilding the page
-// count from the page folder and deleting all pages.
+// The page stack: edit modes, the start of a capture, editing a stored document, dropping edited
+// pages, rebuilding the page count from the page folder and deleting all pages.
 #include <cerrno>
 
 #include "core/foundation/Env.h"
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageLockGuard.h"
 #include "core/image/ImageManager.h"
 
 namespace {
@@ -36,6 +37,28 @@ bool CImageManager::StartAufnahme(bool bEditPages) {
   const uint32_t nFound = LoadScannedImages(eEditScannedPages);
   Tracer().Write(41, "StartAufnahme Exit rc:%d bEditPages:%d", nFound != 0, bEditPages);
   return nFound != 0;
+}
+
+bool CImageManager::StartEditAktDoc(bool bNoHistory) {
+  Tracer().Write(41, "StartEditAktDoc %d", m_AktDocument.nAccessKey());
+  {
+    CImageLockGuard lock(*this, "StartEditAktDoc");
+    m_bCancelCliping = false;
+    m_bAktDocChanged = false;
+    EmptyDir("/aktDokuPages", eBaseAppPath);
+    if (!m_AktDocument.StoreToDir(*this, false)) {
+      Tracer().Write(3, "StartEditAktDoc returned false");
+      return SetLastError(m_AktDocument);
+    }
+    m_nPages = m_AktDocument.nPages();
+    SetModeScannedPages(eEditAktDoc);
+  }
+  // Reading the page takes the lock itself; a page that cannot be read does not stop the edit.
+  GotoPage(m_nAktPage, false);
+  if (!bNoHistory && m_pStoreLink != nullptr && !m_pStoreLink->NewDocuFileHistory(m_AktDocument.nAccessKey()))
+    return SetLastError(eFailed, "StartEditAktDoc HistroyLogger new failed");
+  Tracer().Write(41, "StartEditAktDoc Exit nPages:%d, nAktPage:%d", m_nPages, m_nAktPage);
+  return true;
 }
 
 bool CImageManager::CancelEditAktDoc() {

@@ -40,14 +40,20 @@ inline double MeanDifference(const cv::Mat& a, const cv::Mat& b) {
   return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
 }
 
-// Records the page changes the engine reports to the store.
+// Records the history entries and page changes the engine reports to the store.
 class CRecordingStoreLink : public CImageStoreLink {
  public:
   void AddDocuFileInfo(enDocuFileChangeType changeType, uint32_t nPage, uint32_t) override {
     m_added.push_back(changeType == eSeiteHinzu ? int(nPage) : -1);
   }
   bool OwnDocument(uint32_t) override { return true; }
+  bool NewDocuFileHistory(uint32_t nAccessKey) override {
+    m_historyKeys.push_back(nAccessKey);
+    return !m_bHistoryFails;
+  }
   std::vector<int> m_added;  // pages reported as added (-1 for other kinds)
+  std::vector<uint32_t> m_historyKeys;  // documents whose history entry was opened
+  bool m_bHistoryFails = false;
 };
 
 class CEngineTest : public ::testing::Test {

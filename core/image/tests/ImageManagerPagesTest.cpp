@@ -20,6 +20,7 @@ class CFakeStoreLink : public CImageStoreLink {
     m_changes.push_back({changeType, nPage, nParameter});
   }
   bool OwnDocument(uint32_t) override { return m_bOwn; }
+  bool NewDocuFileHistory(uint32_t) override { return true; }
 
   struct SChange {
     int nType;
