@@ -95,11 +95,11 @@ def check(path, part):
     if part == 1 and has_embedded:
         errors.append("part 1 file has embedded files")
     if part == 3:
-        for spec in root.get("/AF", []):
+        for filespec in root.get("/AF", []):
             for key in ("/AFRelationship", "/F", "/UF", "/EF"):
-                if key not in spec:
-                    errors.append(f"embedded file specification lacks {key}")
-            if "/EF" in spec and "/Subtype" not in spec.EF.F:
+                if key not in filespec:
+                    errors.append(f"embedded /Filespec dictionary lacks {key}")
+            if "/EF" in filespec and "/Subtype" not in filespec.EF.F:
                 errors.append("embedded file stream lacks /Subtype")
 
     intents = [oi for oi in root.get("/OutputIntents", []) if oi.get("/S") == "/GTS_PDFA1"]
