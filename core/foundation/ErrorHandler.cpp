@@ -86,14 +86,15 @@ bool CErrorHandler::SetLastErrorDetails(uint32_t nCode, const char* szMessage, c
   return FinishError(szMessageUTF8, m_sLastError);
 }
 
-bool CErrorHandler::SetLastError(uint32_t nCode, CTextResourcen::enText nId, ...) {
+bool CErrorHandler::SetLastErrorText(uint32_t nCode, uint32_t nTextId, ...) {
+  const auto nId = static_cast<CTextResourcen::enText>(nTextId);
   m_sLastError[0] = '\0';
   m_nLastError = nCode;
   if (nCode == eNoError) return true;
   // Only the password texts are cp1252; converting the UTF-8 ones again would garble them.
   bool bConvert = nId <= CTextResourcen::eTextPasswordMinLower;
   va_list args;
-  va_start(args, nId);
+  va_start(args, nTextId);
   FormatErrorText(m_sLastError, TextResourcen().sTextBase(nId), bConvert, args);
   va_end(args);
   Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, m_sLastError);

@@ -55,7 +55,10 @@ class CErrorHandler {
   bool SetLastErrorDetails(uint32_t nCode, const char* szMessage, const char* szDetailFormat, ...)
       __attribute__((format(printf, 4, 5)));
   // Like SetLastError, with the text of nId in the current language as format.
-  bool SetLastError(uint32_t nCode, CTextResourcen::enText nId, ...);
+  template <typename... Args>
+  bool SetLastError(uint32_t nCode, CTextResourcen::enText nId, Args... args) {
+    return SetLastErrorText(nCode, static_cast<uint32_t>(nId), args...);
+  }
   // Copies another handler's code and text (traced, even for code 0); no masking, publishing or hook.
   // True only when the copied code is 0.
   bool SetLastError(const CErrorHandler& other);
@@ -79,6 +82,9 @@ class CErrorHandler {
   bool IsPublishingErrors() const { return m_bPublishError; }
 
  private:
+  // The variadic body of the text-id setter: va_start needs a last named parameter that is not
+  // promoted, which an enum is.
+  bool SetLastErrorText(uint32_t nCode, uint32_t nTextId, ...);
   // Steps shared by the formatting setters once the text is stored.
   bool FinishError(const char* szHookMessage, const char* szHookDetail);
 

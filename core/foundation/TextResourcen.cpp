@@ -45,11 +45,11 @@ const char* CTextResourcen::sTextBaseGerman(enText nId) const { return Lookup(sT
 
 bool CTextResourcen::IsGerman() const { return m_pTexte.load() == sTexte_DE; }
 
-CString CTextResourcen::sText(enText nId, ...) const {
-  const char* szFormat = sTextBase(nId);
+CString CTextResourcen::sTextFormat(uint32_t nTextId, ...) const {
+  const char* szFormat = sTextBase(static_cast<enText>(nTextId));
   try {
     va_list args;
-    va_start(args, nId);
+    va_start(args, nTextId);
     va_list copy;
     va_copy(copy, args);
     int nSize = VFormatC(nullptr, 0, szFormat, copy);

@@ -75,9 +75,15 @@ class CTextResourcen {
   bool IsGerman() const;
   // The current language's text used as printf format (C locale). On a formatting failure the error
   // (code 8) goes to the published error and the result is empty.
-  CString sText(enText nId, ...) const;
+  template <typename... Args>
+  CString sText(enText nId, Args... args) const {
+    return sTextFormat(static_cast<uint32_t>(nId), args...);
+  }
 
  private:
+  // The variadic body of sText: va_start needs a last named parameter that is not promoted.
+  CString sTextFormat(uint32_t nTextId, ...) const;
+
   std::atomic<const char* const*> m_pTexte;
   mutable std::mutex m_mutex;  // guards m_sSprache
   char m_sSprache[6] = "DE";
