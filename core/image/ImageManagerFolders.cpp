@@ -54,7 +54,8 @@ bool CImageManager::WriteMarker(const std::string& sFolder) {
 
 bool CImageManager::CreateDir(const char* szSubDir, enBaseDir base, bool bWriteMarker) {
   const std::string sPath = sFolderPath(szSubDir, base);
-  const EnvErrno nErr = m_pEnv->CreateDir(sPath, 0777);
+  // Private to the user: the folders hold page images and texts, unencrypted.
+  const EnvErrno nErr = m_pEnv->CreateDir(sPath);
   if (nErr == kEnvOk) {
     Tracer().Write(21, "CImageManager::Create Verzeichnis angelegt  %s", sPath.c_str());
   } else if (nErr == EEXIST) {

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "core/foundation/testing/MemEnv.h"
@@ -33,6 +38,24 @@ TEST_F(CImageManagerFolderTest, InstallMakesTheWorkingFoldersWithMarkers) {
   EXPECT_TRUE(m_engine.IsNewInstalled());  // the store makes "/database"
   ASSERT_EQ(m_env.CreateDir("/data/database"), kEnvOk);
   EXPECT_FALSE(m_engine.IsNewInstalled());
+}
+
+TEST(CImageManagerFolderOnDiskTest, WorkingFoldersArePrivateToTheUser) {
+  char szRoot[] = "/tmp/velunora-folders-XXXXXX";
+  ASSERT_NE(mkdtemp(szRoot), nullptr);
+  {
+    CImageManager engine(CEnv::Default());
+    ASSERT_TRUE(engine.SetAppPath(szRoot, szRoot, ""));
+    ASSERT_TRUE(engine.Install()) << engine.sLastError();
+  }
+  for (const char* szFolder : {"/Temp", "/scannedPages", "/dokumentes", "/texte"}) {
+    SCOPED_TRACE(szFolder);
+    struct stat st {};
+    ASSERT_EQ(stat((std::string(szRoot) + szFolder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(szRoot, ec);
 }
 
 TEST_F(CImageManagerFolderTest, RepeatedInstallKeepsStoredDocumentsAndTheScanStack) {
