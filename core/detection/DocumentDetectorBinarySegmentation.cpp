@@ -46,18 +46,6 @@ cv::Mat RegionBoundary(const cv::Mat& regionMap)
     return boundary;
 }
 
-bool ExtractLines(const cv::Mat& edgeImage, const cv::Mat& accumulator, int32_t nThreshold, size_t nKeep,
-                  enHoughAngleRange eRange, std::vector<SValuedLine>& lines)
-{
-    const std::vector<LineCandidate> candidates = FindLineCandidates(accumulator, nThreshold, nKeep);
-    if (candidates.empty())
-        return false;
-    lines.clear();
-    for (const LineCandidate& candidate : candidates)
-        lines.push_back({CandidateToSegment(candidate, edgeImage, eRange), candidate.value});
-    return true;
-}
-
 void KeepFirst(std::vector<SValuedLine>& lines)
 {
     if (lines.size() > kLinesPerSide)

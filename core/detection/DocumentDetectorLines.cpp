@@ -15,18 +15,6 @@ constexpr double kHorizontalFactor = 25.5;
 constexpr size_t kKeepHorizontal = 100;
 constexpr double kVerticalFactors[] = {102, 76.5, 51};
 constexpr size_t kKeepVertical = 50;
-
-bool ExtractLines(const cv::Mat& edgeImage, const cv::Mat& accumulator, int32_t nThreshold, size_t nKeep,
-                  enHoughAngleRange eRange, std::vector<SValuedLine>& lines)
-{
-    const std::vector<LineCandidate> candidates = FindLineCandidates(accumulator, nThreshold, nKeep);
-    if (candidates.empty())
-        return false;
-    lines.clear();
-    for (const LineCandidate& candidate : candidates)
-        lines.push_back({CandidateToSegment(candidate, edgeImage, eRange), candidate.value});
-    return true;
-}
 } // namespace
 
 bool DocumentDetector::GetHoughlines()

@@ -9,6 +9,18 @@ namespace
 constexpr int kDuplicateDistance = 10;
 }
 
+bool ExtractLines(const cv::Mat& edgeImage, const cv::Mat& accumulator, int32_t nThreshold, size_t nKeep,
+                  enHoughAngleRange eRange, std::vector<SValuedLine>& lines)
+{
+    const std::vector<LineCandidate> candidates = FindLineCandidates(accumulator, nThreshold, nKeep);
+    if (candidates.empty())
+        return false;
+    lines.clear();
+    for (const LineCandidate& candidate : candidates)
+        lines.push_back({CandidateToSegment(candidate, edgeImage, eRange), candidate.value});
+    return true;
+}
+
 bool SIntersectionSet::AllQuadrantsFilled() const
 {
     return !topLeft.empty() && !topRight.empty() && !bottomLeft.empty() && !bottomRight.empty();

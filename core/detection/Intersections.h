@@ -24,6 +24,11 @@ struct SValuedLine
     int32_t value = 0;
 };
 
+// The strongest lines of a Hough accumulator (at most nKeep above nThreshold) as segments through
+// the edge image; false, with lines unchanged, when there are none.
+bool ExtractLines(const cv::Mat& edgeImage, const cv::Mat& accumulator, int32_t nThreshold, size_t nKeep,
+                  enHoughAngleRange eRange, std::vector<SValuedLine>& lines);
+
 struct SIntersectionSet
 {
     std::vector<cv::Point> topLeft;
