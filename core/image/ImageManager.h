@@ -457,6 +457,8 @@ class CImageManager : public CErrorHandler {
   // Turns, names and writes the photo taken into m_Image (steps shared by the camera and the
   // encoded-image intake); szWriteTag goes between operation and file name in exception texts.
   bool StoreTakenPhoto(const char* szOperation, const char* szWriteTag, bool bSwappedDimensions, bool bReplace);
+  // Decodes encoded image bytes into m_Image with their own channels; the image lock is held.
+  bool DecodeEncodedImage(const char* szOperation, uchar* data, int size);
   // Decodes an image file into m_Image as three channels, limits its size and turns it.
   bool DecodeImageFile(const char* szOperation, uchar* data, int size, bool bArmv7, int orientation, int maxSize);
   // Makes a new page and writes m_Image as its photo; *pbWritten tells whether the photo was written.

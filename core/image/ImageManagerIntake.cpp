@@ -104,6 +104,16 @@ bool CImageManager::ConvertBrowserStackImage(uchar* data, int bytesPerRow, int w
   return true;
 }
 
+bool CImageManager::DecodeEncodedImage(const char* szOperation, uchar* data, int size) {
+  if (!GuardImageStep(*this, szOperation, "imdecode", [&] {
+        m_Image.release();
+        m_Image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eKeepChannels, false);
+      }))
+    return false;
+  if (m_Image.empty()) return SetLastError(eInvalidData, "%s imdecode failed. Size:%d", szOperation, size);
+  return true;
+}
+
 bool CImageManager::LoadOrgJPEG(uchar* data, int size, int width, int height, bool bSwappedDimensions, int cropX,
                                 int cropY, int cropWidth, int cropHeight, bool bReplace) {
   static constexpr const char* kOperation = "LoadOrgJPEG";
@@ -111,12 +121,7 @@ bool CImageManager::LoadOrgJPEG(uchar* data, int size, int width, int height, bo
   m_bAktDocChanged = true;
   SaveDirtyPage();
   CImageLockGuard lock(*this, kOperation);
-  if (!GuardImageStep(*this, kOperation, "imdecode", [&] {
-        m_Image.release();
-        m_Image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eKeepChannels, false);
-      }))
-    return false;
-  if (m_Image.empty()) return SetLastError(eInvalidData, "LoadOrgJPEG imdecode failed. Size:%d", size);
+  if (!DecodeEncodedImage(kOperation, data, size)) return false;
   if (cropWidth >= 1 && cropHeight >= 1 &&
       !GuardImageStep(*this, kOperation, "imdecode",
                       [&] { m_Image = m_Image(cv::Rect(cropX, cropY, cropWidth, cropHeight)).clone(); }))
@@ -130,12 +135,7 @@ bool CImageManager::LoadOrgJPEGSDK(uchar* data, int size, int width, int height,
   m_bAktDocChanged = true;
   SaveDirtyPage();
   CImageLockGuard lock(*this, kOperation);
-  if (!GuardImageStep(*this, kOperation, "imdecode", [&] {
-        m_Image.release();
-        m_Image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eKeepChannels, false);
-      }))
-    return false;
-  if (m_Image.empty()) return SetLastError(eInvalidData, "LoadOrgJPEGSDK imdecode failed. Size:%d", size);
+  if (!DecodeEncodedImage(kOperation, data, size)) return false;
   // A page without its photo is of no use to the host, whatever the preview: both must be written.
   if (!StoreTakenPhoto(kOperation, " LoadOrgJPEG", bSwappedDimensions, false)) return false;
   return WritePreview(kOperation);
