@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 
 bool rel(const LineCandidate& a, const LineCandidate& b)
 {
@@ -13,27 +14,75 @@ bool rel(const LineCandidate& a, const LineCandidate& b)
 cv::Mat FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange)
 {
     cv::Mat accumulator;
+    FastHoughAccumulator(edgeMap, eRange, accumulator);
+    return accumulator;
+}
+
+void FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator)
+{
     cv::ximgproc::FastHoughTransform(edgeMap, accumulator, CV_32S, eRange, cv::ximgproc::FHT_ADD,
                                      cv::ximgproc::HDO_DESKEW);
-    return accumulator;
 }
 
 namespace
 {
-bool IsLocalMaximum(const cv::Mat& accumulator, int nRow, int nColumn, int32_t nValue)
+// Scan order of two accumulator positions: row by row from the top, then column by column.
+bool ScannedEarlier(const LineCandidate& a, const LineCandidate& b)
+{
+    return a.position.y != b.position.y ? a.position.y < b.position.y : a.position.x < b.position.x;
+}
+
+// Strongest first, equal values in scan order: the order a stable sort by value gives a list
+// collected in scan order, as a strict total order that a partial sort can use.
+bool RankedBefore(const LineCandidate& a, const LineCandidate& b)
+{
+    return a.value != b.value ? a.value > b.value : ScannedEarlier(a, b);
+}
+
+// No position of the 3 x 3 window (rows above, at and below; columns cLeft, c and cRight) exceeds
+// nValue and one is lower. At the borders the clamped neighbours repeat a row or column, which
+// changes neither test.
+bool IsLocalMaximum(const int32_t* above, const int32_t* row, const int32_t* below, int cLeft, int c, int cRight,
+                    int32_t nValue)
 {
     bool bSomeLower = false;
-    for (int r = std::max(nRow - 1, 0); r <= std::min(nRow + 1, accumulator.rows - 1); ++r)
+    for (const int32_t* line : {above, row, below})
     {
-        const int32_t* row = accumulator.ptr<int32_t>(r);
-        for (int c = std::max(nColumn - 1, 0); c <= std::min(nColumn + 1, accumulator.cols - 1); ++c)
+        for (int x : {cLeft, c, cRight})
         {
-            if (row[c] > nValue)
+            if (line[x] > nValue)
                 return false;
-            bSomeLower = bSomeLower || row[c] < nValue;
+            bSomeLower = bSomeLower || line[x] < nValue;
         }
     }
     return bSomeLower;
+}
+
+// Appends the local maxima of at least nThreshold in scan order; stops once there are more than
+// kMaxLineCandidates. Only the count grows, so stopping right after an append equals testing the
+// count before every position.
+void CollectLocalMaxima(const cv::Mat& accumulator, int32_t nThreshold, std::vector<LineCandidate>& candidates)
+{
+    const int nLastRow = accumulator.rows - 1;
+    const int nLastColumn = accumulator.cols - 1;
+    for (int r = 0; r <= nLastRow; ++r)
+    {
+        const int32_t* above = accumulator.ptr<int32_t>(r > 0 ? r - 1 : 0);
+        const int32_t* row = accumulator.ptr<int32_t>(r);
+        const int32_t* below = accumulator.ptr<int32_t>(r < nLastRow ? r + 1 : nLastRow);
+        for (int c = 0; c <= nLastColumn; ++c)
+        {
+            if (row[c] < nThreshold)
+                continue;
+            const int cLeft = c > 0 ? c - 1 : 0;
+            const int cRight = c < nLastColumn ? c + 1 : nLastColumn;
+            if (!IsLocalMaximum(above, row, below, cLeft, c, cRight, row[c]))
+                continue;
+            candidates.push_back({row[c], cv::Point(c, r)});
+            if (candidates.size() > kMaxLineCandidates)
+                return;
+        }
+    }
 }
 } // namespace
 
@@ -41,18 +90,11 @@ std::vector<LineCandidate> FindLineCandidates(const cv::Mat& accumulator, int32_
 {
     assert(accumulator.type() == CV_32SC1);
     std::vector<LineCandidate> candidates;
-    for (int r = 0; r < accumulator.rows && candidates.size() <= kMaxLineCandidates; ++r)
-    {
-        const int32_t* row = accumulator.ptr<int32_t>(r);
-        for (int c = 0; c < accumulator.cols && candidates.size() <= kMaxLineCandidates; ++c)
-        {
-            if (row[c] >= nThreshold && IsLocalMaximum(accumulator, r, c, row[c]))
-                candidates.push_back({row[c], cv::Point(c, r)});
-        }
-    }
-    std::stable_sort(candidates.begin(), candidates.end(), rel);
-    if (candidates.size() > nKeep)
-        candidates.resize(nKeep);
+    CollectLocalMaxima(accumulator, nThreshold, candidates);
+    const size_t nKept = std::min(nKeep, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(nKept), candidates.end(),
+                      RankedBefore);
+    candidates.resize(nKept);
     return candidates;
 }
 

@@ -31,6 +31,9 @@ bool rel(const LineCandidate& a, const LineCandidate& b);
 
 // Deskewed sum accumulator (32-bit signed) of the edge map over the given angle range.
 cv::Mat FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange);
+// The same into accumulator, whose buffer is reused when it has the size already: a detector
+// keeps its accumulators between frames instead of allocating megabytes per frame.
+void FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
 
 // Local maxima of the accumulator with a value of at least nThreshold, strongest first (equal
 // values keep their scan order), at most nKeep. A maximum must not be lower than any position of
