@@ -56,17 +56,16 @@ DocumentDetector::~DocumentDetector() = default;
 
 PolygonData DocumentDetector::DetectDocument(const cv::Mat& image, bool bStillImage)
 {
-    cv::Mat map;
-    if (!m_Model.ComputeMap(m_sModelPath, image, 0, map))
+    if (!m_Model.ComputeMap(m_sModelPath, image, 0, m_ModelMap))
     {
         m_Result = PolygonData();
         return m_Result;
     }
-    map.convertTo(m_WorkImage, CV_8U, 255);
-    EraseBorder(m_WorkImage);
+    m_ModelMap.convertTo(m_ModelEdges, CV_8U, 255);
+    EraseBorder(m_ModelEdges);
     const bool bLandscape = image.cols > image.rows;
     const cv::Size workFrame = bLandscape ? cv::Size(m_WorkSize.height, m_WorkSize.width) : m_WorkSize;
-    cv::resize(m_WorkImage, m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_ModelEdges, m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
     return FinishDetection(bStillImage);
 }
 

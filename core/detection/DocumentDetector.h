@@ -99,6 +99,7 @@ public:
     bool InitStructuredEdgeDetectionPointer();
     bool IsStructuredEdgeInitialised() const { return m_bStructuredEdgeInit; }
 
+    // Valid until the next call: later frames reuse its buffer.
     const cv::Mat& WorkImage() const { return m_WorkImage; }
     const std::vector<PolygonData>& Polygons() const { return m_Polygons; }
     const std::vector<PolygonData>& DinA4Polygons() const { return m_DinA4Polygons; }
@@ -149,6 +150,12 @@ private:
     // Strongest first.
     std::vector<SValuedLine> m_HorizontalLines;
     std::vector<SValuedLine> m_VerticalLines;
+    // Work buffers kept between calls so that a frame allocates nothing large: the model's map,
+    // as probabilities and as 8-bit edges, and both Hough accumulators.
+    cv::Mat m_ModelMap;
+    cv::Mat m_ModelEdges;
+    cv::Mat m_HorizontalAccumulator;
+    cv::Mat m_VerticalAccumulator;
     std::shared_ptr<cv::ximgproc::StructuredEdgeDetection> m_StructuredEdge;
     bool m_bStructuredEdgeInit = false;
 };

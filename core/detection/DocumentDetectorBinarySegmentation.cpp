@@ -72,16 +72,14 @@ DocumentDetectorBinarySegmentation::~DocumentDetectorBinarySegmentation() = defa
 
 PolygonDataBinarySegmentation DocumentDetectorBinarySegmentation::DetectDocument(const cv::Mat& image, bool bStillImage)
 {
-    cv::Mat map;
-    if (!m_Model.ComputeMap(m_sModelPath, image, kRegionOutput, map))
+    if (!m_Model.ComputeMap(m_sModelPath, image, kRegionOutput, m_RegionMap))
     {
         m_Result = PolygonDataBinarySegmentation();
         return m_Result;
     }
-    m_WorkImage = RegionBoundary(map);
     const bool bLandscape = image.cols > image.rows;
     const cv::Size workFrame = bLandscape ? cv::Size(m_WorkSize.height, m_WorkSize.width) : m_WorkSize;
-    cv::resize(m_WorkImage, m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
+    cv::resize(RegionBoundary(m_RegionMap), m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
     return FinishDetection(bStillImage);
 }
 
@@ -111,10 +109,12 @@ PolygonDataBinarySegmentation DocumentDetectorBinarySegmentation::ProcessDocumen
 
 bool DocumentDetectorBinarySegmentation::GetHoughlines()
 {
-    GetHorizontalLines(m_WorkImage, FastHoughAccumulator(m_WorkImage, eMostlyHorizontal),
-                       static_cast<int32_t>(m_WorkImage.cols * kLineFactor), kKeepLines);
-    GetVerticalLines(m_WorkImage, FastHoughAccumulator(m_WorkImage, eMostlyVertical),
-                     static_cast<int32_t>(m_WorkImage.rows * kLineFactor), kKeepLines);
+    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(m_WorkImage.cols * kLineFactor),
+                       kKeepLines);
+    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
+    GetVerticalLines(m_WorkImage, m_VerticalAccumulator, static_cast<int32_t>(m_WorkImage.rows * kLineFactor),
+                     kKeepLines);
     return GetIntersectionPointsAndLUT(m_WorkImage);
 }
 

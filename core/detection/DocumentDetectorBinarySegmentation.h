@@ -93,6 +93,11 @@ private:
     std::vector<SValuedLine> m_HorizontalLines;
     std::vector<SValuedLine> m_TopLines;
     std::vector<SValuedLine> m_BottomLines;
+    // Work buffers of this instance, reused from frame to frame; never shared between instances,
+    // which may run on different threads.
+    cv::Mat m_RegionMap;
+    cv::Mat m_HorizontalAccumulator;
+    cv::Mat m_VerticalAccumulator;
     // A later corner replaces the chosen one when it is up to this much closer to the centre.
     const int32_t m_nCornerTolerance = 5;
 };

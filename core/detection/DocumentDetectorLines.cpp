@@ -20,14 +20,16 @@ constexpr size_t kKeepVertical = 50;
 bool DocumentDetector::GetHoughlines()
 {
     const int nShorterSide = std::min(m_WorkImage.rows, m_WorkImage.cols);
-    GetHorizontalLines(m_WorkImage, FastHoughAccumulator(m_WorkImage, eMostlyHorizontal),
-                       static_cast<int32_t>(nShorterSide * kHorizontalFactor), kKeepHorizontal);
-    const cv::Mat verticalAccumulator = FastHoughAccumulator(m_WorkImage, eMostlyVertical);
+    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(nShorterSide * kHorizontalFactor),
+                       kKeepHorizontal);
+    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
     for (double dFactor : kVerticalFactors)
     {
         if (dFactor != kVerticalFactors[0])
             Clear(true);
-        GetVerticalLines(m_WorkImage, verticalAccumulator, static_cast<int32_t>(nShorterSide * dFactor), kKeepVertical);
+        GetVerticalLines(m_WorkImage, m_VerticalAccumulator, static_cast<int32_t>(nShorterSide * dFactor),
+                         kKeepVertical);
         if (GetIntersectionPointsAndLUT(m_WorkImage))
             return true;
     }

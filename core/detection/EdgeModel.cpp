@@ -14,29 +14,36 @@ const std::vector<int> kInputShape{1, CEdgeModel::kInputSize, CEdgeModel::kInput
 
 cv::Mat PrepareModelInput(const cv::Mat& image)
 {
+    SModelInputBuffers buffers;
+    PrepareModelInput(image, buffers);
+    return buffers.input;
+}
+
+void PrepareModelInput(const cv::Mat& image, SModelInputBuffers& buffers)
+{
     // The colour conversion would quietly take a grey image as well.
     CV_CheckDepthEQ(image.depth(), CV_8U, "camera image must have 8-bit samples");
     CV_Check(image.channels(), image.channels() == 3 || image.channels() == 4, "camera image must be BGR or BGRA");
-    cv::Mat resized;
-    cv::resize(image, resized, cv::Size(CEdgeModel::kInputSize, CEdgeModel::kInputSize), 0, 0, cv::INTER_LINEAR);
-    cv::Mat rgb;
-    cv::cvtColor(resized, rgb, resized.channels() == 4 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGR2RGB);
-    cv::Mat input;
-    rgb.convertTo(input, CV_32FC3, 1.0 / 255);
-    return input;
+    cv::resize(image, buffers.resized, cv::Size(CEdgeModel::kInputSize, CEdgeModel::kInputSize), 0, 0,
+               cv::INTER_LINEAR);
+    cv::cvtColor(buffers.resized, buffers.rgb, buffers.resized.channels() == 4 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGR2RGB);
+    buffers.rgb.convertTo(buffers.input, CV_32FC3, 1.0 / 255);
 }
 
 bool CEdgeModel::ComputeMap(const std::string& sModelPath, const cv::Mat& image, int nOutput, cv::Mat& map)
 {
     if (!m_TestOutput.empty())
     {
-        PrepareModelInput(image);
-        map = m_TestOutput.clone();
+        PrepareModelInput(image, m_InputBuffers);
+        m_TestOutput.copyTo(map);
         return true;
     }
     enStep eStep = PrepareInterpreter(sModelPath);
     if (eStep == enStep::eOk)
-        eStep = Invoke(PrepareModelInput(image));
+    {
+        PrepareModelInput(image, m_InputBuffers);
+        eStep = Invoke(m_InputBuffers.input);
+    }
     if (eStep == enStep::eOk)
         eStep = ReadOutput(nOutput, map);
     if (eStep == enStep::eOk)
@@ -119,7 +126,7 @@ CEdgeModel::enStep CEdgeModel::ReadOutput(int nOutput, cv::Mat& map) const
     if (output.depth() != CV_32F || output.total() * output.channels() < kMapValues || !output.isContinuous())
         return enStep::eOutputMissing;
     // Row by row from the first value, whatever the layout of the output's dimensions.
-    map = cv::Mat(kInputSize, kInputSize, CV_32F, const_cast<uchar*>(output.data)).clone();
+    cv::Mat(kInputSize, kInputSize, CV_32F, const_cast<uchar*>(output.data)).copyTo(map);
     return enStep::eOk;
 }
 

@@ -11,13 +11,22 @@
 #include <optional>
 #include <string>
 
+// The steps of the model input, kept by a model so that a frame reuses their buffers.
+struct SModelInputBuffers
+{
+    cv::Mat resized;
+    cv::Mat rgb;
+    cv::Mat input;
+};
+
 class CEdgeModel
 {
 public:
     static constexpr int kInputSize = 256;
 
     // Produces the model's map for a camera image (8-bit, 3 or 4 channels, BGR(A), any size) into
-    // map (256 x 256 CV_32F): output nOutput, or output 0 when the model has no output nOutput.
+    // map (256 x 256 CV_32F; its buffer is reused when it has that size): output nOutput, or
+    // output 0 when the model has no output nOutput.
     // The model is loaded from sModelPath on the first call that needs it and then kept; a path that
     // fails to load is tried again on every call, a model that fails its allocation never runs.
     // A failure returns false and writes its text to the trace at level 10, the first failure of
@@ -50,6 +59,7 @@ private:
     bool m_bAllocationFailed = false;
     std::vector<std::string> m_OutputNames;
     std::vector<cv::Mat> m_Outputs;
+    SModelInputBuffers m_InputBuffers;
     bool m_bErrorTraced = false;
     cv::Mat m_TestOutput;
 };
@@ -57,3 +67,5 @@ private:
 // The model input for a camera image: resized bilinearly to 256 x 256, BGR(A) turned into RGB,
 // scaled to float 0 to 1. Throws cv::Exception for an empty image or a channel count not 3 or 4.
 cv::Mat PrepareModelInput(const cv::Mat& image);
+// The same into buffers.input, reusing the buffers of an earlier call.
+void PrepareModelInput(const cv::Mat& image, SModelInputBuffers& buffers);
