@@ -90,18 +90,16 @@ PolygonData DocumentDetector::ProcessDocument()
     if (!GetHoughlines() || !BuildPolygons())
         return PolygonData();
     std::vector<double> areas;
-    std::vector<int32_t> supports;
+    areas.reserve(m_Polygons.size());
     for (const PolygonData& polygon : m_Polygons)
-    {
         areas.push_back(polygon.area);
-        supports.push_back(CornerSupport(polygon, m_Intersections));
-    }
-    return m_Polygons[IndexOfBestCandidate(areas, supports)];
+    return m_Polygons[IndexOfBestCandidate(areas, m_PolygonSupports)];
 }
 
 void DocumentDetector::Clear(bool bKeepHorizontalLines)
 {
     m_Polygons.clear();
+    m_PolygonSupports.clear();
     m_DinA4Polygons.clear();
     m_VisitenkartenPolygons.clear();
     m_Intersections.Clear();

@@ -139,6 +139,8 @@ private:
     PolygonData m_Result;
     cv::Mat m_WorkImage;
     std::vector<PolygonData> m_Polygons;
+    // Line support of each candidate, parallel to m_Polygons.
+    std::vector<int32_t> m_PolygonSupports;
     std::vector<PolygonData> m_DinA4Polygons;
     std::vector<PolygonData> m_VisitenkartenPolygons;
     // Intersection points by quadrant and the lines meeting at each.

@@ -92,6 +92,6 @@ bool DocumentDetector::GetLocalExtr(const cv::Mat& edgeImage, const cv::Mat& acc
         }
     }
     for (size_t i = nFirstNew; i < m_Intersections.lut.size(); ++i)
-        m_Intersections.AddToQuadrant(m_Intersections.lut[i].intersection, centerPoint);
+        m_Intersections.AddToQuadrant(i, centerPoint);
     return m_Intersections.AllQuadrantsFilled();
 }

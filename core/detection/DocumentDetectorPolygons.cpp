@@ -23,8 +23,7 @@ constexpr double kHarrisK = 0.04;
 
 bool DocumentDetector::BuildPolygons()
 {
-    std::vector<PolygonData> candidates = BuildCandidatePolygons(m_Intersections, m_WorkSize);
-    m_Polygons.insert(m_Polygons.end(), candidates.begin(), candidates.end());
+    BuildCandidatePolygons(m_Intersections, m_WorkSize, m_Polygons, m_PolygonSupports);
     return !m_Polygons.empty();
 }
 
@@ -36,7 +35,17 @@ bool DocumentDetector::ConsistsOfFourEdges(cv::Point topLeft, cv::Point topRight
 
 bool DocumentDetector::FilterFalsePolygons()
 {
-    std::erase_if(m_Polygons, [](PolygonData& polygon) { return !polygon.IsAcceptedForm(); });
+    size_t nKept = 0;
+    for (size_t i = 0; i < m_Polygons.size(); ++i)
+    {
+        if (!m_Polygons[i].IsAcceptedForm())
+            continue;
+        m_Polygons[nKept] = std::move(m_Polygons[i]);
+        m_PolygonSupports[nKept] = m_PolygonSupports[i];
+        ++nKept;
+    }
+    m_Polygons.resize(nKept);
+    m_PolygonSupports.resize(nKept);
     return !m_Polygons.empty();
 }
 

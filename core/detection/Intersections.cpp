@@ -1,5 +1,6 @@
 #include "core/detection/Intersections.h"
 
+#include "core/detection/NearPointGrid.h"
 #include "core/detection/PointExtensions.h"
 
 #include <cstdlib>
@@ -26,12 +27,16 @@ bool SIntersectionSet::AllQuadrantsFilled() const
     return !topLeft.empty() && !topRight.empty() && !bottomLeft.empty() && !bottomRight.empty();
 }
 
-void SIntersectionSet::AddToQuadrant(cv::Point point, cv::Point centre)
+void SIntersectionSet::AddToQuadrant(size_t nRecord, cv::Point centre)
 {
-    if (point.x > centre.x)
-        (point.y > centre.y ? bottomRight : topRight).push_back(point);
-    else
-        (point.y > centre.y ? bottomLeft : topLeft).push_back(point);
+    const cv::Point point = lut[nRecord].intersection;
+    const bool bRight = point.x > centre.x;
+    const bool bBottom = point.y > centre.y;
+    std::vector<cv::Point>& points = bRight ? (bBottom ? bottomRight : topRight) : (bBottom ? bottomLeft : topLeft);
+    std::vector<size_t>& records =
+        bRight ? (bBottom ? bottomRightRecords : topRightRecords) : (bBottom ? bottomLeftRecords : topLeftRecords);
+    points.push_back(point);
+    records.push_back(nRecord);
 }
 
 LUTLines SIntersectionSet::getIpOriginData(cv::Point point) const
@@ -50,6 +55,10 @@ void SIntersectionSet::Clear()
     topRight.clear();
     bottomLeft.clear();
     bottomRight.clear();
+    topLeftRecords.clear();
+    topRightRecords.clear();
+    bottomLeftRecords.clear();
+    bottomRightRecords.clear();
     lut.clear();
 }
 
@@ -75,15 +84,19 @@ bool IsNearDuplicate(cv::Point point, const std::vector<LUTLines>& accepted)
 bool CollectIntersections(const std::vector<SValuedLine>& vertical, const std::vector<SValuedLine>& horizontal,
                           cv::Size frameSize, cv::Point centre, SIntersectionSet& set)
 {
+    CNearPointGrid accepted(frameSize, kDuplicateDistance);
+    for (const LUTLines& record : set.lut)
+        accepted.Add(record.intersection);
     for (const SValuedLine& v : vertical)
     {
         for (const SValuedLine& h : horizontal)
         {
             cv::Point point;
-            if (!IntersectInside(v.segment, h.segment, frameSize, point) || IsNearDuplicate(point, set.lut))
+            if (!IntersectInside(v.segment, h.segment, frameSize, point) || accepted.HasPointNear(point))
                 continue;
-            set.AddToQuadrant(point, centre);
+            accepted.Add(point);
             set.lut.push_back({point, v.segment, h.segment, h.value + v.value});
+            set.AddToQuadrant(set.lut.size() - 1, centre);
         }
     }
     return set.AllQuadrantsFilled();

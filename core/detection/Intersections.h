@@ -35,12 +35,19 @@ struct SIntersectionSet
     std::vector<cv::Point> topRight;
     std::vector<cv::Point> bottomLeft;
     std::vector<cv::Point> bottomRight;
+    // Parallel to the quadrant lists: the index in lut of each point's record, so that candidates
+    // find the lines of their corners without searching lut.
+    std::vector<size_t> topLeftRecords;
+    std::vector<size_t> topRightRecords;
+    std::vector<size_t> bottomLeftRecords;
+    std::vector<size_t> bottomRightRecords;
     // One record per accepted point; no point occurs twice.
     std::vector<LUTLines> lut;
 
     bool AllQuadrantsFilled() const;
-    // Files a point by its side of the centre; points on a centre line count as left or top.
-    void AddToQuadrant(cv::Point point, cv::Point centre);
+    // Files the point of record nRecord of lut by its side of the centre; points on a centre line
+    // count as left or top.
+    void AddToQuadrant(size_t nRecord, cv::Point centre);
     // A copy of the first record at the point, or a record of zeros.
     LUTLines getIpOriginData(cv::Point point) const;
     void Clear();

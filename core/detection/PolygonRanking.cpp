@@ -23,33 +23,42 @@ bool ConsistsOfFourEdges(const SIntersectionSet& set, cv::Point topLeft, cv::Poi
            tl.verticalLine == bl.verticalLine && tr.verticalLine == br.verticalLine;
 }
 
-std::vector<PolygonData> BuildCandidatePolygons(const SIntersectionSet& set, cv::Size frameSize)
+void BuildCandidatePolygons(const SIntersectionSet& set, cv::Size frameSize, std::vector<PolygonData>& polygons,
+                            std::vector<int32_t>& supports)
 {
-    std::vector<PolygonData> polygons;
-    for (cv::Point tl : set.topLeft)
-        for (cv::Point tr : set.topRight)
-            for (cv::Point br : set.bottomRight)
-                for (cv::Point bl : set.bottomLeft)
+    // Each side is tested as soon as both its corners are chosen: a pair that fails excludes every
+    // candidate of the inner loops, which therefore never start.
+    for (size_t a = 0; a < set.topLeft.size(); ++a)
+    {
+        const LUTLines& tl = set.lut[set.topLeftRecords[a]];
+        for (size_t b = 0; b < set.topRight.size(); ++b)
+        {
+            const LUTLines& tr = set.lut[set.topRightRecords[b]];
+            if (tl.horizontalLine != tr.horizontalLine)
+                continue;
+            for (size_t c = 0; c < set.bottomRight.size(); ++c)
+            {
+                const LUTLines& br = set.lut[set.bottomRightRecords[c]];
+                if (tr.verticalLine != br.verticalLine)
+                    continue;
+                for (size_t d = 0; d < set.bottomLeft.size(); ++d)
                 {
-                    if (!ConsistsOfFourEdges(set, tl, tr, br, bl))
+                    const LUTLines& bl = set.lut[set.bottomLeftRecords[d]];
+                    if (bl.horizontalLine != br.horizontalLine || tl.verticalLine != bl.verticalLine)
                         continue;
                     PolygonData polygon;
-                    polygon.points = {tl, tr, br, bl};
+                    polygon.points = {tl.intersection, tr.intersection, br.intersection, bl.intersection};
                     polygon.width = frameSize.width;
                     polygon.height = frameSize.height;
                     polygon.FillPolygonData();
-                    if (polygon.accepted)
-                        polygons.push_back(std::move(polygon));
+                    if (!polygon.accepted)
+                        continue;
+                    polygons.push_back(std::move(polygon));
+                    supports.push_back(tl.support + tr.support + br.support + bl.support);
                 }
-    return polygons;
-}
-
-int32_t CornerSupport(const PolygonData& polygon, const SIntersectionSet& set)
-{
-    int32_t nSupport = 0;
-    for (cv::Point corner : polygon.points)
-        nSupport += set.getIpOriginData(corner).support;
-    return nSupport;
+            }
+        }
+    }
 }
 
 size_t IndexOfBestCandidate(const std::vector<double>& areas, const std::vector<int32_t>& supports)

@@ -12,12 +12,12 @@
 bool ConsistsOfFourEdges(const SIntersectionSet& set, cv::Point topLeft, cv::Point topRight, cv::Point bottomRight,
                          cv::Point bottomLeft);
 
-// Every accepted quadrilateral with one point of each quadrant, in the order of nested loops over
-// top-left, top-right, bottom-right and bottom-left points. Each is tested against frameSize.
-std::vector<PolygonData> BuildCandidatePolygons(const SIntersectionSet& set, cv::Size frameSize);
-
-// Sum of the line support of the four corners.
-int32_t CornerSupport(const PolygonData& polygon, const SIntersectionSet& set);
+// Appends every accepted quadrilateral with one point of each quadrant whose sides lie on two
+// horizontal and two vertical lines, in the order of nested loops over top-left, top-right,
+// bottom-right and bottom-left points, to polygons, and the line support of its four corners to
+// supports. Each is tested against frameSize.
+void BuildCandidatePolygons(const SIntersectionSet& set, cv::Size frameSize, std::vector<PolygonData>& polygons,
+                            std::vector<int32_t>& supports);
 
 // Q beats P when it is larger and its lines are less than 10 % weaker than P's. Starting with the
 // first candidate, moves to the first candidate that beats the current one while there is one.
