@@ -1,9 +1,12 @@
 #include "core/detection/HoughLineSearch.h"
 #include "core/detection/Intersections.h"
 #include "core/detection/LineGrouping.h"
+#include "core/detection/NearPointGrid.h"
 #include "core/detection/PointExtensions.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(PointExtensionsTest, IntersectionInsideFrame)
 {
@@ -54,6 +57,28 @@ TEST(HoughLineSearchTest, PlateausGiveNoCandidate)
     EXPECT_TRUE(FindLineCandidates(accumulator, 51, 10).empty());
 }
 
+TEST(HoughLineSearchTest, EqualValuesKeepScanOrderAlsoWhenCut)
+{
+    // Isolated maxima, some on the border, of two values; listed in scan order.
+    cv::Mat accumulator = cv::Mat::zeros(7, 7, CV_32S);
+    const struct
+    {
+        cv::Point position;
+        int32_t value;
+    } peaks[] = {{{0, 0}, 20}, {{6, 0}, 30}, {{2, 2}, 30}, {{4, 2}, 20}, {{0, 4}, 20}, {{2, 6}, 20}, {{6, 6}, 30}};
+    for (const auto& peak : peaks)
+        accumulator.at<int32_t>(peak.position) = peak.value;
+    const std::vector<cv::Point> expected{{6, 0}, {2, 2}, {6, 6}, {0, 0}, {4, 2}, {0, 4}, {2, 6}};
+    for (size_t nKeep : {size_t(2), size_t(5), size_t(100)})
+    {
+        SCOPED_TRACE(nKeep);
+        const std::vector<LineCandidate> candidates = FindLineCandidates(accumulator, 1, nKeep);
+        ASSERT_EQ(candidates.size(), std::min(nKeep, expected.size()));
+        for (size_t i = 0; i < candidates.size(); ++i)
+            EXPECT_EQ(candidates[i].position, expected[i]) << i;
+    }
+}
+
 TEST(HoughLineSearchTest, RanksStrongestFirstAndKeepsOnlyTheFirstMaxima)
 {
     // Isolated maxima on every other position of every other row: far more than the cap.
@@ -89,6 +114,26 @@ TEST(IntersectionsTest, DropsNearDuplicatesAndSplitsAroundCentre)
     const LUTLines record = set.getIpOriginData({250, 300});
     EXPECT_EQ(record.support, 34);
     EXPECT_EQ(record.verticalLine, LineSegment(250, 0, 250, 400));
+}
+
+TEST(IntersectionsTest, GridFindsTheSameNearPointsAsTheFullSearch)
+{
+    // Points around and outside the frame, many in shared cells: the grid must agree with a
+    // search through every point, at cell borders too.
+    const cv::Size frame(312, 416);
+    CNearPointGrid grid(frame, 10);
+    std::vector<LUTLines> added;
+    cv::RNG rng(7);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const cv::Point point(rng.uniform(-25, frame.width + 25), rng.uniform(-25, frame.height + 25));
+        ASSERT_EQ(grid.HasPointNear(point), IsNearDuplicate(point, added)) << point;
+        if (i % 3 == 0 || !grid.HasPointNear(point))
+        {
+            grid.Add(point);
+            added.push_back({point, {}, {}, 0});
+        }
+    }
 }
 
 TEST(LineGroupingTest, KeepsOneLinePerGroupOfNeighbours)
