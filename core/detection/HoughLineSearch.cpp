@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <limits>
 
 bool rel(const LineCandidate& a, const LineCandidate& b)
 {
@@ -58,6 +59,18 @@ bool IsLocalMaximum(const int32_t* above, const int32_t* row, const int32_t* bel
     return bSomeLower;
 }
 
+// Most of an accumulator lies below the threshold: runs of this many positions are skipped after
+// one test of their maximum, a loop the compiler turns into vector instructions.
+constexpr int kSkipRun = 16;
+
+bool RunReaches(const int32_t* values, int32_t nThreshold)
+{
+    int32_t nMax = std::numeric_limits<int32_t>::min();
+    for (int i = 0; i < kSkipRun; ++i)
+        nMax = std::max(nMax, values[i]);
+    return nMax >= nThreshold;
+}
+
 // Appends the local maxima of at least nThreshold in scan order; stops once there are more than
 // kMaxLineCandidates. Only the count grows, so stopping right after an append equals testing the
 // count before every position.
@@ -70,17 +83,23 @@ void CollectLocalMaxima(const cv::Mat& accumulator, int32_t nThreshold, std::vec
         const int32_t* above = accumulator.ptr<int32_t>(r > 0 ? r - 1 : 0);
         const int32_t* row = accumulator.ptr<int32_t>(r);
         const int32_t* below = accumulator.ptr<int32_t>(r < nLastRow ? r + 1 : nLastRow);
-        for (int c = 0; c <= nLastColumn; ++c)
+        for (int nRunStart = 0; nRunStart <= nLastColumn; nRunStart += kSkipRun)
         {
-            if (row[c] < nThreshold)
+            const int nRunEnd = std::min(nRunStart + kSkipRun, nLastColumn + 1);
+            if (nRunEnd - nRunStart == kSkipRun && !RunReaches(row + nRunStart, nThreshold))
                 continue;
-            const int cLeft = c > 0 ? c - 1 : 0;
-            const int cRight = c < nLastColumn ? c + 1 : nLastColumn;
-            if (!IsLocalMaximum(above, row, below, cLeft, c, cRight, row[c]))
-                continue;
-            candidates.push_back({row[c], cv::Point(c, r)});
-            if (candidates.size() > kMaxLineCandidates)
-                return;
+            for (int c = nRunStart; c < nRunEnd; ++c)
+            {
+                if (row[c] < nThreshold)
+                    continue;
+                const int cLeft = c > 0 ? c - 1 : 0;
+                const int cRight = c < nLastColumn ? c + 1 : nLastColumn;
+                if (!IsLocalMaximum(above, row, below, cLeft, c, cRight, row[c]))
+                    continue;
+                candidates.push_back({row[c], cv::Point(c, r)});
+                if (candidates.size() > kMaxLineCandidates)
+                    return;
+            }
         }
     }
 }
