@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <limits>
 
 bool rel(const LineCandidate& a, const LineCandidate& b)
 {
@@ -60,15 +59,15 @@ bool IsLocalMaximum(const int32_t* above, const int32_t* row, const int32_t* bel
 }
 
 // Most of an accumulator lies below the threshold: runs of this many positions are skipped after
-// one test of their maximum, a loop the compiler turns into vector instructions.
+// one branch-free test, a loop the compiler turns into vector instructions.
 constexpr int kSkipRun = 16;
 
 bool RunReaches(const int32_t* values, int32_t nThreshold)
 {
-    int32_t nMax = std::numeric_limits<int32_t>::min();
+    int nReaching = 0;
     for (int i = 0; i < kSkipRun; ++i)
-        nMax = std::max(nMax, values[i]);
-    return nMax >= nThreshold;
+        nReaching |= values[i] >= nThreshold ? 1 : 0;
+    return nReaching != 0;
 }
 
 // Appends the local maxima of at least nThreshold in scan order; stops once there are more than
