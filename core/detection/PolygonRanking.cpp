@@ -26,6 +26,9 @@ bool ConsistsOfFourEdges(const SIntersectionSet& set, cv::Point topLeft, cv::Poi
 void BuildCandidatePolygons(const SIntersectionSet& set, cv::Size frameSize, std::vector<PolygonData>& polygons,
                             std::vector<int32_t>& supports)
 {
+    assert(set.topLeftRecords.size() == set.topLeft.size() && set.topRightRecords.size() == set.topRight.size() &&
+           set.bottomRightRecords.size() == set.bottomRight.size() &&
+           set.bottomLeftRecords.size() == set.bottomLeft.size());
     // Each side is tested as soon as both its corners are chosen: a pair that fails excludes every
     // candidate of the inner loops, which therefore never start.
     for (size_t a = 0; a < set.topLeft.size(); ++a)
