@@ -10,6 +10,7 @@
             library's detector); with --detections, corners printed by tools/detect-corners.
 """
 import argparse
+import itertools
 import json
 import math
 import os
@@ -133,12 +134,32 @@ def heldout_frame(rng, index):
     return frame, quad, info
 
 
-def write_heldout(out, count, seed):
+# The detector erases the border of its edge map (so that the image border never makes a line):
+# a page edge closer to the border than about 1.5 % of the frame cannot be found.
+SCAN_MARGIN = 0.03
+
+
+def scan_frame(seed, index):
+    """A frame as the scanner sees it: drawn like any held-out frame, drawn again (from a seed of its
+    own) until the true page lies within the limits of the library's detector and keeps a margin of
+    3 % of the frame to every border."""
+    for attempt in itertools.count():
+        rng = np.random.default_rng(seed * 1000003 + index if attempt == 0 else (seed, index, attempt))
+        frame, quad, info = heldout_frame(rng, index)
+        size = np.array(frame.shape[1::-1], float)
+        margin_kept = (quad >= SCAN_MARGIN * size).all() and (quad <= (1 - SCAN_MARGIN) * size).all()
+        if margin_kept and within_shape_limits(quad, frame.shape[1::-1]):
+            return frame, quad, info
+
+
+def write_heldout(out, count, seed, poses):
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "truth.jsonl"), "w") as truth:
         for i in range(count):
-            rng = np.random.default_rng(seed * 1000003 + i)
-            frame, quad, info = heldout_frame(rng, i)
+            if poses == "scan":
+                frame, quad, info = scan_frame(seed, i)
+            else:
+                frame, quad, info = heldout_frame(np.random.default_rng(seed * 1000003 + i), i)
             name = f"frame_{i:04d}.jpg"
             cv2.imwrite(os.path.join(out, name), cv2.cvtColor(frame, cv2.COLOR_RGB2BGR), [cv2.IMWRITE_JPEG_QUALITY, 95])
             info.update(file=name, corners=quad.round(2).tolist(), hard=info["subset"] != "normal")
@@ -305,13 +326,17 @@ def main():
     h.add_argument("--out", required=True)
     h.add_argument("--count", type=int, default=300)
     h.add_argument("--seed", type=int, default=20261216)
+    h.add_argument("--poses", choices=("all", "scan"), default="all",
+                   help="all: pages turned and tilted as in training; scan: only pages the library's "
+                        "detector can report (near upright, around the centre, clear of the frame's border, as "
+                        "when scanning)")
     e = sub.add_parser("evaluate")
     e.add_argument("--set", required=True)
     e.add_argument("--model")
     e.add_argument("--detections", help="JSON lines of tools/detect-corners")
     args = parser.parse_args()
     if args.command == "heldout":
-        write_heldout(args.out, args.count, args.seed)
+        write_heldout(args.out, args.count, args.seed, args.poses)
     else:
         evaluate(args)
 

@@ -50,5 +50,22 @@ class TargetTest(unittest.TestCase):
         self.assertTrue(edge[128, 126:131].any())  # the visible right side
 
 
+class ScanSetTest(unittest.TestCase):
+    def test_scan_frames_show_pages_the_detector_can_report(self):
+        for index in range(3):  # one of each subset kind: hard, normal, normal
+            with self.subTest(index=index):
+                frame, quad, _ = benchmark.scan_frame(5, index)
+                size = frame.shape[1::-1]
+                self.assertTrue(benchmark.within_shape_limits(quad, size))
+                self.assertTrue((quad >= benchmark.SCAN_MARGIN * np.array(size)).all())
+                self.assertTrue((quad <= (1 - benchmark.SCAN_MARGIN) * np.array(size)).all())
+
+    def test_a_turned_page_is_outside_the_limits(self):
+        turned = [[100, 40], [300, 80], [270, 420], [70, 380]]  # about 11 degrees
+        self.assertFalse(benchmark.within_shape_limits(turned, (480, 640)))
+        upright = [[100, 40], [300, 40], [300, 420], [100, 420]]
+        self.assertTrue(benchmark.within_shape_limits(upright, (480, 640)))
+
+
 if __name__ == "__main__":
     unittest.main()
