@@ -11,11 +11,15 @@ import numpy as np
 import synth
 
 
+BACKGROUND_SETS = {"basic": synth.TRAIN_BACKGROUNDS, "more": synth.MORE_TRAIN_BACKGROUNDS,
+                   "wide": synth.WIDE_TRAIN_BACKGROUNDS}
+
+
 def sample(args):
-    seed, i, more = args
-    if more:
-        return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, synth.MORE_TRAIN_BACKGROUNDS)
-    return i, synth.training_sample(seed * 1000003 + i)
+    seed, i, kinds = args
+    if kinds == "basic":
+        return i, synth.training_sample(seed * 1000003 + i)
+    return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, BACKGROUND_SETS[kinds])
 
 
 def main():
@@ -24,8 +28,10 @@ def main():
     parser.add_argument("--count", type=int, default=8000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--workers", type=int, default=3)
-    parser.add_argument("--more-kinds", action="store_true",
-                        help="also brochures, cutting mats and printed matter under the page")
+    parser.add_argument("--kinds", choices=sorted(BACKGROUND_SETS), default="basic",
+                        help="basic: the first page kinds and backgrounds; more: also brochures, cutting mats "
+                             "and printed matter under the page; wide: also bricks, speckled stone, table "
+                             "edges and light woven surfaces")
     args = parser.parse_args()
 
     os.makedirs(args.out, exist_ok=True)
@@ -35,7 +41,7 @@ def main():
     regions = np.lib.format.open_memmap(os.path.join(args.out, "regions.npy"), "w+", np.uint8, (args.count, size, size))
     with multiprocessing.Pool(args.workers) as pool:
         for done, (i, (img, edge, region)) in enumerate(
-                pool.imap_unordered(sample, ((args.seed, i, args.more_kinds) for i in range(args.count)), chunksize=16)):
+                pool.imap_unordered(sample, ((args.seed, i, args.kinds) for i in range(args.count)), chunksize=16)):
             images[i], edges[i], regions[i] = img, edge, region
             if done % 500 == 0:
                 print(f"{done}/{args.count}", flush=True)

@@ -21,6 +21,9 @@ MORE_TRAIN_PAGES = TRAIN_PAGES + ("brochure",)
 HELDOUT_PAGES = ("form", "magazine", "handwriting")
 TRAIN_BACKGROUNDS = ("wood", "cloth", "desk", "pattern", "white")
 MORE_TRAIN_BACKGROUNDS = TRAIN_BACKGROUNDS + ("mat", "printed")
+# Backgrounds added for the third kind of training set: straight joints and table edges, which the
+# model must tell from page edges, speckled stone, and light surfaces with little contrast to a page.
+WIDE_TRAIN_BACKGROUNDS = MORE_TRAIN_BACKGROUNDS + ("bricks", "granite", "edge", "linen")
 HELDOUT_BACKGROUNDS = ("marble", "tiles", "carpet", "light", "confetti")
 # Held-out backgrounds that make the hard subset (with strong shadows on any background).
 HARD_BACKGROUNDS = ("light", "confetti")
@@ -429,6 +432,58 @@ def bg_printed(rng, h, w):
     return spread * rng.uniform(0.7, 1.0)
 
 
+def bg_bricks(rng, h, w):
+    """Bricks or floor stones in running bond: long straight joints across the frame."""
+    bh = rng.uniform(15, 70)
+    bw = bh * rng.uniform(1.5, 4)
+    angle = rng.uniform(-0.3, 0.3) + (math.pi / 2 if rng.random() < 0.3 else 0)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    u = x * math.cos(angle) + y * math.sin(angle) + 1000
+    v = -x * math.sin(angle) + y * math.cos(angle) + 1000
+    row = v // bh
+    shifted = u + (row % 2) * bw / 2
+    joint_w = rng.uniform(1, 4)
+    joints = ((v % bh) < joint_w) | ((shifted % bw) < joint_w)
+    base = tint(rng, rng.choice([(150, 70, 50), (190, 180, 170), (110, 110, 105), (200, 160, 110)]), 25)
+    brick_id = row * 31 + shifted // bw * 17
+    img = base * (0.85 + 0.15 * np.sin(brick_id))[..., None] * (0.9 + 0.15 * smooth_noise(rng, h, w, 4))[..., None]
+    img[joints] = tint(rng, (170, 165, 155), 40)
+    return img
+
+
+def bg_granite(rng, h, w):
+    """Speckled stone: fine grains of several colours over a mottled base."""
+    base = tint(rng, rng.choice([(120, 115, 110), (60, 55, 55), (190, 180, 170), (150, 120, 100)]), 20)
+    img = base * (0.8 + 0.3 * smooth_noise(rng, h, w, rng.uniform(20, 80)))[..., None]
+    for share in (0.12, 0.06, 0.03):
+        img[rng.random((h, w)) < share] = np.array(random_colour(rng), np.float32)
+    return cv2.GaussianBlur(img, (0, 0), rng.uniform(0.5, 1.2))
+
+
+def bg_edge(rng, h, w):
+    """The page near the edge of a table: two surfaces meet along a long straight line."""
+    makers = (bg_wood, bg_desk, bg_cloth, bg_white, bg_granite)
+    first = makers[int(rng.integers(len(makers)))](rng, h, w)
+    second = makers[int(rng.integers(len(makers)))](rng, h, w) * rng.uniform(0.3, 1.0)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    angle = rng.uniform(-0.35, 0.35) + (math.pi / 2 if rng.random() < 0.5 else 0)
+    offset = rng.uniform(0.1, 0.9) * (w if angle > 1 else h)
+    side = (x * math.sin(angle) + y * math.cos(angle) if angle <= 1 else x * math.sin(angle) - y * math.cos(angle))
+    m = cv2.GaussianBlur((side > offset).astype(np.float32), (0, 0), rng.uniform(0.5, 2))
+    return first * (1 - m[..., None]) + second * m[..., None]
+
+
+def bg_linen(rng, h, w):
+    """A light, finely woven surface: little contrast to a white page."""
+    g = rng.uniform(205, 245)
+    base = tint(rng, (g, g * rng.uniform(0.95, 1.0), g * rng.uniform(0.88, 1.0)), 5)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    p = rng.uniform(2, 5)
+    weave = 0.03 * np.sin(x * 2 * math.pi / p) + 0.03 * np.sin(y * 2 * math.pi / p * rng.uniform(0.8, 1.2))
+    slub = 0.04 * smooth_noise(rng, h, w, rng.uniform(3, 12))
+    return base * (0.95 + weave + slub)[..., None] * (0.95 + 0.08 * smooth_noise(rng, h, w, 150))[..., None]
+
+
 def bg_marble(rng, h, w):
     y, x = np.mgrid[0:h, 0:w].astype(np.float32)
     turb = smooth_noise(rng, h, w, 50) * 6 + smooth_noise(rng, h, w, 15) * 2
@@ -478,6 +533,7 @@ def bg_confetti(rng, h, w):
 
 BACKGROUNDS = {
     "mat": bg_mat, "printed": bg_printed,
+    "bricks": bg_bricks, "granite": bg_granite, "edge": bg_edge, "linen": bg_linen,
     "wood": bg_wood, "cloth": bg_cloth, "desk": bg_desk, "pattern": bg_pattern, "white": bg_white,
     "marble": bg_marble, "tiles": bg_tiles, "carpet": bg_carpet, "light": bg_light, "confetti": bg_confetti,
 }
