@@ -12,30 +12,38 @@ import torch.nn.functional as F
 from model import EdgeNet
 
 
-def balanced_edge_loss(logits, target):
-    """Class-balanced cross-entropy: edge pixels are rare, so each class gets half the weight."""
+def balanced_edge_loss(logits, target, negative_floor=0.0):
+    """Class-balanced cross-entropy: edge pixels are rare, so each class gets half the weight. A floor
+    on the weight of the non-edge pixels makes false edges cost more: the detector sums the map along
+    lines, so a faint line across the background can outweigh a page edge."""
     pos = target.sum(dim=(1, 2, 3), keepdim=True)
     total = target[0].numel()
     beta = (total - pos) / total
-    weight = torch.where(target > 0.5, beta, 1 - beta)
+    weight = torch.where(target > 0.5, beta, torch.clamp(1 - beta, min=negative_floor))
     return (F.binary_cross_entropy_with_logits(logits, target, weight=weight, reduction="sum")
             / (2 * total * target.shape[0]) * 10)
 
 
-def region_loss(logits, target):
+def dice_loss(logits, target):
     prob = torch.sigmoid(logits)
     inter = (prob * target).sum(dim=(1, 2, 3))
-    dice = 1 - (2 * inter + 1) / (prob.sum(dim=(1, 2, 3)) + target.sum(dim=(1, 2, 3)) + 1)
-    return F.binary_cross_entropy_with_logits(logits, target) + dice.mean()
+    return (1 - (2 * inter + 1) / (prob.sum(dim=(1, 2, 3)) + target.sum(dim=(1, 2, 3)) + 1)).mean()
 
 
-def total_loss(sides, fused, edge, region):
+def region_loss(logits, target):
+    return F.binary_cross_entropy_with_logits(logits, target) + dice_loss(logits, target)
+
+
+def total_loss(sides, fused, edge, region, negative_floor=0.0):
     """Deep supervision: each side output is trained at its own resolution on pooled targets (an edge
-    anywhere in a cell marks the cell), the fused output at full resolution."""
-    loss = balanced_edge_loss(fused[:, 0:1], edge) + region_loss(fused[:, 1:2], region)
+    anywhere in a cell marks the cell), the fused output at full resolution. The balanced loss alone
+    makes thick edges; the Dice term on the fused edges keeps them thin, and a thick or doubled edge
+    shifts the lines the detector finds."""
+    loss = (balanced_edge_loss(fused[:, 0:1], edge, negative_floor) + dice_loss(fused[:, 0:1], edge)
+            + region_loss(fused[:, 1:2], region))
     for out in sides:
         k = edge.shape[-1] // out.shape[-1]
-        loss = loss + balanced_edge_loss(out[:, 0:1], F.max_pool2d(edge, k)) \
+        loss = loss + balanced_edge_loss(out[:, 0:1], F.max_pool2d(edge, k), negative_floor) \
             + region_loss(out[:, 1:2], F.avg_pool2d(region, k))
     return loss
 
@@ -93,6 +101,9 @@ def main():
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--threads", type=int, default=3)
     parser.add_argument("--init", help="checkpoint to start from (fine-tuning)")
+    parser.add_argument("--stop-at", type=int, help="stop after this step, keeping the schedule of --steps")
+    parser.add_argument("--negative-floor", type=float, default=0.0,
+                        help="least weight of a non-edge pixel in the edge loss (0: plain class balance)")
     args = parser.parse_args()
 
     keep_freed_memory()
@@ -116,19 +127,20 @@ def main():
         opt, lambda s: min(1.0, (s + 1) / warmup) * 0.5 * (1 + math.cos(math.pi * min(s, args.steps) / args.steps)))
 
     start, running = time.time(), []
-    for step in range(1, args.steps + 1):
+    last = min(args.steps, args.stop_at or args.steps)
+    for step in range(1, last + 1):
         x, e, r = batch(data, rng.choice(train_idx, args.batch, replace=False), rng)
         sides, fused = model.training_logits(x)
-        loss = total_loss(sides, fused, e, r)
+        loss = total_loss(sides, fused, e, r, args.negative_floor)
         opt.zero_grad()
         loss.backward()
         opt.step()
         sched.step()
         running.append(float(loss))
-        if step % 100 == 0 or step == args.steps:
+        if step % 100 == 0 or step == last:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
-            if step % 500 == 0 or step == args.steps:
+            if step % 500 == 0 or step == last:
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
                 torch.save(model.state_dict(), args.out)
