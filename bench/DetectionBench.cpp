@@ -14,12 +14,12 @@ namespace
 {
 const std::string kModelPath = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
 
-// A white sheet, slightly turned, on a darker desk.
+// A white sheet, slightly turned (within the detector's limits also in a 16:9 frame), on a darker desk.
 cv::Mat CameraFrame(int nWidth, int nHeight)
 {
     cv::Mat frame(nHeight, nWidth, CV_8UC3, cv::Scalar(60, 80, 95));
     const cv::Point2f centre(nWidth / 2.0f, nHeight / 2.0f);
-    const cv::RotatedRect sheet(centre, cv::Size2f(nHeight * 0.55f, nHeight * 0.78f), 4.0f);
+    const cv::RotatedRect sheet(centre, cv::Size2f(nHeight * 0.55f, nHeight * 0.78f), 2.0f);
     cv::Point2f corners[4];
     sheet.points(corners);
     std::vector<cv::Point> polygon(corners, corners + 4);

@@ -149,10 +149,11 @@ TEST(EdgeModelTest, ShippedModelFindsPageOnDesk)
     for (const cv::Size size : {cv::Size(1920, 1080), cv::Size(1080, 1440)})
     {
         SCOPED_TRACE(testing::Message() << size);
-        // A white sheet turned by 4 degrees on a darker desk.
+        // A white sheet turned by 2 degrees on a darker desk. Squeezing a 16:9 frame into the work frame
+        // steepens edges by a third, so a turn of 4 degrees would lie beyond the detector's 5-degree limit.
         cv::Mat photo(size, CV_8UC3, cv::Scalar(60, 80, 95));
         const cv::RotatedRect sheet(cv::Point2f(size.width / 2.f, size.height / 2.f),
-                                    cv::Size2f(size.height * 0.55f, size.height * 0.78f), 4.f);
+                                    cv::Size2f(size.height * 0.55f, size.height * 0.78f), 2.f);
         cv::Point2f corners[4];
         sheet.points(corners);
         cv::fillConvexPoly(photo, std::vector<cv::Point>(corners, corners + 4), cv::Scalar(235, 238, 240), cv::LINE_AA);
