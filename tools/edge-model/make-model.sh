@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Reproduces resources/model.onnx from nothing but Debian packages: two synthetic training sets,
-# training on 3 CPU threads and a fine-tuning stage, then the export with the OpenCV check. Takes one
-# to two hours on a busy machine.
+# Reproduces resources/model.onnx from nothing but Debian packages: four synthetic training sets,
+# training on 6 to 7 CPU threads in three stages, then the export with the OpenCV check. Takes about an hour
+# on an idle 8-core machine.
 #   bash tools/edge-model/make-model.sh [work folder, default /tmp/edge-model]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -11,15 +11,23 @@ python=/usr/bin/python3
 
 bash "$root/tools/setup-debian.sh" "$here/debian-packages.txt"
 cd "$here"
-if [ ! -f "$work/train1/complete" ]; then
-  $python make_dataset.py --out "$work/train1" --count 8000 --seed 1 --workers 3
-  touch "$work/train1/complete"
-fi
-if [ ! -f "$work/train2/complete" ]; then
-  $python make_dataset.py --out "$work/train2" --count 4000 --seed 2 --workers 3 --more-kinds
-  touch "$work/train2/complete"
-fi
-$python train.py --data "$work/train1" --out "$work/base.pt" --steps 2000 --batch 16 --seed 7 --threads 3
-$python train.py --data "$work/train1" "$work/train2" --init "$work/base.pt" --out "$work/model.pt" \
-  --steps 500 --lr 1e-3 --batch 16 --seed 8 --threads 3
+make_set() { # name count seed kinds
+  if [ ! -f "$work/$1/complete" ]; then
+    $python make_dataset.py --out "$work/$1" --count "$2" --seed "$3" --kinds "$4" --workers 3
+    touch "$work/$1/complete"
+  fi
+}
+make_set train1 8000 1 basic
+make_set train2 4000 2 more
+make_set train3 8000 3 more
+make_set train4 8000 4 wide
+all_sets=("$work/train1" "$work/train2" "$work/train3" "$work/train4")
+# Stage 1 on the first two sets, stopped half-way through its schedule; stage 2 on all four; stage 3
+# makes false edges cost more and stops where the second scan set scored best.
+$python train.py --data "$work/train1" "$work/train2" --out "$work/stage1.pt" \
+  --steps 8000 --stop-at 4000 --batch 16 --seed 7 --threads 6
+$python train.py --data "${all_sets[@]}" --init "$work/stage1.pt" --out "$work/stage2.pt" \
+  --steps 10000 --lr 2e-3 --batch 16 --seed 8 --threads 6
+$python train.py --data "${all_sets[@]}" --init "$work/stage2.pt" --out "$work/model.pt" \
+  --steps 5000 --stop-at 1500 --lr 1e-3 --batch 16 --seed 9 --threads 7 --negative-floor 0.1
 $python export.py --checkpoint "$work/model.pt" --out "$root/resources/model.onnx"
