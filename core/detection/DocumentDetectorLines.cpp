@@ -80,14 +80,16 @@ bool DocumentDetector::GetLocalExtr(const cv::Mat& edgeImage, const cv::Mat& acc
     getSimilarLines(horizontalLines, horizontalValues, horizontalGroups, horizontalGroupValues);
 
     const size_t nFirstNew = m_Intersections.lut.size();
+    CNearPointGrid accepted = AcceptedPointsGrid(m_Intersections, edgeImage.size());
     for (size_t v : getLinesToKeep(verticalGroups, verticalGroupValues))
     {
         for (size_t h : getLinesToKeep(horizontalGroups, horizontalGroupValues))
         {
             cv::Point point;
             if (!IntersectInside(verticalLines[v], horizontalLines[h], edgeImage.size(), point) ||
-                IsNearDuplicate(point, m_Intersections.lut))
+                accepted.HasPointNear(point))
                 continue;
+            accepted.Add(point);
             m_Intersections.lut.push_back({point, verticalLines[v], horizontalLines[h], 0});
         }
     }

@@ -1,9 +1,7 @@
 #include "core/detection/Intersections.h"
 
-#include "core/detection/NearPointGrid.h"
 #include "core/detection/PointExtensions.h"
 
-#include <cstdlib>
 
 namespace
 {
@@ -70,23 +68,18 @@ bool IntersectInside(const LineSegment& vertical, const LineSegment& horizontal,
                                                  frameSize.height);
 }
 
-bool IsNearDuplicate(cv::Point point, const std::vector<LUTLines>& accepted)
+CNearPointGrid AcceptedPointsGrid(const SIntersectionSet& set, cv::Size frameSize)
 {
-    for (const LUTLines& record : accepted)
-    {
-        if (std::abs(record.intersection.x - point.x) <= kDuplicateDistance &&
-            std::abs(record.intersection.y - point.y) <= kDuplicateDistance)
-            return true;
-    }
-    return false;
+    CNearPointGrid accepted(frameSize, kDuplicateDistance);
+    for (const LUTLines& record : set.lut)
+        accepted.Add(record.intersection);
+    return accepted;
 }
 
 bool CollectIntersections(const std::vector<SValuedLine>& vertical, const std::vector<SValuedLine>& horizontal,
                           cv::Size frameSize, cv::Point centre, SIntersectionSet& set)
 {
-    CNearPointGrid accepted(frameSize, kDuplicateDistance);
-    for (const LUTLines& record : set.lut)
-        accepted.Add(record.intersection);
+    CNearPointGrid accepted = AcceptedPointsGrid(set, frameSize);
     for (const SValuedLine& v : vertical)
     {
         for (const SValuedLine& h : horizontal)

@@ -2,6 +2,8 @@
 // centre point, with a record of the two lines that meet at each point. Values, no shared state.
 #pragma once
 
+#include "core/detection/NearPointGrid.h"
+
 #include "core/detection/HoughLineSearch.h"
 
 #include <cstdint>
@@ -76,5 +78,6 @@ struct SValuedPoint
 void ChooseCornerNearCentre(const std::vector<SValuedLine>& verticals, const std::vector<SValuedLine>& horizontals,
                             cv::Size frameSize, cv::Point centre, double dTolerance, std::optional<SValuedPoint>& corner);
 
-// True when point lies within 10 px in both coordinates of one of the accepted points.
-bool IsNearDuplicate(cv::Point point, const std::vector<LUTLines>& accepted);
+// The points already in set's lut, filed for the duplicate test: a new point within 10 px of one of
+// them in both coordinates is a duplicate.
+CNearPointGrid AcceptedPointsGrid(const SIntersectionSet& set, cv::Size frameSize);

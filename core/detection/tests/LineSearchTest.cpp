@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 TEST(PointExtensionsTest, IntersectionInsideFrame)
 {
@@ -116,22 +117,33 @@ TEST(IntersectionsTest, DropsNearDuplicatesAndSplitsAroundCentre)
     EXPECT_EQ(record.verticalLine, LineSegment(250, 0, 250, 400));
 }
 
+namespace
+{
+// The duplicate rule read plainly: within 10 px of an accepted point in both coordinates.
+bool NearAnyOf(cv::Point point, const std::vector<cv::Point>& accepted)
+{
+    return std::any_of(accepted.begin(), accepted.end(), [&](cv::Point other) {
+        return std::abs(other.x - point.x) <= 10 && std::abs(other.y - point.y) <= 10;
+    });
+}
+} // namespace
+
 TEST(IntersectionsTest, GridFindsTheSameNearPointsAsTheFullSearch)
 {
     // Points around and outside the frame, many in shared cells: the grid must agree with a
     // search through every point, at cell borders too.
     const cv::Size frame(312, 416);
     CNearPointGrid grid(frame, 10);
-    std::vector<LUTLines> added;
+    std::vector<cv::Point> added;
     cv::RNG rng(7);
     for (int i = 0; i < 3000; ++i)
     {
         const cv::Point point(rng.uniform(-25, frame.width + 25), rng.uniform(-25, frame.height + 25));
-        ASSERT_EQ(grid.HasPointNear(point), IsNearDuplicate(point, added)) << point;
+        ASSERT_EQ(grid.HasPointNear(point), NearAnyOf(point, added)) << point;
         if (i % 3 == 0 || !grid.HasPointNear(point))
         {
             grid.Add(point);
-            added.push_back({point, {}, {}, 0});
+            added.push_back(point);
         }
     }
 }
