@@ -136,7 +136,7 @@ struct SSkipped {
 bool MakePage(CImageManager& engine, bool bFindPage, std::vector<uint8_t>& data, cv::Mat& page, std::string& sDone,
               std::string& sError) {
   if (!engine.LoadOrgJPEGFile(data.data(), int(data.size()), false, 0, 0)) {
-    sError = std::string("not an image the engine can read (") + engine.sLastError() + ")";
+    sError = "not an image the engine can read";
     return false;
   }
   const SStillPhotoPage found = bFindPage ? FindPageOnStillPhoto(engine) : SStillPhotoPage{};
