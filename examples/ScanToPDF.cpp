@@ -1,11 +1,11 @@
 // A small host program: takes photos of pages, finds and cuts each page, applies the default
 // filter, recognises its text and writes the stack as one searchable PDF/A file.
 //
-//   ScanToPDF [--image-size] [--languages deu+eng] <photo folder> <work folder> [edge model]
+//   ScanToPDF [--image-size] [--languages deu+eng] [--jobs N] <photo folder> <work folder> [edge model]
 //
 // Photos are read in name order, in every format the engine takes in. A photo that cannot be read
 // is reported and skipped; the good pages still make the file. Pages are written on A4 unless
-// --image-size keeps each image's own size. The engine keeps its data in "<work folder>/data"; the
+// --image-size keeps each image's own size. Text is recognised on N threads (default: one per core). The engine keeps its data in "<work folder>/data"; the
 // PDF goes to "<work folder>/Scan.pdf". Exit status 0 when the PDF was written, 1 when not, 2 for a
 // usage error.
 #include <unistd.h>
@@ -49,6 +49,7 @@ constexpr std::uintmax_t kMaxPhotoBytes = 256u << 20;
 struct SOptions {
   bool bImageSize = false;
   std::string sLanguages = CTextRecognizer::kDefaultLanguages;
+  unsigned nJobs = 0;  // one per core
   fs::path photoFolder;
   fs::path workFolder;
   std::string sModel;
@@ -62,6 +63,11 @@ bool ParseOptions(int argc, char** argv, SOptions& options) {
       options.bImageSize = true;
     else if (sArg == "--languages" && i + 1 < argc)
       options.sLanguages = argv[++i];
+    else if (sArg == "--jobs" && i + 1 < argc) {
+      const int nJobs = std::atoi(argv[++i]);
+      if (nJobs < 1 || nJobs > 256) return false;
+      options.nJobs = unsigned(nJobs);
+    }
     else if (sArg.starts_with("--"))
       return false;
     else
@@ -213,7 +219,7 @@ int Run(const SOptions& options) {
   bool bLanguagesMissingSaid = false;
   std::mutex namesMutex;  // the workers read the names while they report
   std::map<uint32_t, std::string> pageNames;
-  CPageTextWorkers workers(VolltextDB(), options.sLanguages, 0, [&](const SPageTextResult& result) {
+  CPageTextWorkers workers(VolltextDB(), options.sLanguages, options.nJobs, [&](const SPageTextResult& result) {
     std::string sName;
     {
       std::lock_guard guard(namesMutex);
@@ -288,7 +294,7 @@ int Run(const SOptions& options) {
 int main(int argc, char** argv) {
   SOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--image-size] [--languages deu+eng] <photo folder> <work folder> [edge model]\n",
+    std::fprintf(stderr, "usage: %s [--image-size] [--languages deu+eng] [--jobs N] <photo folder> <work folder> [edge model]\n",
                  argv[0]);
     return 2;
   }
