@@ -148,13 +148,16 @@ bool MakePage(CImageManager& engine, bool bFindPage, std::vector<uint8_t>& data,
   const SStillPhotoPage found = bFindPage ? FindPageOnStillPhoto(engine) : SStillPhotoPage{};
   const std::array<int, 8> c = CutCorners(found);
   bool bCut = engine.Cut(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-  if (bCut && found.finder != enPageFinder::eNone)
-    sDone = std::string("page found by the ") + sPageFinderName(found.finder);
-  else if (!bFindPage)
+  if (!bFindPage)
     sDone = "whole photo kept (no edge model)";
-  else
+  else if (found.finder == enPageFinder::eNone)
     sDone = "no page found: whole photo kept";
-  if (!bCut && found.finder != enPageFinder::eNone) bCut = engine.Cut(0, 0, 0, 0, 0, 0, 0, 0);
+  else if (bCut)
+    sDone = std::string("page found by the ") + sPageFinderName(found.finder);
+  else {
+    sDone = "the found page could not be cut: whole photo kept";
+    bCut = engine.Cut(0, 0, 0, 0, 0, 0, 0, 0);
+  }
   // The filtered image is the one the page file keeps: the words are found on it.
   const bool bMade = bCut && engine.Convert(kDefaultFilter, false) && !(page = engine.m_Image.clone()).empty() &&
                      engine.SaveDirtyPage();

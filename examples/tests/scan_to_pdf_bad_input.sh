@@ -77,6 +77,12 @@ run bad-model "$one" "$scratch/work-bad-model" "$scratch/bad-model.onnx"
 expect_status 0 "unloadable model"
 [ "$(grep -c "cannot be loaded" <<<"$out")" = 1 ] || fail "unloadable model: not said exactly once: $out"
 
+# Recognition languages that are not installed: said once, the PDF is written without text.
+run no-languages --languages xx-missing "$one" "$scratch/work-no-languages" "$model"
+expect_status 0 "missing languages"
+[ "$(grep -c "text recognition unavailable" <<<"$out")" = 1 ] || fail "missing languages: not said exactly once: $out"
+[ "$(pages_of "$scratch/work-no-languages/Scan.pdf")" = 2 ] || fail "missing languages: the PDF should have 2 pages"
+
 # A work folder that cannot be made: the real cause.
 run unwritable "$one" "$mixed/b-good.jpg/work" "$model"
 expect_status 1 "work folder under a file"
