@@ -10,6 +10,7 @@
 // usage error.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/detection/EdgeModel.h"
@@ -222,7 +224,10 @@ int Run(const SOptions& options) {
   bool bLanguagesMissingSaid = false;
   std::mutex namesMutex;  // the workers read the names while they report
   std::map<uint32_t, std::string> pageNames;
-  CPageTextWorkers workers(VolltextDB(), options.sLanguages, options.nJobs, [&](const SPageTextResult& result) {
+  // Each thread loads its own recognition engine: no more threads than photos.
+  const unsigned nJobs = options.nJobs != 0 ? options.nJobs
+                                            : unsigned(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), nPhotos));
+  CPageTextWorkers workers(VolltextDB(), options.sLanguages, nJobs, [&](const SPageTextResult& result) {
     std::string sName;
     {
       std::lock_guard guard(namesMutex);

@@ -22,13 +22,16 @@ pages_of() { qpdf --show-npages "$1" 2>/dev/null || echo 0; }
 # A folder of good photos (a JPEG and a PNG) and broken files, named so that they interleave.
 mixed="$scratch/mixed"
 mkdir -p "$mixed"
-cp "$photos/page-5.jpg" "$mixed/b-good.jpg"
-/usr/bin/python3 -c "import cv2, sys; cv2.imwrite(sys.argv[2], cv2.resize(cv2.imread(sys.argv[1]), (1500, 2000)))" \
-  "$photos/page-2.jpg" "$mixed/d-good.png"
+# Smaller than the sample photos, so that the table runs fast.
+smaller() { /usr/bin/python3 -c "import cv2, sys; i = cv2.imread(sys.argv[1]); \
+cv2.imwrite(sys.argv[2], cv2.resize(i, (i.shape[1] * 2 // 5, i.shape[0] * 2 // 5), interpolation=cv2.INTER_AREA))" "$1" "$2"; }
+smaller "$photos/page-5.jpg" "$mixed/b-good.jpg"
+smaller "$photos/page-4.jpg" "$mixed/d-good.png"
+smaller "$photos/page-1.jpg" "$scratch/whole.jpg"
 : >"$mixed/a-empty.jpg"
 echo "shopping list: milk, bread" >"$mixed/c-notes.jpg"
 head -c 3000 "$mixed/d-good.png" >"$mixed/e-cut.png"
-head -c 200000 "$photos/page-1.jpg" >"$mixed/f-cut.jpg"
+head -c $(($(stat -c %s "$scratch/whole.jpg") / 2)) "$scratch/whole.jpg" >"$mixed/f-cut.jpg"
 echo "not a photo" >"$mixed/readme.txt"
 
 # Broken files are named and skipped; the good pages (and what a cut-short JPEG still holds) make
