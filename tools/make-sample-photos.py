@@ -169,9 +169,9 @@ def main():
     photos.mkdir(parents=True, exist_ok=True)
     texts.mkdir(parents=True, exist_ok=True)
     rng = np.random.default_rng(2026)
-    for number, spec in enumerate(PAGES, start=1):
-        page, lines = draw_page(spec["title"], spec["body"])
-        image = photograph(page, spec["photo"], rng)
+    for number, sample in enumerate(PAGES, start=1):
+        page, lines = draw_page(sample["title"], sample["body"])
+        image = photograph(page, sample["photo"], rng)
         path = photos / f"page-{number}.jpg"
         cv2.imwrite(str(path), image, [cv2.IMWRITE_JPEG_QUALITY, JPEG_QUALITY])
         (texts / f"page-{number}.txt").write_text("\n".join(lines) + "\n", encoding="utf-8")
