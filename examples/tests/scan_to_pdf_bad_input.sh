@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The example host with input a new user might hand it: missing folders, broken files among good
-# photos, no edge model, an output folder that cannot be written.
+# photos, no edge model, an output folder that cannot be written; and its page size option.
 #   scan_to_pdf_bad_input.sh <ScanToPDF> <sample photo folder> <edge model> <scratch folder>
 set -uo pipefail
 scan="$1" photos="$2" model="$3" scratch="$4"
@@ -46,6 +46,8 @@ expect_text "the file is cut short" "mixed folder"
 [ "$(pages_of "$scratch/work-mixed/Scan.pdf")" = 3 ] || fail "mixed folder: the PDF should have 3 pages"
 pdftotext -f 1 -l 1 "$scratch/work-mixed/Scan.pdf" - | grep -q "Quittung" || fail "mixed folder: page 1 lost its text"
 
+pdfinfo "$scratch/work-mixed/Scan.pdf" | grep -q "595.32 x 841.92 pts (A4)" || fail "mixed folder: pages not on A4"
+
 # Nothing readable: no PDF, non-zero status.
 broken="$scratch/broken"
 mkdir -p "$broken" && cp "$mixed/a-empty.jpg" "$mixed/c-notes.jpg" "$broken/"
@@ -85,6 +87,11 @@ run no-languages --languages xx-missing "$one" "$scratch/work-no-languages" "$mo
 expect_status 0 "missing languages"
 [ "$(grep -c "text recognition unavailable" <<<"$out")" = 1 ] || fail "missing languages: not said exactly once: $out"
 [ "$(pages_of "$scratch/work-no-languages/Scan.pdf")" = 2 ] || fail "missing languages: the PDF should have 2 pages"
+
+# Pages at their images' own size instead of A4.
+run image-size --image-size "$one" "$scratch/work-image-size" "$model"
+expect_status 0 "image size"
+pdfinfo "$scratch/work-image-size/Scan.pdf" | grep "Page size" | grep -q "A4" && fail "image size: pages still on A4"
 
 # A work folder that cannot be made: the real cause.
 run unwritable "$one" "$mixed/b-good.jpg/work" "$model"
