@@ -86,6 +86,7 @@ class CImageManager : public CErrorHandler {
   bool FileExists(const char* szPath);
   void SetClipingModelPath(const char* szPath);
   void SetUseBinaryDocumentDetector(bool bUse) { m_bUseBinaryDocumentDetector = bUse; }
+  bool bUseBinaryDocumentDetector() const { return m_bUseBinaryDocumentDetector; }
   void SetStoreLink(CImageStoreLink* pLink) { m_pStoreLink = pLink; }
 
   // ---- Image lock and modes ----

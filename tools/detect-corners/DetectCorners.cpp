@@ -5,13 +5,19 @@
 //                                                                  bottom-right, bottom-left
 //   {"file": "b.jpg", "corners": null}                             no page found
 //   {"file": "c.jpg", "error": "cannot read the image"}
-// Usage: detect-corners [--model model.onnx] image...
+// With --still-photo the photo goes the way the example host takes it: the edge detector, then the
+// region detector when the first finds no page; each line then also says which one found it:
+//   {"file": "d.jpg", "corners": [...], "detector": "region"}   "edge", "region" or null
+// Usage: detect-corners [--model model.onnx] [--still-photo] image...
 // Exit status 0 when every file was read, 1 otherwise, 2 for a usage error.
 #include "core/detection/DocumentDetector.h"
+#include "core/image/ImageManager.h"
+#include "examples/host/StillPhotoPage.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,20 +64,52 @@ std::string CornersInImage(const PolygonData& result, cv::Size image)
     }
     return sOut + "]";
 }
+
+std::string CornersJson(const std::array<cv::Point2d, 4>& corners)
+{
+    std::string sOut = "[";
+    for (size_t i = 0; i < corners.size(); ++i)
+    {
+        char sPoint[64];
+        std::snprintf(sPoint, sizeof sPoint, "%s[%.1f, %.1f]", i ? ", " : "", corners[i].x, corners[i].y);
+        sOut += sPoint;
+    }
+    return sOut + "]";
+}
+
+// The still-photo path through the engine's own detection.
+std::string StillPhotoResult(CImageManager& engine, const cv::Mat& image)
+{
+    engine.m_Image = image;
+    const SStillPhotoPage page = FindPageOnStillPhoto(engine);
+    switch (page.finder)
+    {
+    case enPageFinder::eEdgeDetector:
+        return "\"corners\": " + CornersJson(page.corners) + ", \"detector\": \"edge\"";
+    case enPageFinder::eRegionDetector:
+        return "\"corners\": " + CornersJson(page.corners) + ", \"detector\": \"region\"";
+    case enPageFinder::eNone:
+        break;
+    }
+    return "\"corners\": null, \"detector\": null";
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string sModel = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
     std::vector<std::string> files;
+    bool bStillPhoto = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string sArg = argv[i];
         if (sArg == "--model" && i + 1 < argc)
             sModel = argv[++i];
+        else if (sArg == "--still-photo")
+            bStillPhoto = true;
         else if (sArg.starts_with("--"))
         {
-            std::fprintf(stderr, "usage: %s [--model model.onnx] image...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--model model.onnx] [--still-photo] image...\n", argv[0]);
             return 2;
         }
         else
@@ -81,6 +119,8 @@ int main(int argc, char** argv)
     cv::setNumThreads(1);
     DocumentDetector detector;
     detector.m_sModelPath = sModel;
+    CImageManager engine;
+    engine.SetClipingModelPath(sModel.c_str());
     int nStatus = 0;
     for (const std::string& sFile : files)
     {
@@ -89,6 +129,11 @@ int main(int argc, char** argv)
         {
             std::printf("{\"file\": %s, \"error\": \"cannot read the image\"}\n", JsonString(sFile).c_str());
             nStatus = 1;
+            continue;
+        }
+        if (bStillPhoto)
+        {
+            std::printf("{\"file\": %s, %s}\n", JsonString(sFile).c_str(), StillPhotoResult(engine, image).c_str());
             continue;
         }
         const PolygonData result = detector.DetectDocument(image, true);

@@ -1,0 +1,117 @@
+#include "platform/recognition/TextRecognizer.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include <opencv2/imgproc.hpp>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+namespace {
+
+// Tesseract sizes its letter search by the resolution; a page image carries none, so it is taken
+// from the short side as if the page were A4 (210 mm), never below Tesseract's own fallback.
+constexpr double kA4ShortSideInches = 210.0 / 25.4;
+constexpr int kMinResolution = 70;
+
+int ResolutionOf(const cv::Mat& page) {
+  return std::max(kMinResolution, int(std::min(page.cols, page.rows) / kA4ShortSideInches + 0.5));
+}
+
+struct CTextDeleter {
+  void operator()(char* p) const { delete[] p; }
+};
+
+cv::Rect BoxOf(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level) {
+  int nLeft = 0, nTop = 0, nRight = 0, nBottom = 0;
+  if (!it.BoundingBox(level, &nLeft, &nTop, &nRight, &nBottom)) return {};
+  return {nLeft, nTop, nRight - nLeft, nBottom - nTop};
+}
+
+bool IsBlank(const std::string& sText) {
+  return std::all_of(sText.begin(), sText.end(), [](unsigned char c) { return c <= ' '; });
+}
+
+}  // namespace
+
+CTextRecognizer::CTextRecognizer(std::string sLanguages, std::string sDataPath)
+    : m_sLanguages(std::move(sLanguages)), m_sDataPath(std::move(sDataPath)) {
+  SetClassName("CTextRecognizer");
+}
+
+CTextRecognizer::~CTextRecognizer() = default;
+
+bool CTextRecognizer::StartEngine() {
+  if (m_pEngine) return true;
+  auto pEngine = std::make_unique<tesseract::TessBaseAPI>();
+  if (pEngine->Init(m_sDataPath.empty() ? nullptr : m_sDataPath.c_str(), m_sLanguages.c_str(),
+                    tesseract::OEM_LSTM_ONLY) != 0)
+    return SetLastError(eNotFound, "text recognition: languages %s cannot be loaded (traineddata missing in %s)",
+                        m_sLanguages.c_str(), m_sDataPath.empty() ? "Tesseract's data folder" : m_sDataPath.c_str());
+  pEngine->SetPageSegMode(tesseract::PSM_AUTO);
+  m_pEngine = std::move(pEngine);
+  return true;
+}
+
+bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines) {
+  lines.clear();
+  if (page.empty() || page.depth() != CV_8U || (page.channels() != 1 && page.channels() != 3 && page.channels() != 4))
+    return SetLastError(eInvalidData, "text recognition: page image empty or not 8-bit grey or colour (type %d)",
+                        page.type());
+  if (page.cols > kMaxSide || page.rows > kMaxSide)
+    return SetLastError(eInvalidData, "text recognition: page of %d x %d pixels exceeds %d", page.cols, page.rows,
+                        kMaxSide);
+  try {
+    if (!StartEngine()) return false;
+    cv::Mat grey;
+    if (page.channels() == 1)
+      grey = page;
+    else
+      cv::cvtColor(page, grey, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
+    m_pEngine->SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
+    m_pEngine->SetSourceResolution(ResolutionOf(grey));
+    const bool bRead = m_pEngine->Recognize(nullptr) == 0 && ReadLines(lines);
+    m_pEngine->Clear();
+    if (!bRead) {
+      lines.clear();
+      return SetLastError(eFailed, "text recognition of a page of %d x %d pixels failed", page.cols, page.rows);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    lines.clear();
+    return SetLastError(eOutOfMemory, "text recognition: out of memory for a page of %d x %d pixels", page.cols,
+                        page.rows);
+  } catch (const cv::Exception& e) {
+    lines.clear();
+    return SetLastError(eException, "text recognition: %s", e.what());
+  }
+}
+
+bool CTextRecognizer::ReadLines(std::vector<SRecognisedLine>& lines) {
+  std::unique_ptr<tesseract::ResultIterator> pIt(m_pEngine->GetIterator());
+  if (!pIt) return true;  // nothing on the page
+  tesseract::ResultIterator& it = *pIt;
+  it.Begin();
+  do {
+    if (it.Empty(tesseract::RIL_TEXTLINE)) continue;
+    SRecognisedLine line;
+    line.box = BoxOf(it, tesseract::RIL_TEXTLINE);
+    do {
+      std::unique_ptr<char, CTextDeleter> pText(it.GetUTF8Text(tesseract::RIL_WORD));
+      if (pText && !IsBlank(pText.get())) {
+        SRecognisedWord word;
+        word.sText = pText.get();
+        word.box = BoxOf(it, tesseract::RIL_WORD);
+        int nX1 = 0, nY1 = 0, nX2 = 0, nY2 = 0;
+        word.nBaseline = it.Baseline(tesseract::RIL_WORD, &nX1, &nY1, &nX2, &nY2) ? (nY1 + nY2 + 1) / 2
+                                                                                   : word.box.br().y;
+        if (!line.sText.empty()) line.sText += ' ';
+        line.sText += word.sText;
+        line.words.push_back(std::move(word));
+      }
+    } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD) && it.Next(tesseract::RIL_WORD));
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  } while (it.Next(tesseract::RIL_TEXTLINE));
+  return true;
+}

@@ -1,0 +1,63 @@
+// CTextRecognizer: reads the text of a cut page with Tesseract 5 and returns its lines, each with
+// its box and its words with their boxes, in the page image's own pixels (origin top left). The
+// lines are what the host's recognition worker sends to the core; the words are what the word feed
+// takes one at a time.
+//
+// One instance per thread: the engine is made on the first page and reused for every later page of
+// that instance; calls on one instance must not overlap. Instances share nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "core/foundation/ErrorHandler.h"
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+struct SRecognisedWord {
+  std::string sText;  // UTF-8, no blanks
+  cv::Rect box;       // in page pixels
+  int nBaseline = 0;  // y of the base line under the word's letters (descenders reach below it)
+};
+
+struct SRecognisedLine {
+  std::string sText;  // the words joined by single blanks
+  cv::Rect box;
+  std::vector<SRecognisedWord> words;
+};
+
+class CTextRecognizer : public CErrorHandler {
+ public:
+  static constexpr const char* kDefaultLanguages = "deu+eng";
+  // Tesseract's hard limit on either side of an image; the word feed carries 16-bit coordinates.
+  static constexpr int kMaxSide = 32767;
+
+  // sLanguages: Tesseract language names joined by "+"; sDataPath: the folder of the
+  // "<language>.traineddata" files (empty: Tesseract's own default).
+  explicit CTextRecognizer(std::string sLanguages = kDefaultLanguages, std::string sDataPath = "");
+  ~CTextRecognizer() override;
+  CTextRecognizer(const CTextRecognizer&) = delete;
+  CTextRecognizer& operator=(const CTextRecognizer&) = delete;
+
+  // The lines of page (8-bit, 1, 3 or 4 channels, BGR(A)), top to bottom in reading order; none for
+  // a page without text. False with no lines and the last error set: 7 for an empty, wrongly typed
+  // or oversized page, 4 when the languages cannot be loaded (said again on every call), 1 when the
+  // recognition fails, 10 when memory runs out.
+  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines);
+
+  const std::string& sLanguages() const { return m_sLanguages; }
+
+ private:
+  bool StartEngine();
+  bool ReadLines(std::vector<SRecognisedLine>& lines);
+
+  std::string m_sLanguages;
+  std::string m_sDataPath;
+  // Made on the first page, kept while it loads; reset when loading fails.
+  std::unique_ptr<tesseract::TessBaseAPI> m_pEngine;
+};
