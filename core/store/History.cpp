@@ -74,6 +74,23 @@ void CHistory::RemoveLast() {
     if (m_nAnzNew) m_nAnzNew--;
 }
 
+void CHistory::TakeBackLast() {
+    if (m_nAnzNew) {
+        RemoveLast();
+        return;
+    }
+    Flatten();
+    if (m_nAnz == 0) return;
+    const uint32_t nEntry = kHeader + LoadLE32(m_pHistory + 28);
+    std::memmove(m_pHistory, m_pHistory + nEntry, m_nSize - nEntry);
+    m_nSize -= nEntry;
+    m_nAnz--;
+    if (m_nSize == 0) {
+        std::free(m_pHistory);
+        m_pHistory = nullptr;
+    }
+}
+
 bool CHistory::Create() {
     RemoveLast();
     FreeBuffer();

@@ -47,6 +47,9 @@ public:
     bool AddDocuFileInfo(uint8_t nKind, uint16_t nPage, uint32_t nParameter);
     // Drops the pending entry.
     void RemoveLast();
+    // Takes back the last opened entry, pending or already folded into the buffer (a change whose
+    // save failed).
+    void TakeBackLast();
     bool Create();
     void Close() { Create(); }
 
