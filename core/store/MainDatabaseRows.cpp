@@ -36,7 +36,9 @@ void AddRowColumns(CHistoryEntry& entry, const SMainDBContent& db, const CMainDa
     entry.AddTabColumn(5, row.Partner, row.Partner, C::eInteger);
     entry.AddTabColumn(6, sTags.c_str(), "?");
     entry.AddTabColumn(7, row.Flags, row.Flags, C::eInteger);
-    entry.AddAmountColumn(8, row.Betrag, row.Betrag);
+    // A deleted row's mark (the minimum amount) travels as its low 32 bits, 0, without a warning.
+    const int64_t nAmount = row.AccessKey != 0 ? row.Betrag : 0;
+    entry.AddAmountColumn(8, nAmount, nAmount);
     entry.AddTabColumn(9, row.Pages, row.Pages, C::eInteger);
 }
 

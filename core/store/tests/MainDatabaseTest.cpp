@@ -404,3 +404,17 @@ TEST_F(MainDatabaseTest, KillDuringSaveLeavesOldOrNewContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainDatabaseGlobalTest, IsTheErrorPublisher) {
+    MainDatabase();
+    CErrorHandler other;
+    other.SetLastError(eInvalidData, "Fehler %d", 1);
+    char szText[64];
+    EXPECT_EQ(ErrorPublisher().ReadPublishedError(szText, sizeof szText), uint32_t{eInvalidData});
+    EXPECT_STREQ(szText, "Fehler 1");
+    EXPECT_STREQ(MainDatabase().sLastError(), "Fehler 1");
+}
+
+}  // namespace
