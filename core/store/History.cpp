@@ -292,9 +292,12 @@ void CHistory::Dump(const char* szTitle, uint32_t n) {
     std::string sText;
     CHistoryEntry cursor;
     cursor.SetData(m_pHistory);
-    for (uint32_t i = 0; i < m_nAnz && i < n; ++i, cursor.FetchNext()) {
+    for (uint32_t i = 0; i < m_nAnz && i < n; ++i) {
+        if (i) {
+            cursor.FetchNext();
+            sText += "\n";
+        }
         const auto& h = cursor.m_HistroyEntry;
-        if (i) sText += "\n";
         sText += sFormatC("Seq:%3d %s Cre:%X Obj:%d Chg:%d Key:%3d Txt:", h.m_nAktSequenz,
                           TimeToString(h.m_nTime).c_str(), h.m_Creator, h.m_ObjectType, h.m_ChangeType, h.m_nAccessKey);
         sText += cursor.sTextRows();

@@ -209,6 +209,33 @@ int CTextList::sSearchWord(const char* szText, CIntArray& result, uint32_t nMax,
     return static_cast<int>(result.GetCount());
 }
 
+int CTextList::SearchAutoFill(const char* szUpperPrefix, CIntArray& result) const {
+    const std::string sPrefix(szUpperPrefix ? szUpperPrefix : "");
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+        if (!(*it)->bUsed) continue;
+        const std::string& sUpper = (*it)->sUpper;
+        for (size_t nAt = 0; nAt != std::string::npos; nAt = sUpper.find(' ', nAt)) {
+            if (nAt > 0) ++nAt;
+            if (sUpper.compare(nAt, sPrefix.size(), sPrefix) != 0) continue;
+            result.AddUnique((*it)->keys);
+            if (result.GetCount() > 10) return static_cast<int>(result.GetCount());
+        }
+    }
+    return static_cast<int>(result.GetCount());
+}
+
+std::string CTextList::sSearchAutoFill(const char* szUpperPrefix) const {
+    const std::string sPrefix(szUpperPrefix ? szUpperPrefix : "");
+    std::string sText;
+    int nFound = 0;
+    for (const auto& pEntry : m_entries) {
+        if (!pEntry->bUsed || pEntry->sUpper.compare(0, sPrefix.size(), sPrefix) != 0) continue;
+        sText += pEntry->sText + "\r\n";
+        if (++nFound == 12) break;
+    }
+    return sText;
+}
+
 void CTextList::Free() { m_entries.clear(); }
 
 bool CTextList::Save(CSerializer& serializer) const {

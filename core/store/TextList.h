@@ -75,6 +75,13 @@ public:
     // Keys of the entries with a word starting with the text; the count, or -nMax past the limit.
     int sSearchWord(const char* szText, CIntArray& result, uint32_t nMax, bool bIntersect) const;
 
+    // Merges the keys of the entries (last to first) whose upper text, or a part of it after a
+    // blank, begins with the prefix; stops once more than 10 keys are found. The key count.
+    int SearchAutoFill(const char* szUpperPrefix, CIntArray& result) const;
+    // The texts of up to 12 entries whose upper text begins with the prefix, each followed by
+    // "\r\n", in index order.
+    std::string sSearchAutoFill(const char* szUpperPrefix) const;
+
     void Free();
     bool Save(CSerializer& serializer) const;
     // Expects an empty list. Counts and lengths are bounded by the bytes left (error 7).

@@ -202,6 +202,14 @@ TEST_F(CHistoryTest, SignatureCodesTheSecondOldestEntry) {
     EXPECT_STREQ(szBuffer, "0");
 }
 
+TEST_F(CHistoryTest, DumpStopsAtTheLastEntry) {
+    m_log.New(D::User, D::Add, 1, 1);
+    m_log.New(D::User, D::Add, 2, 2);
+    m_log.GetTempBufferSize();
+    m_log.Dump("test", 999);  // the sanitizer build catches a read past the buffer
+    EXPECT_EQ(m_log.nEntries(), 2u);
+}
+
 TEST_F(CHistoryTest, LoadRefusesDamagedBuffersAndKeepsItsContents) {
     m_log.New(D::Schlagwoerter, D::Update, 1, 1);
     m_log.m_AktHistroyEntry.AddTabColumn(1, "neu", "alt");

@@ -113,6 +113,17 @@ TEST(CTextListTest, WordSearchMatchesAtWordStartsOnly) {
     EXPECT_EQ(many.sSearchWord("MEYER", all, 100, false), -100);
 }
 
+TEST(CTextListTest, AutoFillMatchesPrefixesOfTextsAndOfWords) {
+    CTextList list;
+    for (uint32_t i = 1; i <= 14; ++i) list.AddText(("Stadtwerke " + std::to_string(i)).c_str(), i);
+    list.AddText("Neue Stadtwerke", 20);
+    CIntArray result(true);
+    EXPECT_EQ(list.SearchAutoFill("STADT", result), 11) << "stops once more than 10 keys are found";
+    EXPECT_TRUE(result.Exists(20)) << "a word after a blank matches";
+    const std::string sTexts = list.sSearchAutoFill("STADTWERKE 1");
+    EXPECT_EQ(sTexts, "Stadtwerke 1\r\nStadtwerke 10\r\nStadtwerke 11\r\nStadtwerke 12\r\nStadtwerke 13\r\nStadtwerke 14\r\n");
+}
+
 TEST(CTextListTest, LoadBoundsEveryCountAndLengthByTheBytesLeft) {
     struct SCase {
         const char* szName;
