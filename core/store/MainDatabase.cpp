@@ -25,13 +25,15 @@ CMainDatabase::CMainDatabase(CEnv* pEnv, CHistory* pHistory, CDeviceConfigStorag
       m_history(pHistory ? *pHistory : HistroyLogger()),
       m_pConfig(pConfig),
       m_db(std::make_unique<SMainDBContent>(this)),
-      m_SyncState(pEnv) {
+      m_SyncState(pEnv),
+      m_Ident(pEnv) {
     SetClassName("CMainDatabase");
     // The published error lives in this object; its own errors are not copied onto itself.
     SetPublishError(false);
     m_bBackup = 1;
     m_history.SetOwner(this);
     m_history.ShareLock(&m_lock);
+    m_Ident.SetSignatureSource([this](char* pBuffer, uint32_t nSize) { return m_history.Signature(pBuffer, nSize); });
 }
 
 CMainDatabase::~CMainDatabase() {
@@ -103,7 +105,8 @@ bool CMainDatabase::CreateDir(const char* szSubPath) {
         Tracer().Write(21, "CMainDatabase::Create mkir %s existiert bereits. errno:%d", sDir.c_str(), 17);
         return true;
     }
-    const EnvErrno nErr = pEnv()->CreateDir(sDir, 0777);
+    // Private to the user like every working folder of the data folder.
+    const EnvErrno nErr = pEnv()->CreateDir(sDir);
     if (nErr != kEnvOk) return SetLastError(eFailed, "CreateDir %s failed. errno:%d", sDir.c_str(), nErr);
     Tracer().Write(21, "CMainDatabase::Create Verzeichnis angelegt %s", sDir.c_str());
     return true;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/foundation/ErrorPublisher.h"
+#include "core/foundation/InstallationIdent.h"
 #include "core/foundation/Serializer.h"
 #include "core/store/DocSyncState.h"
 #include "core/store/History.h"
@@ -107,6 +108,14 @@ public:
     bool SetCloudUpload(const char* szFileId, const char* szRevision, uint32_t nTime, uint32_t nProvider);
     char* GetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdate, uint32_t* pnProvider, uint32_t* pnSaves);
 
+    // --- Installation identity (numbers read or made on first use in the base folder) ---
+    // The anonymous identifier from the history signature; null on failure.
+    char* GetAnonymousIdent();
+    // The document key text of a row written into PDFs; null on failure.
+    char* GetUniqueKey(uint32_t nKey);
+    // The key inside a document key text, or a negative value (malformed, other installation).
+    int32_t GetAccessKeyFromUniqueKey(const char* szText);
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
@@ -139,6 +148,7 @@ private:
     CDeviceConfigStorage& Config();
     std::string sPath(const char* szFolder, const std::string& sName = "") const;
     bool MoveToUpload(const std::string& sFrom, const std::string& sTo);
+    bool LoadIdent();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;
@@ -153,6 +163,8 @@ private:
     uint32_t m_nTotalPages = 0;
     std::vector<uint32_t> m_DokuTypAnz;
     CDocSyncState m_SyncState;
+    CInstallationIdent m_Ident;
+    std::string m_sIdentBase;  // base folder the identity numbers were read from
     std::mutex m_publishMutex;  // guards the published error fields and m_sBasePath for readers
 };
 

@@ -307,3 +307,28 @@ char* CMainDatabase::GetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdat
                    TimeToString(h.m_nLastUpdateCloud).c_str());
     return ExternCopy(sFileId + sRevision);
 }
+
+bool CMainDatabase::LoadIdent() {
+    if (m_sIdentBase == m_sBasePath && !m_sIdentBase.empty()) return true;
+    if (!m_Ident.Load(m_sBasePath.c_str())) return SetLastError(static_cast<CErrorHandler&>(m_Ident));
+    m_sIdentBase = m_sBasePath;
+    return true;
+}
+
+char* CMainDatabase::GetAnonymousIdent() {
+    CStoreLockGuard guard(m_lock, "GetAnonymousIdent");
+    if (!LoadIdent()) return nullptr;
+    const std::string sIdent = m_Ident.GetAnonymousIdent();
+    if (sIdent.empty()) return SetLastError(static_cast<CErrorHandler&>(m_Ident)), nullptr;
+    return ExternCopy(sIdent);
+}
+
+char* CMainDatabase::GetUniqueKey(uint32_t nKey) {
+    CStoreLockGuard guard(m_lock, "GetUniqueKey");
+    return LoadIdent() ? ExternCopy(m_Ident.GetUniqueKey(nKey)) : nullptr;
+}
+
+int32_t CMainDatabase::GetAccessKeyFromUniqueKey(const char* szText) {
+    CStoreLockGuard guard(m_lock, "GetAccessKeyFromUniqueKey");
+    return LoadIdent() ? m_Ident.GetAccessKeyFromUniqueKey(szText) : CInstallationIdent::kNotAKey;
+}

@@ -181,8 +181,11 @@ TEST_F(MainDatabaseTest, DamagedFilesFailCleanlyAndKeepTheLoadedDatabase) {
 }
 
 TEST_F(MainDatabaseTest, CreateMakesUserAndUniqueDevice) {
-    SDb s(m_env, "D");
+    CMemEnv env;
+    (void)env.CreateDir(kBase);
+    SDb s(env, "D");
     ASSERT_TRUE(s.db.Create()) << s.db.sLastError();
+    EXPECT_EQ(env.DirMode("/data/database"), kPrivateDirMode);
     const SMainDBContent& c = s.db.Content();
     ASSERT_EQ(c.devices.GetSize(), 2u);
     EXPECT_EQ(c.devices[0].sName, "D");
@@ -191,9 +194,9 @@ TEST_F(MainDatabaseTest, CreateMakesUserAndUniqueDevice) {
     EXPECT_EQ(s.db.nAktUserDevice(), 0x10002u);
     EXPECT_EQ(c.dokuTypes.GetSize(), 8u);
     EXPECT_EQ(s.config.sDeviceName(), std::string("D\xC2\xA7\xC2\xA7" "2"));
-    EXPECT_TRUE(m_env.FileExists("/data/ClientState.DAT"));
+    EXPECT_TRUE(env.FileExists("/data/ClientState.DAT"));
 
-    SDb other(m_env, "D\xC2\xA7\xC2\xA7" "2");
+    SDb other(env, "D\xC2\xA7\xC2\xA7" "2");
     ASSERT_TRUE(other.db.Load(nullptr, "ANNA", "", 5)) << other.db.sLastError();
     EXPECT_EQ(other.db.Content().users.GetSize(), 1u) << "a user name in other case is the same user";
 }
@@ -316,6 +319,21 @@ TEST_F(MainDatabaseTest, CloudUploadState) {
     ASSERT_TRUE(s.db.Save());
     ExternDataFree(s.db.GetCloudUpload(&nLen, &nTime, &nProvider, &nSaves));
     EXPECT_EQ(nSaves, 1u);
+}
+
+TEST_F(MainDatabaseTest, InstallationIdentity) {
+    Put(Image(10007).File());
+    SDb s(m_env);
+    ASSERT_TRUE(s.Load());
+    char* szKey = s.db.GetUniqueKey(4);
+    ASSERT_NE(szKey, nullptr) << s.db.sLastError();
+    EXPECT_EQ(s.db.GetAccessKeyFromUniqueKey(szKey), 4);
+    EXPECT_LT(s.db.GetAccessKeyFromUniqueKey("nonsense"), 0);
+    ExternDataFree(szKey);
+    char* szIdent = s.db.GetAnonymousIdent();
+    ASSERT_NE(szIdent, nullptr) << s.db.sLastError();
+    EXPECT_EQ(std::string(szIdent).size(), 28u);
+    ExternDataFree(szIdent);
 }
 
 TEST_F(MainDatabaseTest, UploadAndDownloadCursors) {
