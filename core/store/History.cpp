@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/foundation/DateText.h"
+#include "core/foundation/Env.h"
 #include "core/foundation/Format.h"
 #include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
@@ -303,4 +304,53 @@ void CHistory::Dump(const char* szTitle, uint32_t n) {
         sText += cursor.sTextRows();
     }
     Tracer().WriteString(55, sText.c_str());
+}
+
+bool CHistory::Dump(const char* szPath) {
+    Flatten();
+    if (m_nAnz == 0) return SetLastError(eInvalidData, "*** DUMP_HISTORY %s isEmpty", szPath);
+    CEnv* pEnv = m_pEnv ? m_pEnv : CEnv::Default();
+    CSerializer out(szPath, false, pEnv);
+    if (!out.OpenWrite(0)) return SetLastError(out);
+    CHistoryEntry cursor;
+    cursor.SetData(m_pHistory);
+    std::string sText;
+    for (uint32_t i = 0; i < m_nAnz; ++i) {
+        if (i) {
+            cursor.FetchNext();
+            sText += "\n";
+        }
+        const auto& h = cursor.m_HistroyEntry;
+        const std::string sDevice = m_pOwner ? m_pOwner->sHistoryDeviceName(h.m_Creator) : "";
+        std::tm tm{};
+        if (h.m_nTime != 0 && pEnv->LocalTime(h.m_nTime, &tm))
+            sText += sFormatC("%d\t%02d.%02d.%04d %02d:%02d:%02d\t%s\t%s\t%s\t%d\t", h.m_nAktSequenz, tm.tm_mday,
+                              tm.tm_mon + 1, tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sDevice.c_str(),
+                              sObjectTypeName(h.m_ObjectType), sChangeTypeName(h.m_ChangeType), h.m_nAccessKey);
+        else
+            sText += sFormatC("%d\tNOT VALID\t%s\t%s\t%s\t%d\t", h.m_nAktSequenz, sDevice.c_str(),
+                              sObjectTypeName(h.m_ObjectType), sChangeTypeName(h.m_ChangeType), h.m_nAccessKey);
+        sText += cursor.sTextRows();
+    }
+    if (!out.Write(sText.data(), static_cast<uint32_t>(sText.size()))) return SetLastError(out), out.Abort();
+    return out.Close() || SetLastError(out);
+}
+
+bool CHistory::GoBackToSequenz(uint32_t nSequenz) {
+    Flatten();
+    m_aHistoryEntries.clear();
+    if (m_nAnz == 0)
+        return nSequenz == 0 || SetLastErrorDetails(eInvalidState, "GoBackToSequenz History ist leer", "nSequenz %d ", nSequenz);
+    CHistoryEntry cursor;
+    cursor.SetData(m_pHistory);
+    for (uint32_t i = 0; i < m_nAnz; ++i) {
+        if (i) cursor.FetchNext();
+        const auto& h = cursor.m_HistroyEntry;
+        if (nSequenz != 0 && h.m_nAktSequenz < nSequenz) return true;
+        Tracer().Write(41, "AktHistroyEntry %d %s Createor:%X, ObjTyp:%d Key:%d Change:%d", h.m_nAktSequenz,
+                       TimeToString(h.m_nTime).c_str(), h.m_Creator, h.m_ObjectType, h.m_nAccessKey, h.m_ChangeType);
+        m_aHistoryEntries.push_back(cursor);
+    }
+    return nSequenz == 0 || SetLastErrorDetails(eInvalidState, "GoBackToSequenz Sequenz nicht gefunden",
+                                                "Sequenz:%d . Entrys:%d", nSequenz, m_nAnz);
 }

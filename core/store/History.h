@@ -26,6 +26,8 @@ public:
     virtual ~CHistoryOwner() = default;
     virtual uint32_t nHistoryCreator() const = 0;
     virtual uint32_t nHistorySequenz() const = 0;
+    // The device name of a creator value, for the file dump.
+    virtual std::string sHistoryDeviceName(uint32_t nCreator) const = 0;
 };
 
 class CHistory : public CErrorHandler {
@@ -77,6 +79,13 @@ public:
     uint32_t Signature(char* szBuffer, uint32_t nSize);
     // Traces up to n entries, newest first.
     void Dump(const char* szTitle, uint32_t n);
+    // Writes every entry, newest first, as a line of text to szPath; error 7 for an empty log.
+    bool Dump(const char* szPath);
+    // Collects cursors on the entries from the newest back to the first one whose sequence is
+    // below nSequenz (all for 0) into m_aHistoryEntries. Error 8 for a non-zero sequence on an
+    // empty log, or when no older entry follows (all entries are collected then).
+    bool GoBackToSequenz(uint32_t nSequenz);
+    void ResetMergeData() { m_aHistoryEntries.clear(); }
 
     uint32_t nEntries() { Flatten(); return m_nAnz; }
     uint32_t nSize() { Flatten(); return m_nSize; }
@@ -87,6 +96,7 @@ public:
     CHistoryEntry EntryAt(uint32_t i);
 
     CHistoryEntry m_AktHistroyEntry;
+    std::vector<CHistoryEntry> m_aHistoryEntries;  // cursors collected by GoBackToSequenz
 
 private:
     // Puts the pending entry in front of the buffer; false (nothing changed) on failure.

@@ -138,6 +138,7 @@ public:
     // CHistoryOwner
     uint32_t nHistoryCreator() const override { return m_nAktUserDevice; }
     uint32_t nHistorySequenz() const override { return m_db->header.m_nAktSequenz; }
+    std::string sHistoryDeviceName(uint32_t nCreator) const override;
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);

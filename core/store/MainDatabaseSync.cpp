@@ -77,6 +77,11 @@ char* CMainDatabase::UserDeviceString(uint32_t nUserDevice, uint32_t* pnUserLen)
     return ExternCopy(sUser + sDevice);
 }
 
+std::string CMainDatabase::sHistoryDeviceName(uint32_t nCreator) const {
+    const CUserDeviceEntry* pDevice = m_db->devices.Find(nCreator & 0xFFFF);
+    return pDevice ? pDevice->sName : sFormatC("%d NotValid", nCreator & 0xFFFF);
+}
+
 uint32_t CMainDatabase::InQueueAdd() {
     CStoreLockGuard guard(m_lock, "InQueueAdd");
     Tracer().Write(21, "CMainDatabase::InQueueAdd");

@@ -210,6 +210,34 @@ TEST_F(CHistoryTest, DumpStopsAtTheLastEntry) {
     EXPECT_EQ(m_log.nEntries(), 2u);
 }
 
+TEST_F(CHistoryTest, GoBackToSequenzCollectsTheNewerEntries) {
+    EXPECT_TRUE(m_log.GoBackToSequenz(0)) << "an empty log is fine without a sequence";
+    EXPECT_FALSE(m_log.GoBackToSequenz(3));
+    EXPECT_EQ(m_log.nLastError(), eInvalidState);
+    for (uint32_t nSequenz = 1; nSequenz <= 4; ++nSequenz) m_log.New(D::User, D::Add, nSequenz, nSequenz);
+    m_log.GetTempBufferSize();
+    ASSERT_TRUE(m_log.GoBackToSequenz(3));
+    ASSERT_EQ(m_log.m_aHistoryEntries.size(), 2u);
+    EXPECT_EQ(m_log.m_aHistoryEntries[1].m_HistroyEntry.m_nAktSequenz, 3u);
+    EXPECT_FALSE(m_log.GoBackToSequenz(1)) << "no older entry follows";
+    EXPECT_EQ(m_log.m_aHistoryEntries.size(), 4u);
+    ASSERT_TRUE(m_log.GoBackToSequenz(0));
+    EXPECT_EQ(m_log.m_aHistoryEntries.size(), 4u);
+}
+
+TEST_F(CHistoryTest, FileDumpWritesOneLinePerEntry) {
+    EXPECT_FALSE(m_log.Dump("/dump.txt"));
+    EXPECT_EQ(m_log.nLastError(), eInvalidData);
+    m_log.New(D::Schlagwoerter, D::Add, 1, 1);
+    m_log.m_AktHistroyEntry.AddTabColumn(1, "Rechnung", nullptr);
+    m_log.New(D::DocuFile, D::Add, 2, 2);
+    m_log.GetTempBufferSize();
+    ASSERT_TRUE(m_log.Dump("/dump.txt")) << m_log.sLastError();
+    EXPECT_EQ(m_env.sFileContent("/dump.txt"),
+              "2\t02.01.2026 03:04:05\t\tDocuFile\tAdd\t2\tDokument hinzugef\xC3\xBCgt\n"
+              "1\t02.01.2026 03:04:05\t\tSchlagw\xC3\xB6rter\tAdd\t1\tSchlagwort:Rechnung");
+}
+
 TEST_F(CHistoryTest, LoadRefusesDamagedBuffersAndKeepsItsContents) {
     m_log.New(D::Schlagwoerter, D::Update, 1, 1);
     m_log.m_AktHistroyEntry.AddTabColumn(1, "neu", "alt");
