@@ -1,0 +1,122 @@
+// CHistory: the change log of the main database. Writers open an entry with New, add records to
+// the pending entry (m_AktHistroyEntry) and leave it pending; it is folded into the byte buffer
+// (entries back to back, newest first) by the next New, by Save or by GetTempBufferSize.
+// One global instance, HistroyLogger(); the main database stores it as one block:
+// u32 archive-file count, u32 entry count, u32 buffer size n, n bytes.
+//
+// Threads: the lock (the main database's, shared through ShareLock) guards the buffer while an
+// entry is folded in; writers that run on workers (page records) take it through New and
+// AddDocuFileInfo. Failures set this object's last error and return false.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/foundation/ErrorHandler.h"
+#include "core/store/HistoryEntry.h"
+#include "core/store/StoreLock.h"
+
+class CEnv;
+class CSerializer;
+
+// What the log asks of its database: the creator value and sequence of new entries.
+class CHistoryOwner {
+public:
+    virtual ~CHistoryOwner() = default;
+    virtual uint32_t nHistoryCreator() const = 0;
+    virtual uint32_t nHistorySequenz() const = 0;
+    // The device name of a creator value, for the file dump.
+    virtual std::string sHistoryDeviceName(uint32_t nCreator) const = 0;
+};
+
+class CHistory : public CErrorHandler {
+public:
+    explicit CHistory(CEnv* pEnv = nullptr);
+    ~CHistory() override;
+    CHistory(const CHistory&) = delete;
+    CHistory& operator=(const CHistory&) = delete;
+
+    // The owner gives creator and sequence of new entries (null: 0 for both); the lock replaces
+    // the log's own (null: back to its own). Both must outlive their use here.
+    void SetOwner(const CHistoryOwner* pOwner) { m_pOwner = pOwner; }
+    void ShareLock(CStoreLock* pLock) { m_pLock = pLock ? pLock : &m_ownLock; }
+    void SetEnv(CEnv* pEnv) { m_pEnv = pEnv; }
+
+    // Folds a pending entry into the buffer and opens a new one (sequence 0: the owner's).
+    bool New(uint32_t nObjectType, uint32_t nChangeType, uint32_t nKey, uint32_t nSequenz);
+    // Appends a page record to a pending DocuFile entry; error 8 otherwise.
+    bool AddDocuFileInfo(uint8_t nKind, uint16_t nPage, uint32_t nParameter);
+    // Drops the pending entry.
+    void RemoveLast();
+    // Takes back the last opened entry, pending or already folded into the buffer (a change whose
+    // save failed).
+    void TakeBackLast();
+    bool Create();
+    void Close() { Create(); }
+
+    // Replaces the contents with the block at the read position. The buffer is checked whole:
+    // every entry inside it, the entry count matching, every record inside its payload, text
+    // records ending in their NUL (error 7 otherwise); short reads are error 1. On failure the
+    // log keeps its previous contents.
+    bool Load(CSerializer& serializer);
+    // Folds the pending entry in, then writes the block. False when any step fails.
+    bool Save(CSerializer& serializer);
+    // Folds the pending entry in and returns the bytes a following Save needs (0 on failure).
+    uint32_t GetTempBufferSize();
+    // Hands the contents to target (whose own are dropped); this log is empty afterwards.
+    void MoveTo(CHistory& target);
+
+    // Inserts the pending entry by time, as an initial load of an existing database does (see
+    // History.cpp); an IndexData entry is preceded by an empty DocuFile header. Always true.
+    bool WriteUrladen(uint32_t nCreator, uint32_t nTime, bool bAsUpdate);
+    // Gives the pending entry and the newest entries without creator the value.
+    bool SetUserDevice(uint32_t nCreator);
+    // Sequence of the newest entry, 1 for an empty log.
+    uint32_t GetLastSequenz();
+    // Writes "%d%s" (time of the second-oldest entry, coded payload bytes) into szBuffer and
+    // returns the complement of that time.
+    uint32_t Signature(char* szBuffer, uint32_t nSize);
+    // Traces up to n entries, newest first.
+    void Dump(const char* szTitle, uint32_t n);
+    // Writes every entry, newest first, as a line of text to szPath; error 7 for an empty log.
+    bool Dump(const char* szPath);
+    // Collects cursors on the entries from the newest back to the first one whose sequence is
+    // below nSequenz (all for 0) into m_aHistoryEntries. Error 8 for a non-zero sequence on an
+    // empty log, or when no older entry follows (all entries are collected then).
+    bool GoBackToSequenz(uint32_t nSequenz);
+    void ResetMergeData() { m_aHistoryEntries.clear(); }
+
+    uint32_t nEntries() { Flatten(); return m_nAnz; }
+    uint32_t nSize() { Flatten(); return m_nSize; }
+    uint32_t nAnzNew() const { return m_nAnzNew; }
+    // The buffer (newest entry first); valid until the next change.
+    const uint8_t* pBuffer() { Flatten(); return m_pHistory; }
+    // A cursor on the i-th entry from the newest (i < nEntries()).
+    CHistoryEntry EntryAt(uint32_t i);
+
+    CHistoryEntry m_AktHistroyEntry;
+    std::vector<CHistoryEntry> m_aHistoryEntries;  // cursors collected by GoBackToSequenz
+
+private:
+    // Puts the pending entry in front of the buffer; false (nothing changed) on failure.
+    bool FoldPending();
+    // Ends an initial load: the staged entries become the buffer.
+    void Flatten();
+    void FreeBuffer();
+
+    CEnv* m_pEnv;
+    const CHistoryOwner* m_pOwner = nullptr;
+    CStoreLock m_ownLock{"HistoryLog Lock"};
+    CStoreLock* m_pLock = &m_ownLock;
+    uint32_t m_nArchiveFiles = 0;
+    uint32_t m_nSize = 0;
+    uint32_t m_nAnz = 0;
+    uint32_t m_nAnzNew = 0;
+    uint8_t* m_pHistory = nullptr;  // malloc'ed; entries newest first
+    // Entries of an initial load, oldest first, while one is running (see WriteUrladen).
+    std::vector<std::vector<uint8_t>> m_urladen;
+};
+
+// The global log, built on first use and never destroyed.
+CHistory& HistroyLogger();

@@ -1,0 +1,173 @@
+// CMainDatabase: the document index of the store: rows, the lists they point into, users and
+// devices, the inbound queue, the address block and the change history, all kept in memory and
+// written whole to "<base>/database/MainDB.dat" (layout in MainDBFormat.h) by every saving
+// operation, through the serializer's safe save with a ".bak" copy. Also keeps the sync state
+// "<base>/ClientState.DAT" and the cloud upload state of the header.
+//
+// One global instance, MainDatabase(); it registers itself as the error publisher, so its last
+// error is the core's published one. Its lists report index errors on it.
+//
+// Threads: one lock (CStoreLock "LockDB") guards the content, the history log and the address
+// block. Every public operation takes it; the host may hold it across calls with
+// LockDB("App") and then call operations on the same thread. Results that are texts are
+// allocated with ExternDataAlloc; the caller frees them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/foundation/ErrorPublisher.h"
+#include "core/foundation/InstallationIdent.h"
+#include "core/foundation/Serializer.h"
+#include "core/store/DocSyncState.h"
+#include "core/store/History.h"
+#include "core/store/MainDBContent.h"
+#include "core/store/StoreLock.h"
+
+class CDeviceConfigStorage;
+
+// One queue entry as the host receives it (20 bytes).
+struct ReturnInQueueRow {
+    uint32_t AccessKey;  // 0: no such entry
+    uint32_t Added;
+    uint32_t Opened;
+    uint32_t Retry;
+    int32_t nUserLen;    // UTF-8 characters of the user part of the creator text
+};
+
+class CMainDatabase : public CSerializer, public CErrorPublisher, public CHistoryOwner {
+public:
+    // Null arguments mean the real environment, the global history log and device configuration;
+    // given ones must outlive the database.
+    explicit CMainDatabase(CEnv* pEnv = nullptr, CHistory* pHistory = nullptr, CDeviceConfigStorage* pConfig = nullptr);
+    ~CMainDatabase() override;
+
+    // --- Lifecycle ---
+    void SetBasePath(const char* szBasePath, const char* szGeraet, const char* szUser);
+    // A new, empty database with the default document types and user and device 1, saved and
+    // loaded again.
+    bool Create();
+    // Reads the file (versions 10000 to 10007; up to 10004 the history is rebuilt and the file
+    // saved at once as 10007). szUser, when set, replaces the user name; nPasswordStore 5 means
+    // not encrypted, 255 keeps the mode of the crypto object. On failure (error 7 for damaged
+    // data, 21 for a version outside 10000..10007, 1 for a block that does not read) the
+    // database stays as it was before the call.
+    bool Load(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore);
+    // Writes the whole database. False (the previous file stays) when any block or the close fails.
+    bool Save();
+    // Frees the content; header and names stay.
+    void Close();
+    bool CreateDir(const char* szSubPath);
+    void AddDefaultDokuTypes();
+    uint32_t GetNewKey();
+    bool LockDB(const char* szHolder);
+    bool UnLockDB(const char* szHolder);
+    void ReadDBStatistik(uint32_t& nRows, uint32_t& nDeleted, uint32_t& nDokuTypes, uint32_t& nTags, uint32_t& nAdressen);
+    void GetDocsPages(uint32_t& nRows, uint32_t& nPages);
+
+    // --- Rows ---
+    // Rebuilds the live-row count per document type; error 7 without types or for a bad type.
+    bool BuildDocTypeCount();
+    // "%X_%X_%X_%X.DAT" (key, owner, 0, revision). False for a deleted row (bDeleted set) or a
+    // key outside the rows (error 7, empty buffer).
+    bool GetDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, bool& bDeleted);
+    char* GetDocFilename(uint32_t nKey);
+
+    // --- Users, devices ---
+    // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
+    bool SetUniqueDeviceName(const char* szUnique, uint32_t nDevices, bool bSetNew, bool& bNeedSave);
+    // The user's name followed by the device's name ("%d NotValid" for unknown ids);
+    // *pnUserLen receives the UTF-8 characters of the user part.
+    char* UserDeviceString(uint32_t nUserDevice, uint32_t* pnUserLen);
+
+    // --- Inbound queue ---
+    // Adds an entry and saves; its key, or 0 (entry and history entry taken back) on failure.
+    uint32_t InQueueAdd();
+    // The entry at a 1-based position and its creator text; key 0 and null when there is none.
+    char* InQueueGet(uint32_t nPosition, ReturnInQueueRow* pRow);
+    // Marks the entry opened and saves; its file name "%X_%X.DAT", or an empty text.
+    char* InQueueOpen(uint32_t nKey);
+    bool InQueueSetRetry(uint32_t nKey, uint32_t nRetry);
+    // Writes the receipt "<base>/queueCloudUploadCache/%X_%X.REO" (the document key), then takes
+    // the entry out of the queue and saves; a failure keeps the entry.
+    bool InQueueRemove(uint32_t nKey, uint32_t nDocKey);
+
+    // --- Sync state ---
+    bool AktivateUpload(uint32_t nNewSyncMode, uint32_t nAktSyncMode);
+    // The next live document to upload, copied (documents kept locally) or moved into
+    // "/cloudUploadCache" (created when missing); the path where it now is, or null.
+    char* NextDocToUpLoad();
+    char* GetNextDocToLoad(uint32_t* pnKey);
+    bool DocToLoadLoaded(uint32_t nKey);
+    CDocSyncState& SyncState() { return m_SyncState; }
+
+    // --- Cloud upload state ---
+    bool SetCloudUpload(const char* szFileId, const char* szRevision, uint32_t nTime, uint32_t nProvider);
+    char* GetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdate, uint32_t* pnProvider, uint32_t* pnSaves);
+
+    // --- Installation identity (numbers read or made on first use in the base folder) ---
+    // The anonymous identifier from the history signature; null on failure.
+    char* GetAnonymousIdent();
+    // The document key text of a row written into PDFs; null on failure.
+    char* GetUniqueKey(uint32_t nKey);
+    // The key inside a document key text, or a negative value (malformed, other installation).
+    int32_t GetAccessKeyFromUniqueKey(const char* szText);
+
+    // --- History initial load ---
+    bool HistoryUrladen();
+    bool HistoryUrladenIndex();
+
+    // --- Content (read by the operations built on the database; hold the lock) ---
+    SMainDBContent& Content() { return *m_db; }
+    CDBHeader& Header() { return m_db->header; }
+    CHistory& History() { return m_history; }
+    uint32_t nAktUserDevice() const { return m_nAktUserDevice; }
+    uint32_t nLastKey() const { return m_nLastKey; }
+    const std::vector<uint32_t>& DokuTypCounts() const { return m_DokuTypAnz; }
+    const std::string& sBasePathText() const { return m_sBasePath; }
+    const std::string& sGeraet() const { return m_sGeraet; }
+    const std::string& sUser() const { return m_sUser; }
+
+    // CErrorPublisher: the published error is this object's last error.
+    void PublishError(uint32_t nCode, const char* szText) override;
+    uint32_t ReadPublishedError(char* szOut, size_t nOutSize) override;
+    std::string sBasePath() override;
+    // CHistoryOwner
+    uint32_t nHistoryCreator() const override { return m_nAktUserDevice; }
+    uint32_t nHistorySequenz() const override { return m_db->header.m_nAktSequenz; }
+    std::string sHistoryDeviceName(uint32_t nCreator) const override;
+
+private:
+    bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);
+    bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
+    bool MigrateHistory(uint32_t nOldVersion);
+    bool WriteContent();
+    uint32_t nNow();
+    CDeviceConfigStorage& Config();
+    std::string sPath(const char* szFolder, const std::string& sName = "") const;
+    bool MoveToUpload(const std::string& sFrom, const std::string& sTo);
+    bool LoadIdent();
+
+    CHistory& m_history;
+    CDeviceConfigStorage* m_pConfig;
+    CStoreLock m_lock{"LockDB"};
+    std::string m_sBasePath;
+    std::string m_sGeraet;
+    std::string m_sUser;
+    std::unique_ptr<SMainDBContent> m_db;
+    uint32_t m_nLastKey = 0;
+    uint32_t m_nAktUserDevice = 0;
+    uint32_t m_nDeleted = 0;
+    uint32_t m_nTotalPages = 0;
+    std::vector<uint32_t> m_DokuTypAnz;
+    CDocSyncState m_SyncState;
+    CInstallationIdent m_Ident;
+    std::string m_sIdentBase;  // base folder the identity numbers were read from
+    std::mutex m_publishMutex;  // guards the published error fields and m_sBasePath for readers
+};
+
+// The global database, built on first use (registered as the error publisher), never destroyed.
+CMainDatabase& MainDatabase();

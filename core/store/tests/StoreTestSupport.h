@@ -1,0 +1,51 @@
+// Helpers for the store tests: write through a CSerializer into bytes, and read bytes back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/foundation/Serializer.h"
+#include "core/foundation/testing/MemEnv.h"
+
+namespace store_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// What writer wrote through a plain serializer.
+inline Bytes Written(const std::function<bool(CSerializer&)>& writer, bool* pbOk = nullptr) {
+    CMemEnv env;
+    CSerializer out("/out.bin", false, &env);
+    bool bOk = out.OpenWrite(0) && writer(out);
+    bOk = out.Close(false) && bOk;
+    if (pbOk) *pbOk = bOk;
+    Bytes bytes;
+    (void)env.ReadFileToBytes("/out.bin", &bytes);
+    return bytes;
+}
+
+// Runs reader on a serializer over the bytes; *pnLeft receives the bytes it left unread.
+inline bool ReadBack(const Bytes& bytes, const std::function<bool(CSerializer&)>& reader,
+                     std::string* psError = nullptr, uint64_t* pnLeft = nullptr) {
+    CSerializer in;
+    if (!in.OpenRead(bytes.data(), static_cast<uint32_t>(bytes.size()))) return false;
+    const bool bOk = reader(in);
+    if (psError) *psError = in.sLastError();
+    if (pnLeft) *pnLeft = in.nBytesLeft();
+    return bOk;
+}
+
+inline void PutU32(Bytes& b, uint32_t n) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(n >> (8 * i)));
+}
+inline void PutU16(Bytes& b, uint16_t n) {
+    b.push_back(static_cast<uint8_t>(n));
+    b.push_back(static_cast<uint8_t>(n >> 8));
+}
+inline void PutText(Bytes& b, const std::string& s, bool bNul = false) {
+    b.insert(b.end(), s.begin(), s.end());
+    if (bNul) b.push_back(0);
+}
+
+}  // namespace store_test
