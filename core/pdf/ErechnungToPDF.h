@@ -3,7 +3,7 @@
 //
 // The template language: a line end is a new line; "<<Parent.Element>>" a value; "[Parent.Element:
 // body]" the body once per Element inside Parent (values in the body are read within that item);
-// "{tab N}" the tab of the next text (Part of the text writer's tabs); "{line A-B}" a rule; "((...))"
+// "{tab N}" the tab of the next text (as CeAPDFWriterText::AddText takes it); "{line A-B}" a rule; "((...))"
 // an optional group, written only when one of its values was found; everything else is literal
 // text. Names are the CII local names of the element tables; other syntaxes map them row by row.
 // One object per thread; the writer is not owned and is closed by the caller.
