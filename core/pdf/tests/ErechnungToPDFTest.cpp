@@ -185,6 +185,20 @@ TEST(CErechnungToPDFTest, RefusesWhatTheReaderRefuses)
     EXPECT_STREQ(renderer.sLastError(), "Die Datei /nonexistent/t.txt kann nicht ge\xC3\xB6\x66\x66net werden");
 }
 
+// Whatever prefixes the invoice uses, or none, and however its root tag is broken over lines.
+TEST(CErechnungToPDFTest, AcceptsCIIWithAnyPrefix)
+{
+    const std::string sNoPrefix = std::regex_replace(kCII, std::regex("(</?)(rsm|ram|udt):"), "$1");
+    const std::string sOtherPrefix = std::regex_replace(kCII, std::regex("(</?)(rsm|ram|udt):"), "$1x:");
+    for (const std::string& sXML : {sNoPrefix, sOtherPrefix})
+    {
+        const SRender r = Render("<<ExchangedDocument.ID>> <<ExchangedDocument.IssueDateTime>>", sXML);
+        ASSERT_TRUE(r.bOpened) << r.sError;
+        EXPECT_TRUE(r.bParsed) << r.sError;
+        EXPECT_EQ(Shown(r.sPage), "R-4711| |03.07.2024|");
+    }
+}
+
 TEST(CErechnungToPDFTest, MimeExtensions)
 {
     EXPECT_STREQ(CErechnungToPDF::GetExtensionFromMime("Application/PDF"), ".pdf");
