@@ -283,7 +283,8 @@ bool CeAPDFWriter::WriteStatblock(bool bTextPages)
         return false;
     if (bEmbedded && !PutFormat("/AF [%d 0 R]\r\n/Names << /EmbeddedFiles << /Names [", nFileSpecObject))
         return false;
-    if (bEmbedded && !(PutString("Velunora.xml") && PutFormat(" %d 0 R] >> >>\r\n", nFileSpecObject)))
+    if (bEmbedded && !(PutString(nExchangeFormat == kEInvoice ? "E-Rechnung.xml" : "Velunora.xml") &&
+                       PutFormat(" %d 0 R] >> >>\r\n", nFileSpecObject)))
         return false;
     if (!Put("/Pages 2 0 R"))
         return false;

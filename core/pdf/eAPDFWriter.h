@@ -87,6 +87,9 @@ protected:
 
     // The head, once; bTextPages: two objects per page instead of three.
     bool WriteStatblock(bool bTextPages);
+    // One page of text (CeAPDFWriterText): the head with the font when not yet written, the page
+    // object of dWidth x dHeight points using font /F1, and sContent as its content stream.
+    bool AddTextPage(std::string_view sContent, double dWidth, double dHeight);
     // Ends the previous object and begins the next: "<n> 0 obj", then "<< /Type /<type> " unless
     // the type is empty.
     bool AddObject(const char* pType);

@@ -1,0 +1,55 @@
+// CXMLExtractor: reads the payment fields of an e-invoice (CII, UBL 2 Invoice, ZUGFeRD 1) into its
+// CAnalyzeData part, and finds such an invoice inside the streams of a PDF. The document-level
+// collector owns one and calls GetType, then ExtractText. One object per thread.
+#pragma once
+
+#include <string>
+
+#include "core/foundation/ErrorHandler.h"
+#include "core/pdf/AnalyzeData.h"
+#include "core/pdf/EInvoiceValue.h"
+#include "core/pdf/XMLTree.h"
+
+class CXMLExtractor : public CErrorHandler, public CAnalyzeData
+{
+public:
+    CXMLExtractor();
+
+    // The syntax of the first nLength bytes (enEInvoiceType), also stored for ExtractText: an XMP
+    // packet ("<?xpacket") is 0; ":CrossIndustryDocument" 3; else
+    // "GuidelineSpecifiedDocumentContextParameter" 1; else the UBL Invoice namespace 2; else 0.
+    // Byte-exact tests; never fails.
+    int GetType(const char* pXML, int nLength);
+    int nType() const { return m_nType; }
+
+    // Reads the fields of the stored type from a copy of the nLength bytes into the record
+    // (fields not found keep their value). False, last error 7, for an unknown type
+    // ("XML keine gültigen XRechnungsdaten"), a root that is not the type's, or XML that does not
+    // parse.
+    bool ExtractText(const char* pXML, int nLength);
+
+    // One value of the text last read by ExtractText: element within parent, formatted as the
+    // record stores it. Not found or malformed: last error 7, false.
+    bool GetValueFromXML(std::string& sValue, const std::string& sParent, const std::string& sElement);
+
+    // The parent and element of a row (0 to kEInvoiceRows - 1) of the stored type's table; false
+    // for another row or type 0.
+    bool GetTextEntry(int nRow, std::string& sParent, std::string& sElement) const;
+
+    // Offset of the first occurrence of pText within the first nSize bytes of pData; -1 when
+    // absent, 0 for an empty text.
+    static long FindStringInBuffer(const char* pData, const char* pText, unsigned long nSize);
+
+    // Clears the record and reads the first e-invoice found in the PDF's streams (deflated
+    // streams are inflated up to kMaxInflated bytes each). False when no stream holds one, or the
+    // result of ExtractText for the one found.
+    bool ReadZUGFeRD(const char* pPDF, int nSize);
+    static constexpr size_t kMaxInflated = 64u << 20;
+
+private:
+    bool ReadRow(int nRow, std::string& sValue, int nScope = -1);
+
+    int m_nType = eEInvoiceUnknown;
+    std::string m_sXML; // owned copy of the text being read
+    CXMLTree m_Tree;
+};
