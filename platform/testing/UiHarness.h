@@ -31,7 +31,7 @@ class UiHarness : public ::testing::Test {
   static constexpr int kWindowWidth = 390;
   static constexpr int kWindowHeight = 844;
 
- protected:
+ public:
   UiHarness();
   ~UiHarness() override;
   static void SetUpTestSuite();
