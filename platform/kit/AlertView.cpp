@@ -1,5 +1,7 @@
 #include "platform/kit/AlertView.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -57,9 +59,10 @@ void AlertView::addAction(const QString& title, ActionStyle style, const QString
     button->setPalette(palette);
   }
   // The cancel action of a sheet goes last, as on the phone.
-  if (m_style == Style::ActionSheet && style != ActionStyle::Cancel && !m_actions.isEmpty() &&
-      m_actions.last().style == ActionStyle::Cancel) {
-    m_buttons->insertWidget(m_buttons->count() - 1, button);
+  const auto cancels = std::count_if(m_actions.begin(), m_actions.end(),
+                                     [](const Action& a) { return a.style == ActionStyle::Cancel; });
+  if (m_style == Style::ActionSheet && style != ActionStyle::Cancel) {
+    m_buttons->insertWidget(m_buttons->count() - static_cast<int>(cancels), button);
   } else {
     m_buttons->addWidget(button);
   }

@@ -14,7 +14,7 @@ Screen::Screen(QWidget* parent) : QWidget(parent) {
 
 Screen::~Screen() {
   // Items on loan to the navigation bar are not our children then; they go with their screen.
-  for (QWidget* item : m_leftItems + m_rightItems) delete item;
+  for (const auto& item : m_leftItems + m_rightItems) delete item.data();
   delete m_titleView.data();
 }
 
@@ -33,18 +33,30 @@ void Screen::setTitleView(QWidget* view) {
 
 namespace {
 
-void adopt(Screen* screen, QList<QWidget*>& mine, const QList<QWidget*>& items) {
-  for (QWidget* old : mine) {
-    if (!items.contains(old)) delete old;
+void adopt(Screen* screen, QList<QPointer<QWidget>>& mine, const QList<QWidget*>& items) {
+  for (const auto& old : mine) {
+    if (old && !items.contains(old.data())) delete old.data();
   }
-  mine = items;
+  mine.clear();
   for (QWidget* item : items) {
     if (!item->parent()) item->setParent(screen);
     item->hide();
+    mine.append(item);
   }
 }
 
+QList<QWidget*> alive(const QList<QPointer<QWidget>>& items) {
+  QList<QWidget*> result;
+  for (const auto& item : items) {
+    if (item) result.append(item);
+  }
+  return result;
+}
+
 }  // namespace
+
+QList<QWidget*> Screen::leftBarItems() const { return alive(m_leftItems); }
+QList<QWidget*> Screen::rightBarItems() const { return alive(m_rightItems); }
 
 void Screen::setLeftBarItems(const QList<QWidget*>& items) {
   adopt(this, m_leftItems, items);
@@ -70,8 +82,8 @@ NavigationContainer* Screen::navigationContainer() const {
   return nullptr;
 }
 
-void Screen::present(Screen* screen, bool animated, std::function<void()> completion) {
-  Presenter::present(this, screen, animated, std::move(completion));
+bool Screen::present(Screen* screen, bool animated, std::function<void()> completion) {
+  return Presenter::present(this, screen, animated, std::move(completion));
 }
 
 void Screen::dismiss(bool animated, std::function<void()> completion) {

@@ -31,9 +31,9 @@ class Screen : public QWidget {
   void setTitle(const QString& title);
   QWidget* titleView() const { return m_titleView; }
   void setTitleView(QWidget* view);
-  QList<QWidget*> leftBarItems() const { return m_leftItems; }
+  QList<QWidget*> leftBarItems() const;
   void setLeftBarItems(const QList<QWidget*>& items);
-  QList<QWidget*> rightBarItems() const { return m_rightItems; }
+  QList<QWidget*> rightBarItems() const;
   void setRightBarItems(const QList<QWidget*>& items);
   bool hidesBackButton() const { return m_hidesBackButton; }
   void setHidesBackButton(bool hides);
@@ -47,7 +47,7 @@ class Screen : public QWidget {
   PresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
   void setModalPresentationStyle(PresentationStyle style) { m_presentationStyle = style; }
   // Presents screen over this one (Presenter::present); the completion runs after the transition.
-  void present(Screen* screen, bool animated, std::function<void()> completion = {});
+  bool present(Screen* screen, bool animated, std::function<void()> completion = {});
   // Dismisses the screen this one presents, or else this screen (or the presented screen holding it).
   void dismiss(bool animated, std::function<void()> completion = {});
 
@@ -76,8 +76,9 @@ class Screen : public QWidget {
 
   QString m_title;
   QPointer<QWidget> m_titleView;
-  QList<QWidget*> m_leftItems;
-  QList<QWidget*> m_rightItems;
+  // Weak: an item on loan to the bar may go with the bar.
+  QList<QPointer<QWidget>> m_leftItems;
+  QList<QPointer<QWidget>> m_rightItems;
   bool m_hidesBackButton = false;
   bool m_loaded = false;
   PresentationStyle m_presentationStyle = PresentationStyle::FullScreen;

@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "platform/coreapi/StubCore.h"
 #include "platform/kit/Gestures.h"
 #include "platform/runtime/ManualClock.h"
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class AlertView;
 class NavigationContainer;
