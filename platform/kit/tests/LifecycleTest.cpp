@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "RecordingScreen.h"
+#include "platform/kit/Appearance.h"
+#include "platform/kit/DeviceTraits.h"
+#include "platform/kit/NavigationBar.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
@@ -162,6 +165,39 @@ TEST_F(LifecycleTest, ScreensLeavingTheStackAreDestroyedAfterTheirTransition) {
   EXPECT_TRUE(b.isNull());
   EXPECT_TRUE(c.isNull());
   EXPECT_EQ(container->screens(), QList<Screen*>{root});
+}
+
+}  // namespace
+
+namespace {
+
+class TraitScreen : public Screen {
+ public:
+  QStringList calls;
+
+ protected:
+  void traitCollectionDidChange() override { calls.append("traitCollectionDidChange"); }
+  void viewWillTransition(const QSize& size) override {
+    calls.append(QString("viewWillTransition %1x%2").arg(size.width()).arg(size.height()));
+  }
+  void viewDidLayoutSubviews() override { calls.append("viewDidLayoutSubviews"); }
+};
+
+TEST_F(LifecycleTest, AppearanceChangeIsATraitChangeAndResizeASizeTransition) {
+  auto* screen = new TraitScreen();
+  container->push(screen, false);
+  screen->calls.clear();
+  Appearance::instance().setStyle(Appearance::Style::Dark);
+  Appearance::instance().setStyle(Appearance::Style::Dark);  // no change, no call
+  EXPECT_EQ(screen->calls, QStringList{"traitCollectionDidChange"});
+  EXPECT_EQ(SystemColors::color(SystemColor::Background), QColor(0, 0, 0));
+  screen->calls.clear();
+  window()->resize(kWindowHeight, kWindowWidth);
+  runUntilIdle();
+  const int contentHeight = kWindowWidth - NavigationBar::kHeight;
+  EXPECT_EQ(screen->calls, (QStringList{QString("viewWillTransition %1x%2").arg(kWindowHeight).arg(contentHeight),
+                                        "viewDidLayoutSubviews"}));
+  EXPECT_EQ(DeviceTraits::orientation(screen), InterfaceOrientation::Landscape);
 }
 
 }  // namespace

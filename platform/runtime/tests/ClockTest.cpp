@@ -1,3 +1,4 @@
+#include <QTest>
 #include <QVariantAnimation>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/ManualClock.h"
+#include "platform/runtime/RealClock.h"
 #include "platform/testing/UiHarness.h"
 
 namespace {
@@ -76,6 +78,27 @@ TEST_F(ClockTest, AnimationsFollowTheManualClock) {
   advance(100);
   EXPECT_EQ(fade.state(), QAbstractAnimation::Stopped);
   EXPECT_DOUBLE_EQ(fade.currentValue().toDouble(), 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClockTest, RealClockTimersAreBoundToTheirContextAndCancellable) {
+  RealClock real;
+  QObject kept;
+  auto dropped = std::make_unique<QObject>();
+  std::vector<std::string> ran;
+  real.after(0, &kept, [&] { ran.push_back("kept"); });
+  real.after(0, dropped.get(), [&] { ran.push_back("dropped"); });
+  real.after(0, &kept, [&] { ran.push_back("cancelled"); }).cancel();
+  real.after(0, &kept, [&] { ran.push_back("last"); });
+  dropped.reset();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 2; }, 5000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"kept", "last"}));
+  const qint64 before = real.nowMs();
+  real.sleepFor(1);
+  EXPECT_GE(real.nowMs(), before + 1);
 }
 
 }  // namespace
