@@ -73,6 +73,7 @@ TEST_F(PresenterTest, AlertActionIsTappedByIdentifierAndRunsAfterTheDismissal) {
   EXPECT_EQ(alert()->alertTitle(), "Error");
   EXPECT_EQ(alert()->actionIdentifiers(), (QStringList{"cancelAction", "errorOkAction"}));
   EXPECT_FALSE(log.contains("A.viewWillDisappear")) << "an alert leaves the screen under it on screen";
+  EXPECT_FALSE(alertView->triggerAction("nope"));
 
   tap("errorOkAction");
   tap("errorOkAction");  // a second tap while it goes does nothing
@@ -80,7 +81,6 @@ TEST_F(PresenterTest, AlertActionIsTappedByIdentifierAndRunsAfterTheDismissal) {
   advance(Presenter::kTransitionMs);
   EXPECT_EQ(log.filter("ok").size(), 1);
   EXPECT_EQ(alert(), nullptr);
-  EXPECT_FALSE(alertView->triggerAction("nope"));
 }
 
 TEST_F(PresenterTest, SheetSitsAtTheBottomOnAPhoneAndBesideItsSourceOnAPad) {
