@@ -48,6 +48,7 @@ void NavigationContainer::setNavigationBarHidden(bool hidden) {
 
 bool NavigationContainer::push(Screen* screen, bool animated) {
   if (!screen || isInteractivePopRunning() || screens().contains(screen)) return false;
+  finishRunningTransition();
   transitionTo(screens() << screen, animated, true, false);
   return true;
 }

@@ -96,12 +96,24 @@ TEST_F(LifecycleTest, AnimatedTransitionsCompleteOnTheClock) {
   EXPECT_TRUE(log.contains("B.viewDidAppear"));
   EXPECT_EQ(topScreen()->objectName(), "B");
 
+  // A push during a running push completes the running one first.
+  log.clear();
+  container->push(screen("C"), true);
+  advance(100);
+  container->push(screen("D"), true);
+  EXPECT_EQ(log.mid(0, 5), (QStringList{"C.viewDidLoad", "B.viewWillDisappear", "C.viewWillAppear",
+                                        "B.viewDidDisappear", "C.viewDidAppear"}));
+  advance(NavigationContainer::kTransitionMs - 101);
+  EXPECT_FALSE(log.contains("D.viewDidAppear"));
+  advance(101);
+  EXPECT_EQ(log.last(), "D.viewDidAppear");
+
   log.clear();
   root->present(screen("P"), true);
   advance(Presenter::kTransitionMs - 1);
-  EXPECT_EQ(log, (QStringList{"P.viewDidLoad", "B.viewWillDisappear", "P.viewWillAppear"}));
+  EXPECT_EQ(log, (QStringList{"P.viewDidLoad", "D.viewWillDisappear", "P.viewWillAppear"}));
   advance(1);
-  EXPECT_EQ(log.mid(3), (QStringList{"B.viewDidDisappear", "P.viewDidAppear"}));
+  EXPECT_EQ(log.mid(3), (QStringList{"D.viewDidDisappear", "P.viewDidAppear"}));
 }
 
 TEST_F(LifecycleTest, CancelledInteractivePopKeepsTheStackAndReportsNoCompletedPop) {
