@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up, build and every test, from a clean clone: the project's one test command.
-# A second pass builds the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs=$(nproc)
@@ -10,8 +10,11 @@ bash "$root/tools/setup-debian.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# The ui tests run offscreen; screenshots must also work on a real X server.
+VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
+  "$root/build/platform/testing/platform_testing_tests" --gtest_filter='UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
 
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'unit|ui'

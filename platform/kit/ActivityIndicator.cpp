@@ -1,0 +1,72 @@
+#include "platform/kit/ActivityIndicator.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+#include "platform/kit/Appearance.h"
+
+namespace {
+
+constexpr int kSpokes = 12;
+
+}  // namespace
+
+ActivityIndicator::ActivityIndicator(Size size, QWidget* parent)
+    : QWidget(parent), m_side(static_cast<int>(size)), m_turn(new QVariantAnimation(this)),
+      m_color(SystemColors::color(SystemColor::SecondaryLabel)) {
+  setFixedSize(m_side, m_side);
+  m_turn->setStartValue(0.0);
+  m_turn->setEndValue(360.0);
+  m_turn->setDuration(kTurnMs);
+  m_turn->setLoopCount(-1);
+  connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    // Turns in steps of one spoke, as the platform's indicator does.
+    m_angle = std::floor(value.toDouble() / (360.0 / kSpokes)) * (360.0 / kSpokes);
+    update();
+  });
+  setVisible(false);
+}
+
+void ActivityIndicator::startAnimating() {
+  if (isAnimating()) return;
+  m_turn->start();
+  setVisible(true);
+}
+
+void ActivityIndicator::stopAnimating() {
+  m_turn->stop();
+  if (m_hidesWhenStopped) setVisible(false);
+}
+
+bool ActivityIndicator::isAnimating() const { return m_turn->state() == QAbstractAnimation::Running; }
+
+void ActivityIndicator::setHidesWhenStopped(bool hides) {
+  m_hidesWhenStopped = hides;
+  if (hides && !isAnimating()) setVisible(false);
+}
+
+void ActivityIndicator::setColor(const QColor& color) {
+  m_color = color;
+  update();
+}
+
+void ActivityIndicator::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(width() / 2.0, height() / 2.0);
+  painter.rotate(m_angle);
+  const double radius = m_side / 2.0;
+  QPen pen(m_color);
+  pen.setWidthF(qMax(2.0, m_side / 10.0));
+  pen.setCapStyle(Qt::RoundCap);
+  for (int i = 0; i < kSpokes; ++i) {
+    QColor spoke = m_color;
+    spoke.setAlphaF(m_color.alphaF() * (1.0 - 0.75 * i / kSpokes));  // the leading spoke is darkest
+    pen.setColor(spoke);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(0, -radius * 0.5), QPointF(0, -radius * 0.9));
+    painter.rotate(-360.0 / kSpokes);
+  }
+}

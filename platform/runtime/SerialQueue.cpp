@@ -1,0 +1,63 @@
+#include "platform/runtime/SerialQueue.h"
+
+#include <QThread>
+
+#include <future>
+
+#include "platform/runtime/Dispatch.h"
+
+SerialQueue::SerialQueue(const QString& label) : m_label(label) {
+  m_thread.reset(QThread::create([this] { run(); }));
+  m_thread->setObjectName(label);
+  m_thread->start();
+}
+
+SerialQueue::~SerialQueue() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_wake.notify_one();
+  m_thread->wait();
+}
+
+void SerialQueue::async(std::function<void()> fn) {
+  auto busy = std::make_shared<BusyWorkerTask>();
+  {
+    std::lock_guard lock(m_mutex);
+    m_tasks.push_back([fn = std::move(fn), busy]() mutable {
+      fn();
+      busy.reset();
+    });
+  }
+  m_wake.notify_one();
+}
+
+void SerialQueue::sync(std::function<void()> fn) {
+  if (isCurrent()) {
+    fn();
+    return;
+  }
+  std::promise<void> done;
+  async([&] {
+    fn();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+bool SerialQueue::isCurrent() const { return QThread::currentThread() == m_thread.get(); }
+
+void SerialQueue::run() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(m_mutex);
+      m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+      if (m_tasks.empty()) return;
+      task = std::move(m_tasks.front());
+      m_tasks.pop_front();
+    }
+    task();
+  }
+}
