@@ -156,22 +156,28 @@ bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uin
                  nAccessKey, config.DokumenteLocalApp, mode, szFileName ? szFileName : "");
   if (pData == nullptr || nSize == 0)
     return SetLastError(eInvalidData, "BackgroudDocLoaded keine Daten. AccessKey:%d", nAccessKey);
-  if (mode != eDocLoadedStampOnly && config.DokumenteLocalApp != 0) {
-    if (!IsBareFileName(szFileName))
-      return SetLastError(eInvalidData, "BackgroudDocLoaded ungueltiger Dateiname %s", szFileName ? szFileName : "");
-    const std::string sPath = sAppPath + "/dokumentes/" + szFileName;
-    CSerializer writer(sPath.c_str(), false, m_pEnv);
-    if (!writer.OpenWrite(0) || !writer.Write(pData, nSize)) {
-      writer.Abort();
-      return SetLastError(writer);
-    }
-    if (!writer.Close()) SetLastError(eFailed, "BackgroudDocLoaded Close failed");
-  }
+  const bool bStore = mode != eDocLoadedStampOnly && config.DokumenteLocalApp != 0;
+  if (bStore && !IsBareFileName(szFileName))
+    return SetLastError(eInvalidData, "BackgroudDocLoaded ungueltiger Dateiname %s", szFileName ? szFileName : "");
+  // The container is checked before it is stored: a damaged arrival must not replace a good
+  // document of the same name.
   CDocumentContainer document(m_pEnv);
   if (!document.OpenMemory(nAccessKey, pData, nSize)) {
     Tracer().Write(3, "BackgroudDocLoaded !m_AktDocument.Open Memory returned false");
     if (document.nLastError() != 0) SetLastError(document);
     return false;
+  }
+  if (bStore) {
+    // Safe save: the stored document is replaced only once the new one is complete on disk.
+    CSerializer writer((sAppPath + "/dokumentes/" + szFileName).c_str(), true, m_pEnv);
+    if (!writer.OpenWrite(0) || !writer.Write(pData, nSize)) {
+      writer.Abort();
+      return SetLastError(writer);
+    }
+    if (!writer.Close()) {
+      SetLastError(writer);
+      return SetLastError(eFailed, "BackgroudDocLoaded Close failed");
+    }
   }
   Tracer().Write(41, "BackgroudDocLoaded m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
   return WriteStamp(document, nAccessKey);
