@@ -315,8 +315,11 @@ bool CImageManager::LoadFileAsync(const char* path, int page) {
   cv::Mat image;
   SDecodeStatus status;
   std::vector<uint8_t> file;
-  if (path != nullptr && m_pEnv->ReadFileToBytes(path, &file) == kEnvOk)
-    image = CImageDecoder::Decode(file, cv::IMREAD_COLOR, status);
+  bool bRead = false;
+  if (!GuardImageStep(*this, kOperation, "imread",
+                      [&] { bRead = path != nullptr && m_pEnv->ReadFileToBytes(path, &file) == kEnvOk; }))
+    return false;
+  if (bRead) image = CImageDecoder::Decode(file, cv::IMREAD_COLOR, status);
   if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "LoadFileAsync imread");
   if (image.empty()) return SetLastError(eInvalidData, "LoadFileAsync imread failed. %s", path ? path : "");
   Tracer().Write(41, "LoadFileAsync Page:%d cvtColor Mat cols:%d, rows:%d, channels:%d", page, image.cols, image.rows,

@@ -10,7 +10,9 @@ namespace {
 constexpr uint64_t kDeflateMaxRatio = 1032;
 constexpr size_t kPngHeaderEnd = 26;     // signature, IHDR length and type, width .. colour type
 constexpr size_t kBmpCoreHeaderSize = 12;  // OS/2 header with 16-bit sides
-constexpr size_t kBmpInfoHeaderEnd = 34;   // up to the compression field of the info header
+constexpr size_t kBmpShortHeaderSize = 16;  // OS/2 2.x header cut after the bit count
+constexpr size_t kBmpInfoHeaderSize = 40;   // Windows info header and its longer versions
+constexpr size_t kBmpInfoHeaderEnd = 34;    // up to the compression field of the info header
 constexpr uint32_t kBmpRGB = 0;
 constexpr uint32_t kBmpBitfields = 3;
 
@@ -83,14 +85,14 @@ bool ReadBmp(std::span<const uint8_t> data, SImageHeader& header) {
     header.nHeight = Little16(&data[20]);
     nBits = Little16(&data[24]);
   } else {
-    if (nInfoSize < 40 - 24 || data.size() < kBmpInfoHeaderEnd) return false;
+    if (nInfoSize < kBmpShortHeaderSize || data.size() < kBmpInfoHeaderEnd) return false;
     const int32_t nWidth = static_cast<int32_t>(Little32(&data[18]));
     const int32_t nHeight = static_cast<int32_t>(Little32(&data[22]));  // negative: rows top-down
     if (nWidth <= 0 || nHeight == 0 || nHeight == INT32_MIN) return false;
     header.nWidth = static_cast<uint32_t>(nWidth);
     header.nHeight = static_cast<uint32_t>(nHeight < 0 ? -nHeight : nHeight);
     nBits = Little16(&data[28]);
-    if (nInfoSize >= 40) nCompression = Little32(&data[30]);
+    if (nInfoSize >= kBmpInfoHeaderSize) nCompression = Little32(&data[30]);
   }
   if (nBits != 1 && nBits != 4 && nBits != 8 && nBits != 16 && nBits != 24 && nBits != 32) return false;
   if (nCompression != kBmpRGB && nCompression != kBmpBitfields) return true;  // run lengths: no bound
