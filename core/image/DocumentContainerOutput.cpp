@@ -10,13 +10,15 @@
 #include "core/image/PDFPageWriter.h"
 #include "core/image/ScannedPageContainer.h"
 #include "core/store/OCRTextePageBuilder.h"
+#include "core/image/ImageDecoder.h"
 
 namespace {
 
 constexpr unsigned short kDefaultDPI = 200;
 
-cv::Mat DecodeUnchanged(const uint8_t* pData, uint32_t nSize) {
-  return cv::imdecode(cv::Mat(1, static_cast<int>(nSize), CV_8UC1, const_cast<uint8_t*>(pData)), cv::IMREAD_UNCHANGED);
+// A page's image as stored; black-and-white pages must have the size their page header gives.
+cv::Mat DecodeUnchanged(const uint8_t* pData, const _DocumentContainerPageHeader& page, SDecodeStatus& status) {
+  return CImageDecoder::DecodePage({pData, page.m_nImageSize}, cv::Size(page.m_Cols, page.m_Rows), status);
 }
 
 bool IsNativeMode(int nColorMode) { return nColorMode == eColorModeNativePDF || nColorMode == eColorModeNativeOther; }
@@ -61,13 +63,11 @@ bool CDocumentContainer::WritePDF(const char* szPath, const char* szPassword, CP
       case eColorModeIllustration:
         break;
       case eColorModeGray: {
-        cv::Mat image;
-        try {
-          image = DecodeUnchanged(pImage, page.m_nImageSize);
-        } catch (const cv::Exception&) {
-        }
+        SDecodeStatus status;
+        const cv::Mat image = DecodeUnchanged(pImage, page, status);
         if (image.empty()) {
           writer.Abort();
+          if (!status.IsUndecodable()) return ReportDecodeFailure(*this, status, "WritePDF GRAU_PAGE imdecode");
           return SetLastError(eInvalidData, "WritePDF GRAU_PAGE imdecode failed. Size: %d", page.m_nImageSize);
         }
         nBits = image.channels() == 1 ? 8 : 24;
@@ -104,24 +104,27 @@ bool CDocumentContainer::WriteJPG(const char* szPath) {
   }
   if (m_data.empty()) return SetLastError(eNotFound, "WriteJPG: aktuelles Dokument ist leer");
   const std::string sPath = szPath ? szPath : "";
-  const size_t nDot = sPath.rfind('.');
-  const std::string sStem = nDot == std::string::npos ? sPath : sPath.substr(0, nDot);
+  // Only a dot in the file name starts an extension: "ex.port/sub/scan" has none.
+  const size_t nSlash = sPath.find_last_of('/');
+  const size_t nDot = sPath.find_last_of('.');
+  const bool bDotInName = nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash);
+  const std::string sStem = bDotInName ? sPath.substr(0, nDot) : sPath;
   for (uint32_t nPage = 1; nPage <= nPagesInContainer(); ++nPage) {
     const uint8_t* pImage = nullptr;
     _DocumentContainerPageHeader page;
     GetPageData(nPage, &pImage, nullptr, &page);
-    cv::Mat image;
-    try {
-      image = DecodeUnchanged(pImage, page.m_nImageSize);
-    } catch (const cv::Exception& e) {
-      return SetLastError(eFailed, "CDocumentContainer::WriteJPG imdecode failed %s", e.what());
-    }
+    SDecodeStatus status;
+    const cv::Mat image = DecodeUnchanged(pImage, page, status);
+    if (image.empty() && !status.IsUndecodable())
+      return ReportDecodeFailure(*this, status, "CDocumentContainer::WriteJPG imdecode");
     if (image.empty()) return SetLastError(eInvalidData, "CDocumentContainer::WriteJPG imdecode failed %d", nPage);
     std::vector<uint8_t> jpeg;
     try {
       if (!cv::imencode(".jpg", image, jpeg)) return SetLastError(eFailed, "CDocumentContainer::WriteJPG imwrite failed %s", "");
     } catch (const cv::Exception& e) {
       return SetLastError(eFailed, "CDocumentContainer::WriteJPG imwrite failed %s", e.what());
+    } catch (const std::bad_alloc& e) {
+      return SetLastError(eOutOfMemory, "CDocumentContainer::WriteJPG imwrite bad_alloc Exception  %s", e.what());
     }
     const std::string sTarget = nPagesInContainer() == 1 ? sPath : sStem + "_" + std::to_string(nPage) + ".jpg";
     if (m_pEnv->WriteBytesToFile(sTarget, jpeg) != kEnvOk)
@@ -161,14 +164,9 @@ bool CDocumentContainer::WritePageFileForDir(CImageManager& engine, uint32_t nPa
     return SetLastError(eInvalidData, "ScannedPageContainer.WriteDocPage failed. Size: %d, nPage:%d von %d",
                         page.m_nImageSize, nPage - 1, m_nPages);
   }
-  cv::Mat decoded;
-  try {
-    decoded = DecodeUnchanged(pImage, page.m_nImageSize);
-  } catch (const std::bad_alloc& e) {
-    return SetLastError(eFailed, "StoreToDir imdecode bad_alloc Exception  %s", e.what());
-  } catch (const cv::Exception& e) {
-    return SetLastError(eFailed, "StoreToDir imdecode cv Exception %s", e.what());
-  }
+  SDecodeStatus status;
+  const cv::Mat decoded = DecodeUnchanged(pImage, page, status);
+  if (decoded.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "StoreToDir imdecode");
   if (decoded.empty())
     return SetLastError(eInvalidData, "StoreToDir imdecode failed. Size: %d, nPage:%d von %d", page.m_nImageSize,
                         nPage - 1, m_nPages);

@@ -8,5 +8,10 @@
 
 #include <opencv2/core.hpp>
 
-// False, image untouched, for data that is not a one-sample 1-bit TIFF that libtiff decodes.
-bool DecodeBilevelTiff(std::span<const uint8_t> data, cv::Mat& image);
+#include "core/pdf/BoundedImageDecode.h"
+
+// The decoded page, or empty with status: eUndecodable for data that is not a one-sample 1-bit
+// TIFF that libtiff decodes, eTooLarge beyond kMaxImagePixels, eWrongSize when pageSize is not
+// empty and the TIFF's size is neither pageSize nor its quarter turn. Sizes are checked before the
+// image is allocated. Memory exceptions pass through.
+cv::Mat DecodeBilevelTiff(std::span<const uint8_t> data, cv::Size pageSize, SDecodeStatus& status);

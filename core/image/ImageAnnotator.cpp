@@ -8,6 +8,7 @@
 
 #include "core/foundation/Env.h"
 #include "core/foundation/ReturnTextGenerator.h"
+#include "core/image/ImageDecoder.h"
 
 namespace {
 
@@ -46,8 +47,13 @@ char* CImageAnnotator::ErasePixels(const cv::Mat& source, const uint8_t* pMask, 
       m_bFirstErase = false;
     }
     cv::Mat mask;
+    SDecodeStatus status;
     if (pMask != nullptr && nMaskSize > 0)
-      mask = cv::imdecode(cv::Mat(1, nMaskSize, CV_8UC1, const_cast<uint8_t*>(pMask)), cv::IMREAD_GRAYSCALE);
+      mask = CImageDecoder::Decode({pMask, static_cast<size_t>(nMaskSize)}, cv::IMREAD_GRAYSCALE, status);
+    if (mask.empty() && !status.IsUndecodable()) {
+      ReportDecodeFailure(*this, status, "ImageAnnotator ErasePixels imdecode");
+      return nullptr;
+    }
     if (mask.empty()) {
       SetLastError(eInvalidData, "ImageAnnotator ErasePixels maskImage.data == NULL");
       return nullptr;

@@ -2,17 +2,17 @@
 
 #include <climits>
 #include <memory>
+#include <new>
 
 #include <libheif/heif.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/foundation/Tracer.h"
+#include "core/image/G4TiffDecoder.h"
+#include "core/pdf/ImageHeader.h"
 
 namespace {
-
-// Enough for the size, type and major brand of the leading file-type box.
-constexpr size_t kHeifProbeSize = 12;
 
 struct SHeifDeleter {
   void operator()(heif_context* p) const { heif_context_free(p); }
@@ -29,14 +29,30 @@ bool HeifFailed(const heif_error& error) {
   return true;
 }
 
-}  // namespace
-
-bool CImageDecoder::IsHeif(std::span<const uint8_t> data) {
-  if (data.size() < kHeifProbeSize || data.size() > size_t{INT_MAX}) return false;
-  return heif_check_filetype(data.data(), static_cast<int>(data.size())) == heif_filetype_yes_supported;
+// Runs a step on the image libraries; their exceptions and those of memory end up in status.
+template <class Step>
+cv::Mat Guarded(SDecodeStatus& status, Step step) {
+  try {
+    return step();
+  } catch (const cv::Exception& e) {
+    status.result = SDecodeStatus::eCodecFailure;
+    status.sDetail = e.what();
+  } catch (const std::bad_alloc& e) {
+    status.result = SDecodeStatus::eOutOfMemory;
+    status.sDetail = e.what();
+  } catch (...) {
+    status.result = SDecodeStatus::eCodecFailure;
+    status.sDetail = "Unknown Exception";
+  }
+  return {};
 }
 
-cv::Mat CImageDecoder::DecodeHeif(std::span<const uint8_t> data, bool bApplyOrientation) {
+}  // namespace
+
+cv::Mat CImageDecoder::DecodeHeif(std::span<const uint8_t> data, int nFlags, SDecodeStatus& status) {
+  if (data.size() > size_t{INT_MAX} ||
+      heif_check_filetype(data.data(), static_cast<int>(data.size())) != heif_filetype_yes_supported)
+    return {};
   HeifPtr<heif_context> context(heif_context_alloc());
   if (!context) return {};
   if (HeifFailed(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr)))
@@ -44,9 +60,16 @@ cv::Mat CImageDecoder::DecodeHeif(std::span<const uint8_t> data, bool bApplyOrie
   heif_image_handle* pHandle = nullptr;
   if (HeifFailed(heif_context_get_primary_image_handle(context.get(), &pHandle))) return {};
   HeifPtr<heif_image_handle> handle(pHandle);
+  const int nDeclaredWidth = heif_image_handle_get_width(handle.get());
+  const int nDeclaredHeight = heif_image_handle_get_height(handle.get());
+  if (nDeclaredWidth <= 0 || nDeclaredHeight <= 0) return {};
+  if (!CheckPixelLimit(static_cast<uint32_t>(nDeclaredWidth), static_cast<uint32_t>(nDeclaredHeight), status))
+    return {};
   HeifPtr<heif_decoding_options> options(heif_decoding_options_alloc());
   if (!options) return {};
-  options->ignore_transformations = bApplyOrientation ? 0 : 1;
+  // IMREAD_UNCHANGED (-1) has every bit set: it never applies the orientation.
+  const bool bOrient = nFlags != cv::IMREAD_UNCHANGED && (nFlags & cv::IMREAD_IGNORE_ORIENTATION) == 0;
+  options->ignore_transformations = bOrient ? 0 : 1;
   heif_image* pImage = nullptr;
   if (HeifFailed(heif_decode_image(handle.get(), &pImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
                                    options.get())))
@@ -58,18 +81,26 @@ cv::Mat CImageDecoder::DecodeHeif(std::span<const uint8_t> data, bool bApplyOrie
   const int nHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
   if (pPlane == nullptr || nWidth <= 0 || nHeight <= 0) return {};
   const cv::Mat rgb(nHeight, nWidth, CV_8UC3, const_cast<uint8_t*>(pPlane), static_cast<size_t>(nStride));
-  cv::Mat bgr;
-  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-  return bgr;
+  cv::Mat converted;
+  const bool bGrey = nFlags != cv::IMREAD_UNCHANGED && (nFlags & cv::IMREAD_COLOR) == 0;
+  cv::cvtColor(rgb, converted, bGrey ? cv::COLOR_RGB2GRAY : cv::COLOR_RGB2BGR);
+  status.result = SDecodeStatus::eDecoded;
+  return converted;
 }
 
-cv::Mat CImageDecoder::Decode(std::span<const uint8_t> data, enChannels channels, bool bApplyOrientation) {
-  if (data.empty() || data.size() > size_t{INT_MAX}) return {};
-  const bool bOrient = channels == eColour && bApplyOrientation;
-  if (IsHeif(data)) return DecodeHeif(data, bOrient);
-  int nFlags = cv::IMREAD_UNCHANGED;
-  if (channels == eColour) nFlags = bOrient ? cv::IMREAD_COLOR : cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION;
-  // OpenCV only reads the wrapped bytes.
-  const cv::Mat encoded(1, static_cast<int>(data.size()), CV_8UC1, const_cast<uint8_t*>(data.data()));
-  return cv::imdecode(encoded, nFlags);
+cv::Mat CImageDecoder::Decode(std::span<const uint8_t> data, int nFlags, SDecodeStatus& status) {
+  status = {};
+  if (SniffImageFormat(data) == enImageFormat::eHEIF)
+    return Guarded(status, [&] { return DecodeHeif(data, nFlags, status); });
+  return DecodeImageBounded(data, nFlags, status);
+}
+
+cv::Mat CImageDecoder::DecodePage(std::span<const uint8_t> data, cv::Size pageSize, SDecodeStatus& status) {
+  status = {};
+  if (SniffImageFormat(data) == enImageFormat::eTIFF) {
+    cv::Mat image = Guarded(status, [&] { return DecodeBilevelTiff(data, pageSize, status); });
+    // Anything but data that is not bilevel is this page's final answer.
+    if (!image.empty() || !status.IsUndecodable()) return image;
+  }
+  return Decode(data, cv::IMREAD_UNCHANGED, status);
 }

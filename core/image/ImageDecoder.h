@@ -1,5 +1,7 @@
-// Decodes encoded images held in memory: HEIF photos (HEIC, as phones take them) through libheif,
-// every other format (JPEG, PNG, BMP, TIFF, WebP) through OpenCV's codecs.
+// The image engine's decode entry for encoded images from outside (photos, page files, stored
+// documents, memory images, thumbnails): HEIF photos (HEIC, as phones take them) through libheif,
+// JPEG, PNG, BMP, TIFF and WebP through DecodeImageBounded (core/pdf/BoundedImageDecode.h), which
+// refuses every other format and checks the size before it allocates. Any thread; throws nothing.
 #pragma once
 
 #include <cstdint>
@@ -7,22 +9,21 @@
 
 #include <opencv2/core.hpp>
 
+#include "core/pdf/BoundedImageDecode.h"
+
 class CImageDecoder {
  public:
-  enum enChannels {
-    eKeepChannels,  // as stored (a grey JPEG stays one channel); orientation tags are not applied
-    eColour,        // three channels, blue-green-red
-  };
+  // The decoded image, or an empty one with the reason in status. nFlags as for cv::imdecode:
+  // IMREAD_UNCHANGED keeps channels and ignores orientation tags (a HEIF photo then comes as
+  // three channels, blue-green-red), IMREAD_COLOR turns the image as its tag says unless
+  // IMREAD_IGNORE_ORIENTATION is added, IMREAD_GRAYSCALE gives one channel.
+  static cv::Mat Decode(std::span<const uint8_t> data, int nFlags, SDecodeStatus& status);
 
-  // The decoded image, or an empty one when data holds no image the codecs can read. Exceptions of
-  // OpenCV and of memory allocation pass through. bApplyOrientation (eColour only) turns the image
-  // as its orientation tag says.
-  static cv::Mat Decode(std::span<const uint8_t> data, enChannels channels, bool bApplyOrientation);
-
-  // True when data starts like a HEIF file that libheif can read.
-  static bool IsHeif(std::span<const uint8_t> data);
+  // Decode (IMREAD_UNCHANGED) for the data of a page whose size its header gives: black-and-white
+  // G4 data goes straight through libtiff and must have that size (or its quarter turn), checked
+  // before anything is allocated (eWrongSize otherwise). An empty pageSize skips that check.
+  static cv::Mat DecodePage(std::span<const uint8_t> data, cv::Size pageSize, SDecodeStatus& status);
 
  private:
-  // Three-channel blue-green-red image of the primary picture, or empty.
-  static cv::Mat DecodeHeif(std::span<const uint8_t> data, bool bApplyOrientation);
+  static cv::Mat DecodeHeif(std::span<const uint8_t> data, int nFlags, SDecodeStatus& status);
 };

@@ -15,6 +15,7 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageLockGuard.h"
+#include "core/image/ImageDecoder.h"
 
 namespace {
 
@@ -270,10 +271,11 @@ bool CImageManager::LoadOrg() {
   std::vector<uint8_t> photo;
   cv::Mat image;
   if (m_pEnv->ReadFileToBytes(sPhoto, &photo) == kEnvOk && !photo.empty()) {
-    try {
-      image = cv::imdecode(photo, cv::IMREAD_COLOR);
-    } catch (const cv::Exception& e) {
-      return SetLastError(eException, "LoadOrg imdecode cv Exception %s", e.what());
+    SDecodeStatus status;
+    image = CImageDecoder::Decode(photo, cv::IMREAD_COLOR, status);
+    if (image.empty() && !status.IsUndecodable()) {
+      m_Image.release();
+      return ReportDecodeFailure(*this, status, "LoadOrg imdecode");
     }
   }
   if (image.empty()) {

@@ -24,8 +24,8 @@ constexpr int kPreviewSide = 400;
 constexpr int kBitCountOffset = 28;
 constexpr int kBitmapHeaderMinSize = kBitCountOffset + 2;
 
-// Runs one step on the image library; its exceptions and those of memory become error 1
-// "<operation> <verb>  ... Exception".
+// Runs one step on the image library; its exceptions become error 1 "<operation> <verb>  cv
+// Exception ...", those of memory error 10 "<operation> <verb>  bad_alloc Exception  ...".
 template <class Step>
 bool GuardImageStep(CErrorHandler& handler, const char* szOperation, const char* szVerb, Step step) {
   try {
@@ -34,7 +34,7 @@ bool GuardImageStep(CErrorHandler& handler, const char* szOperation, const char*
   } catch (const cv::Exception& e) {
     return handler.SetLastError(eFailed, "%s %s  cv Exception %s", szOperation, szVerb, e.what());
   } catch (const std::bad_alloc& e) {
-    return handler.SetLastError(eFailed, "%s %s  bad_alloc Exception  %s", szOperation, szVerb, e.what());
+    return handler.SetLastError(eOutOfMemory, "%s %s  bad_alloc Exception  %s", szOperation, szVerb, e.what());
   } catch (...) {
     return handler.SetLastError(eFailed, "%s %s  Unknown Exception", szOperation, szVerb);
   }
@@ -105,11 +105,11 @@ bool CImageManager::ConvertBrowserStackImage(uchar* data, int bytesPerRow, int w
 }
 
 bool CImageManager::DecodeEncodedImage(const char* szOperation, uchar* data, int size) {
-  if (!GuardImageStep(*this, szOperation, "imdecode", [&] {
-        m_Image.release();
-        m_Image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eKeepChannels, false);
-      }))
-    return false;
+  m_Image.release();
+  SDecodeStatus status;
+  m_Image = CImageDecoder::Decode(Borrowed(data, size), cv::IMREAD_UNCHANGED, status);
+  if (m_Image.empty() && !status.IsUndecodable())
+    return ReportDecodeFailure(*this, status, (std::string(szOperation) + " imdecode").c_str());
   if (m_Image.empty()) return SetLastError(eInvalidData, "%s imdecode failed. Size:%d", szOperation, size);
   return true;
 }
@@ -196,11 +196,13 @@ bool CImageManager::WritePreview(const char* szOperation) {
 
 bool CImageManager::DecodeImageFile(const char* szOperation, uchar* data, int size, bool bArmv7, int orientation,
                                     int maxSize) {
-  if (!GuardImageStep(*this, szOperation, "imdecode", [&] {
-        m_Image.release();
-        m_Image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eColour, !bArmv7);
-      }))
-    return false;
+  m_Image.release();
+  // With bArmv7 the host turns the picture itself, by the orientation argument.
+  const int nFlags = bArmv7 ? cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION : cv::IMREAD_COLOR;
+  SDecodeStatus status;
+  m_Image = CImageDecoder::Decode(Borrowed(data, size), nFlags, status);
+  if (m_Image.empty() && !status.IsUndecodable())
+    return ReportDecodeFailure(*this, status, (std::string(szOperation) + " imdecode").c_str());
   if (m_Image.empty()) return SetLastError(eInvalidData, "%s failed m_Image.data == NULL", szOperation);
   if (maxSize > 0 && (m_Image.rows > maxSize || m_Image.cols > maxSize)) {
     // Whole percent steps, as stored pages were always sized.
@@ -311,12 +313,14 @@ bool CImageManager::LoadFileAsync(const char* path, int page) {
   m_bAktDocChanged = true;
   if (page < 1) return SetLastError(eInvalidData, "LoadFileAsync Page:%d ungueltig", page);
   cv::Mat image;
-  if (!GuardImageStep(*this, kOperation, "imread", [&] {
-        std::vector<uint8_t> file;
-        if (path != nullptr && m_pEnv->ReadFileToBytes(path, &file) == kEnvOk)
-          image = CImageDecoder::Decode(file, CImageDecoder::eColour, true);
-      }))
+  SDecodeStatus status;
+  std::vector<uint8_t> file;
+  bool bRead = false;
+  if (!GuardImageStep(*this, kOperation, "imread",
+                      [&] { bRead = path != nullptr && m_pEnv->ReadFileToBytes(path, &file) == kEnvOk; }))
     return false;
+  if (bRead) image = CImageDecoder::Decode(file, cv::IMREAD_COLOR, status);
+  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "LoadFileAsync imread");
   if (image.empty()) return SetLastError(eInvalidData, "LoadFileAsync imread failed. %s", path ? path : "");
   Tracer().Write(41, "LoadFileAsync Page:%d cvtColor Mat cols:%d, rows:%d, channels:%d", page, image.cols, image.rows,
                  image.channels());
@@ -340,11 +344,9 @@ bool CImageManager::LoadOrgBitmapAsync(uchar* data, int size, int page, short co
   const int nBitCount = data[kBitCountOffset] | data[kBitCountOffset + 1] << 8;
   if (nBitCount != 1 && nBitCount != 8 && nBitCount != 24)
     return SetLastError(eInvalidData, "LoadOrgBitmapAsync biBitCount:%d not valid", nBitCount);
-  cv::Mat image;
-  if (!GuardImageStep(*this, kOperation, "imdecode", [&] {
-        image = CImageDecoder::Decode(Borrowed(data, size), CImageDecoder::eKeepChannels, false);
-      }))
-    return false;
+  SDecodeStatus status;
+  cv::Mat image = CImageDecoder::Decode(Borrowed(data, size), cv::IMREAD_UNCHANGED, status);
+  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "LoadOrgBitmapAsync imdecode");
   if (image.empty()) return SetLastError(eInvalidData, "LoadOrgBitmapAsync imdecode failed.");
   Tracer().Write(41, "LoadOrgBitmapAsync Mat cols:%d, rows:%d, channels:%d", image.cols, image.rows, image.channels());
   if (nBitCount == 24 && colorMode == eColorModeAuto && !AutoFilterScannedPage(image)) return false;

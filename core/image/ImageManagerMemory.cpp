@@ -13,6 +13,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageLockGuard.h"
 #include "core/image/ImageManager.h"
+#include "core/image/ImageDecoder.h"
 
 namespace {
 
@@ -63,17 +64,19 @@ bool CImageManager::LoadNativeDocFile(const uint8_t* pData, int nSize, enDocumen
 bool CImageManager::LoadFromMemory(const uint8_t* pData, int nSize) {
   CImageLockGuard lock(*this, "LoadFromMemory");
   Tracer().Write(41, "LoadFromMemory size:%d", nSize);
+  SDecodeStatus status;
   cv::Mat image;
+  if (pData != nullptr && nSize > 0)
+    image = CImageDecoder::Decode({pData, static_cast<size_t>(nSize)}, cv::IMREAD_UNCHANGED, status);
+  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "LoadFromMemory imdecode");
+  if (image.empty()) return SetLastError(eInvalidData, "LoadFromMemory imdecode failed. Size: %d", nSize);
   try {
-    if (pData != nullptr && nSize > 0)
-      image = cv::imdecode(cv::Mat(1, nSize, CV_8UC1, const_cast<uint8_t*>(pData)).clone(), cv::IMREAD_UNCHANGED);
     if (image.channels() == 4) cv::cvtColor(image, image, cv::COLOR_BGRA2BGR);
   } catch (const std::bad_alloc& e) {
-    return SetLastError(eFailed, "LoadFromMemory imdecode  bad_alloc Exception  %s", e.what());
+    return SetLastError(eOutOfMemory, "LoadFromMemory imdecode  bad_alloc Exception  %s", e.what());
   } catch (const cv::Exception& e) {
     return SetLastError(eFailed, "LoadFromMemory imdecode  cv Exception %s", e.what());
   }
-  if (image.empty()) return SetLastError(eInvalidData, "LoadFromMemory imdecode failed. Size: %d", nSize);
   m_Image = image;
   Tracer().Write(41, "LoadFromMemory cols:%d, rows:%d, channels:%d", m_Image.cols, m_Image.rows, m_Image.channels());
   return true;
@@ -153,22 +156,28 @@ bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uin
                  nAccessKey, config.DokumenteLocalApp, mode, szFileName ? szFileName : "");
   if (pData == nullptr || nSize == 0)
     return SetLastError(eInvalidData, "BackgroudDocLoaded keine Daten. AccessKey:%d", nAccessKey);
-  if (mode != eDocLoadedStampOnly && config.DokumenteLocalApp != 0) {
-    if (!IsBareFileName(szFileName))
-      return SetLastError(eInvalidData, "BackgroudDocLoaded ungueltiger Dateiname %s", szFileName ? szFileName : "");
-    const std::string sPath = sAppPath + "/dokumentes/" + szFileName;
-    CSerializer writer(sPath.c_str(), false, m_pEnv);
-    if (!writer.OpenWrite(0) || !writer.Write(pData, nSize)) {
-      writer.Abort();
-      return SetLastError(writer);
-    }
-    if (!writer.Close()) SetLastError(eFailed, "BackgroudDocLoaded Close failed");
-  }
+  const bool bStore = mode != eDocLoadedStampOnly && config.DokumenteLocalApp != 0;
+  if (bStore && !IsBareFileName(szFileName))
+    return SetLastError(eInvalidData, "BackgroudDocLoaded ungueltiger Dateiname %s", szFileName ? szFileName : "");
+  // The container is checked before it is stored: a damaged arrival must not replace a good
+  // document of the same name.
   CDocumentContainer document(m_pEnv);
   if (!document.OpenMemory(nAccessKey, pData, nSize)) {
     Tracer().Write(3, "BackgroudDocLoaded !m_AktDocument.Open Memory returned false");
     if (document.nLastError() != 0) SetLastError(document);
     return false;
+  }
+  if (bStore) {
+    // Safe save: the stored document is replaced only once the new one is complete on disk.
+    CSerializer writer((sAppPath + "/dokumentes/" + szFileName).c_str(), true, m_pEnv);
+    if (!writer.OpenWrite(0) || !writer.Write(pData, nSize)) {
+      writer.Abort();
+      return SetLastError(writer);
+    }
+    if (!writer.Close()) {
+      SetLastError(writer);
+      return SetLastError(eFailed, "BackgroudDocLoaded Close failed");
+    }
   }
   Tracer().Write(41, "BackgroudDocLoaded m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
   return WriteStamp(document, nAccessKey);

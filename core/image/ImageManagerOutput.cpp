@@ -1,5 +1,6 @@
 // The current image and the pages handed out as JPEG, RGBA and YUV.
-#include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "core/foundation/Env.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageDecoder.h"
 #include "core/image/ImageLockGuard.h"
 #include "core/image/ImageManager.h"
 #include "core/image/ImageScaling.h"
@@ -17,17 +19,6 @@
 namespace {
 
 constexpr int kJpegQuality = 100;
-
-// Both sides divided by the larger percentage over the limits that are set; rounded up, with the
-// rounding error of the division kept from adding a pixel (1001 x 1000 into 1000 stays 1000 high).
-cv::Size ScaledSize(int nCols, int nRows, int nMaxWidth, int nMaxHeight) {
-  double dPercent = 0;
-  if (nMaxWidth != 0) dPercent = nCols * 100.0 / nMaxWidth;
-  if (nMaxHeight != 0) dPercent = std::max(dPercent, nRows * 100.0 / nMaxHeight);
-  constexpr double kSlack = 1e-9;
-  return cv::Size(std::max(1, static_cast<int>(std::ceil(nCols * 100.0 / dPercent - kSlack))),
-                  std::max(1, static_cast<int>(std::ceil(nRows * 100.0 / dPercent - kSlack))));
-}
 
 bool IsPDF(const uint8_t* pData, int nSize) { return nSize > 4 && std::memcmp(pData, "%PDF", 4) == 0; }
 
@@ -39,14 +30,13 @@ bool CImageManager::AktImageJPGScaled(const uint8_t* pSource, int nSourceSize, u
   *pnSize = 0;
   cv::Mat image;
   if (pSource != nullptr) {
-    try {
-      image = cv::imdecode(cv::Mat(1, nSourceSize, CV_8UC1, const_cast<uint8_t*>(pSource)), cv::IMREAD_UNCHANGED);
-    } catch (const std::bad_alloc& e) {
-      return SetLastError(eFailed, "AktImageJPGScaled imdecode  bad_alloc Exception  %s", e.what());
-    } catch (const cv::Exception& e) {
-      return SetLastError(eFailed, "AktImageJPGScaled imdecode  cv Exception %s", e.what());
+    SDecodeStatus status;
+    image = CImageDecoder::Decode({pSource, static_cast<size_t>(std::max(0, nSourceSize))}, cv::IMREAD_UNCHANGED,
+                                  status);
+    if (image.empty()) {
+      if (status.IsUndecodable()) return SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", nSourceSize);
+      return ReportDecodeFailure(*this, status, "AktImageJPGScaled imdecode");
     }
-    if (image.empty()) return SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", nSourceSize);
   } else {
     image = m_Image;
     if (image.empty()) return SetLastError(eInvalidData, "AktImageJPG m_Image.data");
@@ -101,13 +91,12 @@ bool CImageManager::AktImageJPG(uint8_t** ppOut, int* pnSize, int* pnWidth, int*
                                nMaxHeight);
     }
     if (m_AktDocument.IsAktPageFaxGroup4(pPage, nPageSize)) {
-      try {
-        m_Image = cv::imdecode(cv::Mat(1, static_cast<int>(nPageSize), CV_8UC1, const_cast<uint8_t*>(pPage)),
-                               cv::IMREAD_UNCHANGED);
-      } catch (const cv::Exception& e) {
-        return SetLastError(eFailed, "AktImageJPGScaled imdecode  cv Exception %s", e.what());
+      SDecodeStatus status;
+      m_Image = CImageDecoder::DecodePage({pPage, nPageSize}, cv::Size(nWidth, nHeight), status);
+      if (m_Image.empty()) {
+        if (status.IsUndecodable()) return SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", int(nPageSize));
+        return ReportDecodeFailure(*this, status, "AktImageJPGScaled imdecode");
       }
-      if (m_Image.empty()) return SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", int(nPageSize));
       return AktImageJPGScaled(nullptr, 0, ppOut, pnSize, pnWidth, pnHeight, 0, 0);
     }
     Tracer().Write(41, "AktImageJPG Exit nPage:%d, Width:%d, Height:%d", m_nAktPage, nWidth, nHeight);
@@ -160,16 +149,13 @@ bool CImageManager::AktImageJPGSpecificPage(int nPage, uint8_t** ppOut, int* pnS
   if (nPage < 0 || !m_AktDocument.GetPage(static_cast<uint32_t>(nPage), &pPage, &nPageSize, &nWidth, &nHeight))
     return SetLastError(m_AktDocument);
   if (m_AktDocument.IsAktPageFaxGroup4(pPage, nPageSize)) {
-    try {
-      m_Image = cv::imdecode(cv::Mat(1, static_cast<int>(nPageSize), CV_8UC1, const_cast<uint8_t*>(pPage)),
-                             cv::IMREAD_UNCHANGED);
-    } catch (const std::bad_alloc& e) {
-      return SetLastError(eFailed, "AktImageJPGSpecificPage imdecode  bad_alloc Exception  %s", e.what());
-    } catch (const cv::Exception& e) {
-      return SetLastError(eFailed, "AktImageJPGSpecificPage imdecode  cv Exception %s", e.what());
+    SDecodeStatus status;
+    m_Image = CImageDecoder::DecodePage({pPage, nPageSize}, cv::Size(nWidth, nHeight), status);
+    if (m_Image.empty()) {
+      if (status.IsUndecodable())
+        return SetLastError(eInvalidData, "AktImageJPGSpecificPage imdecode failed. Size: %d", int(nPageSize));
+      return ReportDecodeFailure(*this, status, "AktImageJPGSpecificPage imdecode");
     }
-    if (m_Image.empty())
-      return SetLastError(eInvalidData, "AktImageJPGSpecificPage imdecode failed. Size: %d", int(nPageSize));
     int nUnused = 0;
     return AktImageJPGScaled(nullptr, 0, ppOut, pnSize, &nUnused, &nUnused, 0, 0);
   }

@@ -9,6 +9,7 @@
 #include "core/foundation/HostCallbacks.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
+#include "core/image/ImageDecoder.h"
 
 bool CImageManager::OCRReadAusschnitt(uint32_t nPage, CRect& rect) {
   cv::Mat image;
@@ -25,7 +26,9 @@ bool CImageManager::OCRReadAusschnitt(uint32_t nPage, CRect& rect) {
   } else if (AktDocFormat() == eDocumentTypePDF) {
     const std::string sPhoto = sFilenameOrgFile(nPage);
     std::vector<uint8_t> data;
-    if (m_pEnv->ReadFileToBytes(sPhoto, &data) == kEnvOk && !data.empty()) image = cv::imdecode(data, cv::IMREAD_COLOR);
+    SDecodeStatus status;
+    if (m_pEnv->ReadFileToBytes(sPhoto, &data) == kEnvOk) image = CImageDecoder::Decode(data, cv::IMREAD_COLOR, status);
+    if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "OCRReadAusschnitt imread");
     if (image.empty()) return SetLastErrorDetails(eFailed, "OCRReadAusschnitt imread failed", "File;%s", sPhoto.c_str());
   } else {
     const std::string sPageFile = sFilenameOrgCutFile(nPage);

@@ -14,6 +14,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageLockGuard.h"
 #include "core/image/ImageManager.h"
+#include "core/image/ImageDecoder.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ cv::Mat PlaceholderPage() {
   return page;
 }
 
-cv::Mat DecodeUnchanged(const uint8_t* pData, size_t nSize) {
-  return cv::imdecode(cv::Mat(1, static_cast<int>(nSize), CV_8UC1, const_cast<uint8_t*>(pData)), cv::IMREAD_UNCHANGED);
+cv::Mat DecodeUnchanged(const uint8_t* pData, size_t nSize, SDecodeStatus& status) {
+  return CImageDecoder::Decode({pData, nSize}, cv::IMREAD_UNCHANGED, status);
 }
 
 }  // namespace
@@ -55,32 +56,35 @@ bool CImageManager::WriteStamp(CDocumentContainer& document, uint32_t nAccessKey
   uint32_t nPageSize = 0;
   if (!document.GetPage(1, &pPage, &nPageSize, nullptr, nullptr)) return SetLastError(document);
   cv::Mat image;
-  try {
-    if (document.AktDocFormat() == eDocumentTypeScan) {
-      image = DecodeUnchanged(pPage, nPageSize);
-      if (image.empty()) {
-        Tracer().Write(3, "BackgroudDocLoaded LoadFromMemory imdecode failed.Size: %d", int(nPageSize));
-        return false;
+  SDecodeStatus status;
+  if (document.AktDocFormat() == eDocumentTypeScan) {
+    image = DecodeUnchanged(pPage, nPageSize, status);
+    if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "BackgroudDocLoaded imdecode");
+    if (image.empty()) {
+      Tracer().Write(3, "BackgroudDocLoaded LoadFromMemory imdecode failed.Size: %d", int(nPageSize));
+      return false;
+    }
+  } else {
+    uint8_t* pJpeg = nullptr;
+    int nJpeg = 0;
+    FirstPDFPageJPG(pPage, static_cast<int>(nPageSize), &pJpeg, &nJpeg);
+    if (pJpeg == nullptr || nJpeg <= 0) {
+      Tracer().Write(3, "BackgroudDocLoaded != Image m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
+      try {
+        image = PlaceholderPage();
+      } catch (const std::bad_alloc& e) {
+        return SetLastError(eOutOfMemory, "BackgroudDocLoaded FirstPDFPageJPG imdecode  bad_alloc Exception  %s",
+                            e.what());
       }
     } else {
-      uint8_t* pJpeg = nullptr;
-      int nJpeg = 0;
-      FirstPDFPageJPG(pPage, static_cast<int>(nPageSize), &pJpeg, &nJpeg);
-      if (pJpeg == nullptr || nJpeg <= 0) {
-        Tracer().Write(3, "BackgroudDocLoaded != Image m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
-        image = PlaceholderPage();
-      } else {
-        image = DecodeUnchanged(pJpeg, static_cast<size_t>(nJpeg));
-        if (image.empty()) {
-          Tracer().Write(3, "BackgroudDocLoaded FirstPDFPageJPG imdecode failed.Size: %d", nJpeg);
-          return false;
-        }
+      image = DecodeUnchanged(pJpeg, static_cast<size_t>(nJpeg), status);
+      if (image.empty() && !status.IsUndecodable())
+        return ReportDecodeFailure(*this, status, "BackgroudDocLoaded FirstPDFPageJPG imdecode");
+      if (image.empty()) {
+        Tracer().Write(3, "BackgroudDocLoaded FirstPDFPageJPG imdecode failed.Size: %d", nJpeg);
+        return false;
       }
     }
-  } catch (const std::bad_alloc& e) {
-    return SetLastError(eFailed, "BackgroudDocLoaded FirstPDFPageJPG imdecode  bad_alloc Exception  %s", e.what());
-  } catch (const cv::Exception& e) {
-    return SetLastError(eFailed, "BackgroudDocLoaded FirstPDFPageJPG imdecode  cv Exception %s", e.what());
   }
   const std::string sStamp = sFilenameDocStampFile(nAccessKey);
   if (!WriteStamp(false, image, sStamp.c_str()))
@@ -96,12 +100,9 @@ bool CImageManager::WritePageStamp(const uint8_t* pJpeg, int nSize, uint32_t nPa
   // A page beyond the one after the last would leave a gap in the stack.
   if (!bInsert && (nPage == 0 || nPage > m_nPages + 1))
     return SetLastError(eInvalidData, "WritePageStamp Page:%d ungueltig. Pages:%d", nPage, m_nPages);
-  cv::Mat image;
-  try {
-    image = DecodeUnchanged(pJpeg, static_cast<size_t>(nSize));
-  } catch (const cv::Exception& e) {
-    return SetLastError(eFailed, "WritePageStamp imdecode nOrgFileMode:%d %s", nOrgFileMode, e.what());
-  }
+  SDecodeStatus status;
+  cv::Mat image = DecodeUnchanged(pJpeg, static_cast<size_t>(nSize), status);
+  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "WritePageStamp imdecode");
   if (image.empty()) return SetLastError(eInvalidData, "WritePageStamp imdecode failed.");
   if (nOrgFileMode != 0) {
     std::string sPhoto;
@@ -190,10 +191,11 @@ int CImageManager::GetStampEx(bool bPage, uint32_t nKey, uint8_t* pBuffer, int* 
     return -1;
   }
   std::unique_ptr<uint8_t, decltype(&free)> blob(pBlob, &free);
-  cv::Mat image;
-  try {
-    image = DecodeUnchanged(pBlob, nBlob);
-  } catch (const cv::Exception&) {
+  SDecodeStatus status;
+  cv::Mat image = DecodeUnchanged(pBlob, nBlob, status);
+  if (image.empty() && !status.IsUndecodable()) {
+    ReportDecodeFailure(*this, status, "GetStampEx imdecode");
+    return -1;
   }
   if (image.empty()) {
     SetLastError(eInvalidData, "GetStampEx imdecode failed. Size: %d %s", int(nBlob), sStamp.c_str());

@@ -1,6 +1,7 @@
 #include "core/image/ImageScaling.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include <opencv2/imgcodecs.hpp>
@@ -8,34 +9,44 @@
 
 #include "core/foundation/ErrorHandler.h"
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageDecoder.h"
 
 bool NeedsScaling(int nCols, int nRows, int nMaxWidth, int nMaxHeight) {
   return (nMaxWidth != 0 && nCols > nMaxWidth) || (nMaxHeight != 0 && nRows > nMaxHeight);
 }
 
+cv::Size ScaledSize(int nCols, int nRows, int nMaxWidth, int nMaxHeight) {
+  if (nMaxWidth == 0 && nMaxHeight == 0) return {nCols, nRows};
+  // Dividing both sides by the larger percentage over the limits and rounding up, in exact
+  // arithmetic: the side of the larger ratio lands on its limit, the other is rounded up.
+  const bool bByWidth =
+      nMaxWidth != 0 && (nMaxHeight == 0 || int64_t{nCols} * nMaxHeight >= int64_t{nRows} * nMaxWidth);
+  const int64_t nLimit = bByWidth ? nMaxWidth : nMaxHeight;
+  const int64_t nSide = std::max(1, bByWidth ? nCols : nRows);
+  const auto scale = [&](int n) {
+    return static_cast<int>(std::clamp<int64_t>((n * nLimit + nSide - 1) / nSide, 1, INT32_MAX));
+  };
+  return {scale(nCols), scale(nRows)};
+}
+
 bool ScaleEncodedToJPEG(std::span<const uint8_t> src, int nMaxWidth, int nMaxHeight, std::vector<uint8_t>& jpeg,
                         int* pnCols, int* pnRows, CErrorHandler& errors) {
-  cv::Mat image;
-  try {
-    image = cv::imdecode(cv::Mat(1, static_cast<int>(src.size()), CV_8UC1, const_cast<uint8_t*>(src.data())),
-                         cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception& e) {
-    return errors.SetLastError(eFailed, "AktImageJPGScaled imdecode  cv Exception %s", e.what());
-  } catch (const std::bad_alloc& e) {
-    return errors.SetLastError(eFailed, "AktImageJPGScaled imdecode  bad_alloc Exception  %s", e.what());
+  SDecodeStatus status;
+  const cv::Mat image = CImageDecoder::Decode(src, cv::IMREAD_UNCHANGED, status);
+  if (image.empty()) {
+    if (status.IsUndecodable())
+      return errors.SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", int(src.size()));
+    return ReportDecodeFailure(errors, status, "AktImageJPGScaled imdecode");
   }
-  if (image.empty()) return errors.SetLastError(eInvalidData, "ReadPage imdecode failed. Size: %d", int(src.size()));
   *pnCols = image.cols;
   *pnRows = image.rows;
   if (!NeedsScaling(image.cols, image.rows, nMaxWidth, nMaxHeight)) {
     jpeg.assign(src.begin(), src.end());
     return true;
   }
-  double dPercent = 0;
-  if (nMaxWidth != 0) dPercent = image.cols * 100.0 / nMaxWidth;
-  if (nMaxHeight != 0) dPercent = std::max(dPercent, image.rows * 100.0 / nMaxHeight);
-  const int nWidth = static_cast<int>(std::ceil(image.cols * 100.0 / dPercent));
-  const int nHeight = static_cast<int>(std::ceil(image.rows * 100.0 / dPercent));
+  const cv::Size size = ScaledSize(image.cols, image.rows, nMaxWidth, nMaxHeight);
+  const int nWidth = size.width;
+  const int nHeight = size.height;
   Tracer().Write(98, "AktImageJPGScaled scaledWidth:%d, Image.cols * 100:%d", nWidth, image.cols * 100);
   try {
     cv::Mat scaled;

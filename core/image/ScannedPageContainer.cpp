@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/foundation/Tracer.h"
-#include "core/image/G4TiffDecoder.h"
+#include "core/image/ImageDecoder.h"
 #include "core/image/ImageScaling.h"
 
 namespace {
@@ -201,7 +202,7 @@ bool CScannedPageContainer::ReadPage(const char* szPath, bool bOriginal, uint8_t
     if (!ScaleEncodedToJPEG(data, nMaxWidth, nMaxHeight, converted, &nCols, &nRows, *this)) return false;
     pResult = &converted;
   } else if (IsTiff(data)) {
-    if (!TiffT6ToJPG(data, converted)) return false;
+    if (!TiffT6ToJPG(data, bEdited, converted)) return false;
     pResult = &converted;
   }
   if (!HandOut(*pResult, ppOut, pnSize))
@@ -213,23 +214,19 @@ bool CScannedPageContainer::ReadPage(const char* szPath, bool bOriginal, cv::Mat
   std::vector<uint8_t> data;
   bool bEdited = false;
   if (!ReadVersion(szPath, bOriginal, data, &bEdited, "ReadPage")) return false;
-  return DecodeUnchanged(data, image, "ReadPage");
+  return DecodeUnchanged(data, bEdited, image, "ReadPage");
 }
 
-bool CScannedPageContainer::DecodeUnchanged(std::span<const uint8_t> data, cv::Mat& image, const char* szOperation) {
-  // Decoded from memory: G4 data needs no temporary file, so pages decode on any thread at once.
-  // Our own bilevel data goes straight through libtiff, many times faster than the codec's
-  // general TIFF path; everything else is recognised by the codec from its content.
-  if (IsTiff(data) && DecodeBilevelTiff(data, image)) return true;
-  cv::Mat decoded;
-  try {
-    if (!data.empty())
-      decoded = cv::imdecode(cv::Mat(1, static_cast<int>(data.size()), CV_8UC1, const_cast<uint8_t*>(data.data())),
-                             cv::IMREAD_UNCHANGED);
-  } catch (const cv::Exception& e) {
-    return SetLastError(eFailed, "%s imdecode cv Exception %s", szOperation, e.what());
-  } catch (const std::bad_alloc& e) {
-    return SetLastError(eFailed, "%s imdecode bad_alloc Exception  %s", szOperation, e.what());
+bool CScannedPageContainer::DecodeUnchanged(std::span<const uint8_t> data, bool bEdited, cv::Mat& image,
+                                            const char* szOperation) {
+  // The header's size is that of the version written last: the edited one when there is one.
+  const auto& h = m_ImageScanedPageFileHeader;
+  const cv::Size pageSize = bEdited || h.m_nSizePageData2 == 0 ? cv::Size(h.nWidth, h.nHeight) : cv::Size();
+  SDecodeStatus status;
+  const cv::Mat decoded = CImageDecoder::DecodePage(data, pageSize, status);
+  if (decoded.empty() && !status.IsUndecodable()) {
+    const std::string sWhat = std::string(szOperation) + " imdecode";
+    return ReportDecodeFailure(*this, status, sWhat.c_str());
   }
   if (decoded.empty())
     return SetLastError(eInvalidData, "%s Math imdecode failed. Size: %d ColorMode: %d", szOperation, int(data.size()),
@@ -238,9 +235,9 @@ bool CScannedPageContainer::DecodeUnchanged(std::span<const uint8_t> data, cv::M
   return true;
 }
 
-bool CScannedPageContainer::TiffT6ToJPG(std::span<const uint8_t> data, std::vector<uint8_t>& jpeg) {
+bool CScannedPageContainer::TiffT6ToJPG(std::span<const uint8_t> data, bool bEdited, std::vector<uint8_t>& jpeg) {
   cv::Mat image;
-  if (!DecodeUnchanged(data, image, "TiffT6ToJPG")) return false;
+  if (!DecodeUnchanged(data, bEdited, image, "TiffT6ToJPG")) return false;
   try {
     if (!cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 100}))
       return SetLastError(eInvalidData, "TiffT6ToJPG imencode failed");

@@ -106,8 +106,10 @@ class CScannedPageContainer : public CSerializer {
   // Stores encoded bytes as original or edited version with the held header's fields set by the
   // caller; for the edited version the stored original is kept.
   bool StoreVersion(const char* szPath, bool bOriginal, std::span<const uint8_t> encoded, const char* szOperation);
-  // Decodes encoded page data (JPEG or G4 TIFF) as stored; error 7 for an empty result.
-  bool DecodeUnchanged(std::span<const uint8_t> data, cv::Mat& image, const char* szOperation);
+  // Decodes encoded page data (JPEG or G4 TIFF) as stored through CImageDecoder::DecodePage (G4
+  // data of the version the header describes must have the header's size); error 7 for an empty
+  // result, the decoder's refusals as ReportDecodeFailure records them.
+  bool DecodeUnchanged(std::span<const uint8_t> data, bool bEdited, cv::Mat& image, const char* szOperation);
   // Decodes data and encodes it as JPEG of quality 100.
-  bool TiffT6ToJPG(std::span<const uint8_t> data, std::vector<uint8_t>& jpeg);
+  bool TiffT6ToJPG(std::span<const uint8_t> data, bool bEdited, std::vector<uint8_t>& jpeg);
 };

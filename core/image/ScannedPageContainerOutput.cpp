@@ -115,7 +115,7 @@ bool CScannedPageContainer::AddToJPG(const char* szPath, const char* szTarget, i
   bool bEdited = false;
   if (!ReadVersion(nullptr, false, data, &bEdited, "AddToJPG")) return false;
   cv::Mat image;
-  if (!DecodeUnchanged(data, image, "AddToJPG")) return false;
+  if (!DecodeUnchanged(data, bEdited, image, "AddToJPG")) return false;
   std::vector<uint8_t> jpeg;
   try {
     if (!cv::imencode(".jpg", image, jpeg)) return SetLastError(eFailed, "AddToJPG imencode failed");

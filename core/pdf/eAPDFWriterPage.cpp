@@ -10,6 +10,7 @@
 #include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
+#include "core/pdf/BoundedImageDecode.h"
 #include "core/pdf/G4TiffInfo.h"
 #include "core/pdf/JPEGInfo.h"
 #include "core/pdf/PDFPageGeometry.h"
@@ -97,20 +98,10 @@ bool CeAPDFWriter::StartOptimize()
 bool CeAPDFWriter::ReencodeForTargetSize(const unsigned char*& pData, unsigned int& nSize,
                                          std::vector<unsigned char>& buffer)
 {
-    cv::Mat picture;
-    try
-    {
-        picture = cv::imdecode(cv::Mat(1, static_cast<int>(nSize), CV_8U, const_cast<unsigned char*>(pData)),
-                               cv::IMREAD_UNCHANGED);
-    }
-    catch (const cv::Exception& e)
-    {
-        return SetLastError(eInvalidData, "WritePDF imdecode  cv Exception %s", e.what());
-    }
-    catch (const std::bad_alloc& e)
-    {
-        return SetLastError(eInvalidData, "WritePDF imdecode  bad_alloc Exception  %s", e.what());
-    }
+    SDecodeStatus status;
+    const cv::Mat picture = DecodeImageBounded({pData, nSize}, cv::IMREAD_UNCHANGED, status);
+    if (picture.empty() && !status.IsUndecodable())
+        return ReportDecodeFailure(*this, status, "WritePDF imdecode");
     Tracer().Write(100, "CeAPDFWriter::AddPage Org cols:%d, rows:%d, channels:%d, nSizeBuffer:%d", picture.cols,
                  picture.rows, picture.channels(), static_cast<int>(nSize));
     if (picture.empty())
@@ -380,20 +371,10 @@ bool CeAPDFWriter::WriteImage(const unsigned char* pData, unsigned int nSize, un
 
 bool CeAPDFWriter::ConvertToJPEG(const unsigned char* pData, unsigned int nSize, std::vector<unsigned char>& out)
 {
-    cv::Mat picture;
-    try
-    {
-        picture = cv::imdecode(cv::Mat(1, static_cast<int>(nSize), CV_8U, const_cast<unsigned char*>(pData)),
-                               cv::IMREAD_COLOR);
-    }
-    catch (const cv::Exception& e)
-    {
-        return SetLastError(eInvalidData, "WritePDF imdecode  cv Exception %s", e.what());
-    }
-    catch (const std::bad_alloc& e)
-    {
-        return SetLastError(eInvalidData, "WritePDF imdecode  bad_alloc Exception  %s", e.what());
-    }
+    SDecodeStatus status;
+    const cv::Mat picture = DecodeImageBounded({pData, nSize}, cv::IMREAD_COLOR, status);
+    if (picture.empty() && !status.IsUndecodable())
+        return ReportDecodeFailure(*this, status, "WritePDF imdecode");
     if (picture.empty())
         return SetLastError(eInvalidData, "WritePDF imdecode failed. Size: %d", static_cast<int>(nSize));
     try

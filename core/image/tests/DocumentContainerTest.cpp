@@ -274,6 +274,12 @@ TEST_F(CDocumentContainerTest, JPEGFilesAreNamedPerPage) {
     const cv::Mat image = Decode(FileBytes("/data/export.v2_" + std::to_string(n) + ".jpg"));
     EXPECT_EQ(image.cols, n == 2 ? 64 : 96) << n;
   }
+  // A dot in a folder name is no extension: the pages stay in the folder asked for.
+  ASSERT_EQ(m_env.CreateDir("/data/ex.port"), kEnvOk);
+  ASSERT_EQ(m_env.CreateDir("/data/ex.port/sub"), kEnvOk);
+  ASSERT_TRUE(doc.WriteJPG("/data/ex.port/sub/scan")) << doc.sLastError();
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(m_env.FileExists("/data/ex.port/sub/scan_" + std::to_string(n) + ".jpg"));
+  EXPECT_FALSE(m_env.FileExists("/data/ex_1.jpg"));
   CDocumentContainer single(&m_env);
   ASSERT_TRUE(single.AddPage(Page(1).c_str(), nullptr));
   ASSERT_TRUE(single.WriteJPG("/data/one.jpeg"));

@@ -102,4 +102,16 @@ TEST_F(CImageManagerMemoryTest, ArrivingDocumentIsStoredUnderABareNameWithItsSta
   EXPECT_FALSE(m_env.FileExists("/data/docStamps/StampImage_15.dat"));
 }
 
+TEST_F(CImageManagerMemoryTest, RefusedArrivalLeavesTheStoredDocumentAlone) {
+  const std::vector<uint8_t> doc = DocumentFile();
+  ASSERT_TRUE(m_engine.BackgroudDocLoaded(doc.data(), uint32_t(doc.size()), 12, "C_1_0_0.DAT",
+                                          CImageManager::eDocLoadedStore));
+  // A truncated copy of the same document arrives.
+  std::vector<uint8_t> cut(doc.begin(), doc.begin() + doc.size() / 2);
+  EXPECT_FALSE(m_engine.BackgroudDocLoaded(cut.data(), uint32_t(cut.size()), 12, "C_1_0_0.DAT",
+                                           CImageManager::eDocLoadedStore));
+  EXPECT_EQ(FileBytes("/data/dokumentes/C_1_0_0.DAT"), doc);
+  EXPECT_FALSE(m_env.FileExists("/data/dokumentes/C_1_0_0.DAT.TMP"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "core/image/ImageScaling.h"
 #include "core/image/tests/EngineFixture.h"
 
 namespace {
@@ -23,26 +24,57 @@ class CImageManagerOutputTest : public CEngineTest {
   }
 };
 
+// The image in memory (image mode 2) and the page as stored (image mode 0) are scaled alike.
 TEST_F(CImageManagerOutputTest, ScaledJPEGFitsTheLimitsAndReportsTheSizeBefore) {
   struct SCase {
     cv::Size image;
     int nMaxWidth, nMaxHeight;
     cv::Size expected;
-    int nReportedWidth;  // 0: not scaled, width and height stay 0
+    bool bScaled;  // otherwise width and height stay 0 (in memory) or give the stored size
   };
   const SCase cases[] = {
-      {{3000, 4000}, 1000, 1000, {750, 1000}, 3000},
-      {{1001, 1000}, 1000, 1000, {1000, 1000}, 1001},
-      {{3000, 4000}, 0, 500, {375, 500}, 3000},
-      {{800, 600}, 0, 0, {800, 600}, 0},
-      {{800, 600}, 900, 700, {800, 600}, 0},
+      {{3000, 4000}, 1000, 1000, {750, 1000}, true},
+      {{1001, 1000}, 1000, 1000, {1000, 1000}, true},
+      {{461, 300}, 360, 360, {360, 235}, true},
+      {{300, 461}, 0, 360, {235, 360}, true},
+      {{3000, 4000}, 0, 500, {375, 500}, true},
+      {{800, 600}, 0, 0, {800, 600}, false},
+      {{800, 600}, 900, 700, {800, 600}, false},
   };
   for (const SCase& c : cases) {
-    HoldInMemory(cv::Mat(c.image, CV_8UC3, cv::Scalar(90, 120, 150)));
+    const cv::Mat image(c.image, CV_8UC3, cv::Scalar(90, 120, 150));
+    HoldInMemory(image);
     int nWidth = -1, nHeight = -1;
-    const cv::Mat out = JpegOfCurrent(c.nMaxWidth, c.nMaxHeight, &nWidth, &nHeight);
-    EXPECT_EQ(out.size(), c.expected) << c.image << " " << c.nMaxWidth << "x" << c.nMaxHeight;
-    EXPECT_EQ(nWidth, c.nReportedWidth);
+    EXPECT_EQ(JpegOfCurrent(c.nMaxWidth, c.nMaxHeight, &nWidth, &nHeight).size(), c.expected)
+        << "in memory " << c.image << " " << c.nMaxWidth << "x" << c.nMaxHeight;
+    EXPECT_EQ(nWidth, c.bScaled ? c.image.width : 0);
+
+    AddCurrentPage(1, image);
+    ASSERT_TRUE(m_engine.SetAktImageMode(CImageManager::eImageAsStored, true));
+    EXPECT_EQ(JpegOfCurrent(c.nMaxWidth, c.nMaxHeight, &nWidth, &nHeight).size(), c.expected)
+        << "as stored " << c.image << " " << c.nMaxWidth << "x" << c.nMaxHeight;
+    EXPECT_EQ(cv::Size(nWidth, nHeight), c.image);
+  }
+}
+
+// Over many sizes and limits the scaled size stays within the limits, the limiting side lands on
+// its limit and the other keeps the aspect to within the rounding.
+TEST(ScaledSizeTest, LimitingSideLandsOnItsLimitAndNeverBeyond) {
+  for (int nLimit : {100, 360, 1000}) {
+    for (int nCols = 1; nCols <= 1200; nCols += 7) {
+      for (int nRows = 1; nRows <= 1200; nRows += 11) {
+        if (!NeedsScaling(nCols, nRows, nLimit, nLimit)) continue;
+        const cv::Size size = ScaledSize(nCols, nRows, nLimit, nLimit);
+        ASSERT_LE(size.width, nLimit) << nCols << "x" << nRows << " into " << nLimit;
+        ASSERT_LE(size.height, nLimit) << nCols << "x" << nRows << " into " << nLimit;
+        ASSERT_EQ(std::max(size.width, size.height), nLimit) << nCols << "x" << nRows;
+        // Rounded up: the short side is the smallest that keeps at least the image's aspect.
+        const int64_t nLong = std::max(nCols, nRows), nShort = std::min(nCols, nRows);
+        const int64_t nScaledShort = std::min(size.width, size.height);
+        ASSERT_GE(nScaledShort * nLong, nShort * nLimit) << nCols << "x" << nRows;
+        ASSERT_LT((nScaledShort - 1) * nLong, std::max<int64_t>(nShort * nLimit, nLong)) << nCols << "x" << nRows;
+      }
+    }
   }
 }
 

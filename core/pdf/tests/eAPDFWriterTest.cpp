@@ -263,6 +263,7 @@ TEST_F(CeAPDFWriterTest, BadPagesAbortTheFile)
         const char* pWhat;
         SPage page;
         bool bPDFA;
+        unsigned nError = 7;
     };
     SPage unknown = good;
     unknown.compression = static_cast<CeAPDFWriter::enCompressionType>(5);
@@ -276,11 +277,21 @@ TEST_F(CeAPDFWriterTest, BadPagesAbortTheFile)
     SPage notTiff = BlackWhitePage();
     notTiff.image[0] = 'M';
     notTiff.image[1] = 'M'; // neither a little-endian TIFF nor an image the decoder reads
+    SPage huge = BlackWhitePage(); // an old-format page whose JPEG claims 65000 x 65000 pixels
+    huge.image = MakeJPEG(16, 16, true);
+    for (size_t n = 2; n + 9 < huge.image.size(); ++n)
+        if (huge.image[n] == 0xFF && huge.image[n + 1] == 0xC0)
+        {
+            huge.image[n + 5] = huge.image[n + 7] = 0xFD;
+            huge.image[n + 6] = huge.image[n + 8] = 0xE8;
+            break;
+        }
     const Case cases[] = {{"unknown format", unknown, false},
                           {"dpi 0", noDpi, false},
                           {"damaged text", damagedText, false},
                           {"LZW in PDF/A", lzw, true},
-                          {"undecodable", notTiff, false}};
+                          {"undecodable", notTiff, false},
+                          {"beyond the pixel limit", huge, false, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pWhat);
@@ -289,7 +300,7 @@ TEST_F(CeAPDFWriterTest, BadPagesAbortTheFile)
         ASSERT_TRUE(writer.Open(2, sPath.c_str(), c.bPDFA, 1048576, 0, false, "", 1, 0));
         ASSERT_TRUE(Add(writer, good));
         EXPECT_FALSE(Add(writer, c.page));
-        EXPECT_EQ(writer.nLastError(), 7u) << writer.sLastError();
+        EXPECT_EQ(writer.nLastError(), c.nError) << writer.sLastError();
         EXPECT_FALSE(Add(writer, good));
         EXPECT_FALSE(writer.ClosePDF(true));
     }
