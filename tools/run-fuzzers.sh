@@ -20,6 +20,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${3:-$ROOT/build-fuzz}
 INSTRUMENT="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 
+# clang and its fuzzer runtime are needed here only, so the test set-up does not install them.
+bash "$ROOT/tools/setup-debian.sh" "$ROOT/tools/debian-packages/"*.txt "$ROOT/tools/fuzz-packages.txt"
+
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELUNORA_FUZZ=ON -DVELUNORA_BUILD_TESTS=OFF -DVELUNORA_BUILD_BENCH=OFF \
   -DCMAKE_C_FLAGS="$INSTRUMENT" -DCMAKE_CXX_FLAGS="$INSTRUMENT" >/dev/null
