@@ -22,6 +22,7 @@
 class CInstallationIdent;
 class CeAPDFPageOptimizer;
 struct SPagePlacement;
+struct STrueTypeMetrics;
 
 class CeAPDFWriter : public CSerializer
 {
@@ -118,9 +119,17 @@ protected:
 private:
     bool WriteEmbeddedFile();
     bool WriteMetadataAndProfile();
+    // The font of the text layer: in the head one object whose descriptor is written by ClosePDF
+    // after the last page; three objects when embedded (font, descriptor, program).
     bool WriteFont();
-    // The font takes one object, or three when it is embedded (font, descriptor, program).
+    static std::string sFontWidths(const STrueTypeMetrics& metrics);
+    bool WriteFontDescriptor(const char* pName, const STrueTypeMetrics& metrics, const std::string& sProgram);
+    bool WriteTailFontDescriptor();
+    // False (last error 8, file failed) when the next object would not get number nObject.
+    bool NextObjectIs(int nObject);
     int nFontObjects() const { return m_bBranding ? 3 : 1; }
+    // The number of the first object after the last page.
+    int nTailObject() const { return m_nFirstPageObject + m_nPages * m_nObjectsPerPage; }
     bool Deflate(std::span<const unsigned char> data, std::string& sOut);
     bool WriteInfoDictionary();
     bool WriteEncryptionDictionary();
@@ -148,6 +157,7 @@ private:
     bool m_bTextLayer = false;
     int m_nFontObject = 0;
     int m_nLateFontObject = 0; // font needed by a later page when the head has none
+    int m_nFontDescriptorObject = 0; // descriptor of the unembedded text-layer font
     std::vector<unsigned> m_Offsets; // byte offset of object k at index k - 1
     bool m_bHeadWritten = false;
     bool m_bFailed = false;

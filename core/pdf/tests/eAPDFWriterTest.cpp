@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -218,6 +220,51 @@ TEST_F(CeAPDFWriterTest, EmbeddedXMLMakesThePDFAPartThree)
     const SToolResult xml = RunTool("qpdf --show-attachment=Velunora.xml '" + sPath + "'");
     EXPECT_NE(xml.sOutput.find("<Title>A &amp; B</Title>\r\n"), std::string::npos) << xml.sOutput;
     EXPECT_NE(xml.sOutput.find("<Betrag>9,99</Betrag>"), std::string::npos);
+}
+
+TEST_F(CeAPDFWriterTest, EveryPDFAFilePassesTheChecks)
+{
+    // Words on the first page, only on a later page (the font then follows the pages) or none;
+    // each without and with an embedded XML file.
+    const SPage blank{MakeJPEG(400, 560, true), 400, 560, 72, 24, CeAPDFWriter::eCompressionJPEG, {}};
+    SPage words = blank;
+    words.text = MakePageText({{"Gesamtbetrag", 40, 40, 200, 60}});
+    const std::vector<std::pair<const char*, std::vector<SPage>>> documents = {
+        {"words first", {words, blank}}, {"words later", {blank, words}}, {"no words", {blank, blank}}};
+    for (const auto& [pWhat, pages] : documents)
+        for (const bool bXML : {false, true})
+        {
+            SCOPED_TRACE(std::string(pWhat) + (bXML ? " with XML" : ""));
+            CeAPDFWriter plain;
+            CProductXMLWriter withXML;
+            const std::string sPath = Write(bXML ? withXML : plain, pages, "checked.pdf", true);
+            ExpectQpdfClean(sPath);
+            const SToolResult check = CheckPDFA(sPath, bXML ? 3 : 1);
+            EXPECT_EQ(check.nExit, 0) << check.sOutput;
+            const SToolResult fonts = RunTool("pdffonts '" + sPath + "'");
+            EXPECT_EQ(fonts.nExit, 0) << fonts.sOutput;
+            EXPECT_EQ(fonts.sOutput.find("Syntax"), std::string::npos) << fonts.sOutput;
+            EXPECT_EQ(Find(ExtractWords(sPath), "Gesamtbetrag") != nullptr, pages[0].text.size() + pages[1].text.size() > 0);
+        }
+}
+
+TEST_F(CeAPDFWriterTest, TextLayerFontCarriesArialWidths)
+{
+    CeAPDFWriter writer;
+    const std::string sFile = ReadWholeFile(Write(writer, {ColourPage({{"Wort", 100, 100, 300, 140}})}, "widths.pdf"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(sFile, match,
+                                  std::regex(R"(/BaseFont /Arial /FirstChar 32 /LastChar 255 /Widths \[([0-9 ]+)\])")));
+    std::istringstream widths(match[1].str());
+    std::vector<int> anWidth{std::istream_iterator<int>(widths), std::istream_iterator<int>()};
+    ASSERT_EQ(anWidth.size(), 224u);
+    // Advances of Arial's published metrics: blank, A, W, i, the euro sign (0x80) and a umlaut.
+    for (const auto& [nCode, nWidth] : std::vector<std::pair<int, int>>{
+             {' ', 278}, {'A', 667}, {'W', 944}, {'i', 222}, {0x80, 556}, {0xE4, 556}})
+        EXPECT_EQ(anWidth[static_cast<size_t>(nCode - 32)], nWidth) << nCode;
+    const std::string sDescriptor = match.suffix().str();
+    ASSERT_TRUE(std::regex_search(sDescriptor, match, std::regex(R"(^ /Encoding /WinAnsiEncoding /FontDescriptor (\d+) 0 R)")));
+    EXPECT_NE(sFile.find("\n" + match[1].str() + " 0 obj\r\n<< /Type /FontDescriptor /FontName /Arial "), std::string::npos);
 }
 
 TEST_F(CeAPDFWriterTest, TextLayerSkipsWhatItCannotPlace)
