@@ -569,9 +569,8 @@ bool CeAPDFWriter::ClosePDF(bool bRetryRename)
         return true;
     if (!m_pFile->Close(bRetryRename))
     {
-        Tracer().Write(3, "CeAPDFWriter::ClosePDF %s", m_pFile->sLastError());
         m_pFile->Abort();
-        return SetLastError(eFailed, "ClosePDF Close failed");
+        return SetLastErrorDetails(eFailed, "ClosePDF Close failed", "ClosePDF Close failed: %s", m_pFile->sLastError());
     }
     return true;
 }

@@ -79,7 +79,7 @@ public:
 
     // Writes the tail and commits the file; bRetryRename goes to the serializer's Close. False
     // (last error set, file aborted) when a write or page failed, fewer pages than announced were
-    // written, or the file could not be committed ("ClosePDF Close failed").
+    // written, or the file could not be committed ("ClosePDF Close failed: " and the cause).
     virtual bool ClosePDF(bool bRetryRename);
 
 protected:

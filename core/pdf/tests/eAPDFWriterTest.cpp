@@ -473,8 +473,14 @@ TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
         ASSERT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 400, 600, 100, 100, 24,
                                    CeAPDFWriter::eCompressionJPEG, nullptr, 0));
         EXPECT_FALSE(writer.ClosePDF(true));
-        EXPECT_STREQ(writer.sLastError(), "ClosePDF Close failed");
+        // The cause follows the fixed text.
+        EXPECT_EQ(std::string(writer.sLastError()).rfind(nKind == 0 ? "ClosePDF Close failed: Close Sync /out.pdf.TMP failed"
+                                                                    : "ClosePDF Close failed: Close File /out.pdf.TMP",
+                                                         0),
+                  0u)
+            << writer.sLastError();
         EXPECT_FALSE(env.FileExists("/out.pdf"));
+        EXPECT_FALSE(env.FileExists("/out.pdf.TMP"));
     }
 }
 
