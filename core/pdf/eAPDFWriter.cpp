@@ -1,6 +1,7 @@
 #include "core/pdf/eAPDFWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -114,8 +115,14 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
     m_nPages = nPages;
     m_nPageFormat = nPageFormat;
 
+    // Files written in the same second must not share their identity: random bytes join the
+    // stamp in the digest (the environment's source, so a fixed source gives the same file).
+    std::array<uint8_t, 16> salt{};
+    if (pEnv()->RandomBytes(salt) != kEnvOk)
+        return SetLastError(eFailed, "Open random bytes not available");
     const std::string_view sDate = m_dates.sPDF;
-    m_sFileId = sBytesToHex(CryptoAlgorithms::Md5({std::span(reinterpret_cast<const uint8_t*>(sDate.data()), sDate.size())}));
+    m_sFileId = sBytesToHex(CryptoAlgorithms::Md5(
+        {std::span(reinterpret_cast<const uint8_t*>(sDate.data()), sDate.size()), std::span<const uint8_t>(salt)}));
 
     if (!IsEmpty(pPassword))
     {
@@ -358,6 +365,7 @@ bool CeAPDFWriter::WriteMetadataAndProfile()
     values.sCreatorTool = m_sVersion;
     values.sCreateDate = m_dates.sISO;
     values.sModifyDate = m_dates.sISO;
+    values.sDocumentId = m_sFileId;
     // PDF/A-1 forbids embedded files; part 3 allows them with their relationship.
     values.nPart = nExchangeFormat != 0 ? 3 : 1;
     const std::string sPacket = BuildXMPPacket(values);

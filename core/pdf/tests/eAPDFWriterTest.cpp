@@ -419,7 +419,7 @@ TEST(CeAPDFWriterEnvTest, SameClockAndRandomBytesGiveTheSameFile)
     EXPECT_EQ(sPlain, write(""));
     EXPECT_EQ(write(kPassword), write(kPassword));
 
-    // The clock of the environment stamps the file; the identifier is the MD5 of the stamp.
+    // The clock of the environment stamps the file; both halves of the identifier are equal.
     EXPECT_NE(sPlain.find("/CreationDate (D:20260102030405-00'00')"), std::string::npos);
     EXPECT_NE(sPlain.find("<xmp:CreateDate>2026-01-02T03:04:05-00:00</xmp:CreateDate>"), std::string::npos);
     EXPECT_TRUE(std::regex_search(sPlain, std::regex(R"(/ID \[<([0-9A-F]{32})><\1>\])")));
@@ -429,6 +429,31 @@ TEST(CeAPDFWriterEnvTest, SameClockAndRandomBytesGiveTheSameFile)
     CInstallationIdent ident;
     ident.TEST_SetNumbers(0x01020304, 0x0A0B0C0D);
     EXPECT_NE(sTail.find("/VelunoraUniqueKey (" + ident.GetUniqueKey(7) + ")"), std::string::npos);
+}
+
+TEST(CeAPDFWriterEnvTest, FilesOfTheSameSecondHaveTheirOwnIdentity)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(100, 100, true);
+    CMemEnv env; // its clock stands still
+    auto identity = [&](const char* pPath) {
+        CeAPDFWriter writer(&env);
+        EXPECT_TRUE(writer.Open(1, pPath, true, 65536, 0, false, "", 1, 0));
+        EXPECT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 100, 100, 72, 72, 24,
+                                   CeAPDFWriter::eCompressionJPEG, nullptr, 0));
+        EXPECT_TRUE(writer.ClosePDF(true)) << writer.sLastError();
+        const std::string sFile = env.sFileContent(pPath);
+        std::smatch id;
+        std::smatch uuid;
+        EXPECT_TRUE(std::regex_search(sFile, id, std::regex(R"(/ID \[<([0-9A-F]{32})>)")));
+        EXPECT_TRUE(std::regex_search(sFile, uuid, std::regex(R"(<xapMM:DocumentID>uuid:([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-)"
+                                                             R"([89AB][0-9A-F]{3}-[0-9A-F]{12})</xapMM:DocumentID>)")));
+        EXPECT_NE(sFile.find("<xapMM:InstanceID>uuid:" + uuid[1].str() + "</xapMM:InstanceID>"), std::string::npos);
+        return std::make_pair(id[1].str(), uuid[1].str());
+    };
+    const auto first = identity("/a.pdf");
+    const auto second = identity("/b.pdf");
+    EXPECT_NE(first.first, second.first);
+    EXPECT_NE(first.second, second.second);
 }
 
 TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
