@@ -84,8 +84,10 @@ public:
     int EffectiveHeight(const CTextLine& line) const;
 
     using SavedRect = std::pair<COCRWord*, CRect>;
-    // Median slope (dy / dx) of word pairs that stand close in height and apart in x; 0 for fewer
-    // than 4 words or no such pair.
+    // The slope (dy / dx) that lines the word bottoms up best, refined to the median slope of the
+    // pairs it lines up, where it lines up clearly more pairs than slope 0; otherwise the median
+    // slope of word pairs that stand close in height and apart in x, kept only while below the
+    // correction threshold or where it passes the same test. 0 for fewer than 4 words.
     static float ComputePageSlope(const std::vector<COCRWord*>& aWords);
     // Shears the boxes vertically about the mean word centre so that the slope vanishes; the old
     // boxes go to aSaved.

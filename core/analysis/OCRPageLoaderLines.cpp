@@ -38,6 +38,29 @@ int Centre(const COCRWord* pWord) { return (pWord->rect.left + pWord->rect.right
 
 bool ByBottom(const COCRWord* a, const COCRWord* b) { return a->rect.bottom < b->rect.bottom; }
 
+// Extra pairs a slope must line up beyond twice those of slope 0 before the page counts as tilted.
+constexpr long long kMinExtraPairs = 3;
+
+// The median slope of word pairs whose bottoms lie at most 3 heights apart and whose centres at
+// least 4 heights apart (d: the median word height); 0 without such a pair.
+float MedianPairSlope(const std::vector<COCRWord*>& aWords, int d) {
+    std::vector<const COCRWord*> aSorted(aWords.begin(), aWords.end());
+    std::sort(aSorted.begin(), aSorted.end(), ByBottom);
+    std::vector<float> aSamples;
+    for (size_t a = 0; a < aSorted.size(); ++a) {
+        for (size_t b = a + 1; b < aSorted.size() && aSorted[b]->rect.bottom - aSorted[a]->rect.bottom <= 3 * d; ++b) {
+            const int nDx = Centre(aSorted[b]) - Centre(aSorted[a]);
+            if (std::abs(nDx) >= 4 * d)
+                aSamples.push_back(static_cast<float>(aSorted[b]->rect.bottom - aSorted[a]->rect.bottom) /
+                                   static_cast<float>(nDx));
+        }
+    }
+    if (aSamples.empty())
+        return 0.0f;
+    std::sort(aSamples.begin(), aSamples.end());
+    return aSamples[aSamples.size() / 2];
+}
+
 // Where a record's text splits into a label and a value: behind the first colon, else behind the
 // euro sign that the text's first 0xE2 byte begins; std::string::npos when it does not split.
 size_t LabelSplitPoint(const char* szText) {
@@ -308,16 +331,24 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
     // Pairs of words on neighbouring lines outnumber the pairs within a line as soon as a line
     // rises by a line spacing, so a median of pair slopes stays near 0 for tilted pages. Instead
     // the slope that lines the bottoms up best wins: the one under which the most pairs of words
-    // at most 20 heights apart share a bottom line within an eighth of the height, and among
-    // those the one under which these pairs lie closest. The distance limit keeps the lines of
-    // two columns that happen to be offset from pulling the page askew.
+    // 4 to 20 heights apart share a bottom line within an eighth of the height, and among those
+    // the one under which these pairs lie closest. The upper limit keeps the lines of two columns
+    // that happen to be offset from pulling the page askew; the lower one keeps neighbours whose
+    // bottoms differ by a descender or a comma (an amount next to its euro sign) from voting for
+    // a slope that merely evens out that difference.
     long long nSum = 0;
     for (const COCRWord* pWord : aWords)
         nSum += Centre(pWord);
     const double fMean = static_cast<double>(nSum) / static_cast<double>(aWords.size());
     const double fTolerance = std::max(1.0, d / 8.0);
     const int nMaxDistance = 20 * d;
-    std::vector<std::pair<double, int>> aBottoms(aWords.size());  // sheared bottom, centre
+    const int nMinSampleDistance = 4 * d;
+    struct SBottom {
+        double fSheared;
+        int nCentre;
+        int nBottom;
+    };
+    std::vector<SBottom> aBottoms(aWords.size());
     struct Alignment {
         long long nPairs = 0;
         double fSpread = 0.0;
@@ -325,22 +356,28 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
             return nPairs > other.nPairs || (nPairs == other.nPairs && fSpread < other.fSpread - 1e-6);
         }
     };
-    auto Align = [&](double fSlope) {
+    // pSlopes, when given, receives the slope of every aligned pair at least 4 heights apart.
+    auto Align = [&](double fSlope, std::vector<float>* pSlopes) {
         for (size_t i = 0; i < aWords.size(); ++i) {
-            int nCentre = Centre(aWords[i]);
-            aBottoms[i] = {aWords[i]->rect.bottom - (nCentre - fMean) * fSlope, nCentre};
+            const int nCentre = Centre(aWords[i]);
+            aBottoms[i] = {aWords[i]->rect.bottom - (nCentre - fMean) * fSlope, nCentre, aWords[i]->rect.bottom};
         }
-        std::sort(aBottoms.begin(), aBottoms.end());
+        std::sort(aBottoms.begin(), aBottoms.end(),
+                  [](const SBottom& a, const SBottom& b) { return a.fSheared < b.fSheared; });
         Alignment result;
         size_t nFirst = 0;
         for (size_t i = 0; i < aBottoms.size(); ++i) {
-            while (aBottoms[i].first - aBottoms[nFirst].first > fTolerance)
+            while (aBottoms[i].fSheared - aBottoms[nFirst].fSheared > fTolerance)
                 ++nFirst;
             for (size_t j = nFirst; j < i; ++j) {
-                if (std::abs(aBottoms[i].second - aBottoms[j].second) <= nMaxDistance) {
-                    ++result.nPairs;
-                    result.fSpread += aBottoms[i].first - aBottoms[j].first;
-                }
+                const int nDx = aBottoms[i].nCentre - aBottoms[j].nCentre;
+                if (std::abs(nDx) > nMaxDistance || std::abs(nDx) < nMinSampleDistance)
+                    continue;
+                ++result.nPairs;
+                result.fSpread += aBottoms[i].fSheared - aBottoms[j].fSheared;
+                if (pSlopes != nullptr)
+                    pSlopes->push_back(static_cast<float>(aBottoms[i].nBottom - aBottoms[j].nBottom) /
+                                       static_cast<float>(nDx));
             }
         }
         return result;
@@ -348,17 +385,34 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
     constexpr int kSteps = 60;  // slopes up to 0.15, about 8.5 degrees
     constexpr double kStep = 0.0025;
     double fBest = 0.0;
-    Alignment best = Align(0.0);
+    const Alignment straight = Align(0.0, nullptr);
+    Alignment best = straight;
     for (int k = 1; k <= kSteps; ++k) {
         for (double fSlope : {k * kStep, -k * kStep}) {
-            Alignment candidate = Align(fSlope);
+            Alignment candidate = Align(fSlope, nullptr);
             if (candidate.IsBetterThan(best)) {  // ties keep the smaller slope
                 best = candidate;
                 fBest = fSlope;
             }
         }
     }
-    return static_cast<float>(fBest);
+    // On a straight page with few words a steep slope can line up a word or two of one line with
+    // words of the next and so beat slope 0 by a pair. A slope counts only when it lines up at
+    // least twice the pairs of slope 0 and three more. Otherwise the median of the pair slopes
+    // stands, but only while it is too small to be applied: descenders and two-column tables
+    // throw it off on small pages, so a larger median must pass the same test.
+    auto ClearlyBeatsStraight = [&](const Alignment& a) { return a.nPairs >= 2 * straight.nPairs + kMinExtraPairs; };
+    if (fBest == 0.0 || !ClearlyBeatsStraight(best)) {
+        const float fMedian = MedianPairSlope(aWords, d);
+        return std::fabs(fMedian) < kMinSlope || ClearlyBeatsStraight(Align(fMedian, nullptr)) ? fMedian : 0.0f;
+    }
+    // The grid is coarse: the median slope of the pairs the best grid slope lines up is finer.
+    std::vector<float> aSlopes;
+    Align(fBest, &aSlopes);
+    if (aSlopes.empty())
+        return static_cast<float>(fBest);
+    std::nth_element(aSlopes.begin(), aSlopes.begin() + static_cast<long>(aSlopes.size() / 2), aSlopes.end());
+    return aSlopes[aSlopes.size() / 2];
 }
 
 void COCRPageLoader::ApplyRotation(const std::vector<COCRWord*>& aWords, float fSlope, std::vector<SavedRect>& aSaved) {

@@ -124,7 +124,8 @@ class CCrypto : public CErrorHandler, public CChunkCipher {
   static int CharType(char c);
   // The 29 allowed special characters.
   static std::string ValidPasswordSpecChar();
-  // A random password of 8 to 17 characters meeting the class minima (code 10 / random source).
+  // A random password of 8 to 17 characters meeting the class minima (code 10 / random source;
+  // code 8 when no draw meets minima that cannot be met).
   std::optional<std::string> CreatePassword();
   // Base64 line form of the password-derived key (24 characters and a line feed), made with the
   // current salt (created when none exists). *pbOk tells success; none with code 12.
@@ -194,6 +195,9 @@ class CCrypto : public CErrorHandler, public CChunkCipher {
   bool RandomBytes(std::span<std::uint8_t> out, const char* sWhat);
   // A uniformly drawn index below nBound (at most 256).
   bool RandomIndex(std::size_t nBound, std::size_t& nIndex);
+  // One draw of CreatePassword's algorithm, which can miss a class minimum.
+  std::optional<std::string> DrawPassword();
+  bool MeetsClassMinima(const std::string& sPassword) const;
   bool GenAndWriteIV(CSerializer& serializer);
   bool ReadAktIV(CSerializer& serializer);
   bool EncryptTempKey(std::span<const std::uint8_t> key, CSerializer& serializer);

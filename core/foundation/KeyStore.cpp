@@ -257,7 +257,11 @@ bool CCrypto::HandOut(std::vector<std::uint8_t>& bytes, std::uint8_t** ppOut, st
 
 bool CCrypto::DecryptTempKey(CSecretBytes<kKeySize>& dataKey, const CSecretBytes<kKeySize>& tempKey,
                              CSerializer& serializer) {
-  if (!ReadAktIV(serializer)) return false;
+  // A damaged key block is invalid data, whatever ReadAktIV itself reports.
+  if (!ReadAktIV(serializer)) {
+    const std::string sCause = sLastError();
+    return SetLastError(eInvalidData, "DecryptTempKey %s", sCause.c_str());
+  }
   std::vector<std::uint8_t> wrapped;
   if (!ReadSized(serializer, wrapped))
     return SetLastError(eTooLong, "DecryptTempKey ReadSizedBuffer nSizeRead:%d",

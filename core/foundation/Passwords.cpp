@@ -104,6 +104,25 @@ bool CCrypto::RandomIndex(std::size_t nBound, std::size_t& nIndex) {
 }
 
 std::optional<std::string> CCrypto::CreatePassword() {
+  // A draw's replacement passes can overwrite the one character of a class they need (about 3
+  // passwords in 1000 with the default minima), so a password that misses a minimum is drawn again.
+  constexpr int kMaxDraws = 1000;
+  for (int nDraw = 0; nDraw < kMaxDraws; ++nDraw) {
+    std::optional<std::string> sPassword = DrawPassword();
+    if (!sPassword || MeetsClassMinima(*sPassword)) return sPassword;
+  }
+  SetLastError(eInvalidState, "CreatePassword no password of %d draws meets the rules", kMaxDraws);
+  return std::nullopt;
+}
+
+bool CCrypto::MeetsClassMinima(const std::string& sPassword) const {
+  std::array<std::uint32_t, 5> counts{};
+  for (char c : sPassword) ++counts[CharType(c)];
+  return counts[eSpecial] >= m_nMinSpecial && counts[eDigit] >= m_nMinDigits && counts[eUpper] >= m_nMinUpper &&
+         counts[eLower] >= m_nMinLower;
+}
+
+std::optional<std::string> CCrypto::DrawPassword() {
   std::size_t nExtra = 0;
   if (!RandomIndex(10, nExtra)) return std::nullopt;
   std::string sPassword(m_nMinLength + nExtra, '\0');

@@ -443,28 +443,45 @@ bool CSerializer::Close(bool bReplaceOnExists) {
   if (bCommit) {
     // The new version must be on disk before it takes the place of the old one.
     EnvErrno nErr = file->Sync();
-    if (nErr != kEnvOk) return SetLastError(eFailed, "Close Sync %s failed. errno:%d ", sTmpPath().c_str(), nErr);
+    if (nErr != kEnvOk) {
+      SetLastError(eFailed, "Close Sync %s failed. errno:%d ", sTmpPath().c_str(), nErr);
+      file.reset();
+      return DropTmpFile();
+    }
   }
   EnvErrno nErr = file->Close();
-  if (nErr != kEnvOk) return SetLastError(eFailed, "Close File %s failed. errno:%d ", m_sFilePath.c_str(), nErr);
+  if (nErr != kEnvOk) {
+    SetLastError(eFailed, "Close File %s failed. errno:%d ", m_sFilePath.c_str(), nErr);
+    return bCommit ? DropTmpFile() : false;
+  }
   return bCommit ? CommitTmpFile(bReplaceOnExists) : true;
+}
+
+bool CSerializer::DropTmpFile() {
+  (void)m_pEnv->RemoveFile(sTmpPath());
+  return false;
 }
 
 bool CSerializer::CommitTmpFile(bool bReplaceOnExists) {
   BackupCopy();
   EnvErrno nErr = m_pEnv->RenameFile(sTmpPath(), m_sFilePath);
   if (nErr == kEnvOk) return true;
-  if (!bReplaceOnExists || nErr != EEXIST)
-    return SetLastError(eFailed, "Close File %s kann nicht in %s umbenannt werden. errno:%d ", sTmpPath().c_str(),
-                        m_sFilePath.c_str(), nErr);
+  if (!bReplaceOnExists || nErr != EEXIST) {
+    SetLastError(eFailed, "Close File %s kann nicht in %s umbenannt werden. errno:%d ", sTmpPath().c_str(),
+                 m_sFilePath.c_str(), nErr);
+    return DropTmpFile();
+  }
   // Only for file systems whose rename does not replace an existing file.
   SetLastError(eNotMovedIntoPlace,
                "Close File %s kann nicht in %s umbenannt werden errno:%d. Alte Datei wird gel\xF6scht",
                sTmpPath().c_str(), m_sFilePath.c_str(), nErr);
   nErr = m_pEnv->RemoveFile(m_sFilePath);
-  if (nErr != kEnvOk)
-    return SetLastError(eFailed, "Close File Org %s delete failed. errno:%d ", m_sFilePath.c_str(), nErr);
+  if (nErr != kEnvOk) {
+    SetLastError(eFailed, "Close File Org %s delete failed. errno:%d ", m_sFilePath.c_str(), nErr);
+    return DropTmpFile();
+  }
   nErr = m_pEnv->RenameFile(sTmpPath(), m_sFilePath);
+  // The old file is gone: the ".TMP" file stays as the only version, for readers to recover.
   if (nErr != kEnvOk)
     return SetLastError(eFailed, "Close File %s kann nicht nach L\xF6schen in %s umbenannt werden. errno:%d ",
                         sTmpPath().c_str(), m_sFilePath.c_str(), nErr);

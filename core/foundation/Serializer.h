@@ -113,7 +113,9 @@ class CSerializer : public CErrorHandler {
 
   // --- Finish ---
   // Commits: writes what is buffered (the last chunk of a container), closes, and with
-  // m_bTmpSave moves path + ".TMP" onto the path (see the safe save above).
+  // m_bTmpSave moves path + ".TMP" onto the path (see the safe save above). When the sync,
+  // close or rename of a safe save fails, the ".TMP" file is removed and the path keeps its
+  // old file; only when the rename fallback already deleted the old file does ".TMP" stay.
   bool Close(bool bReplaceOnExists = false);
   // Drops the write: releases the buffer, closes the file without backup or rename and
   // removes the ".TMP" file of a safe save; the path and its ".bak" stay untouched.
@@ -165,6 +167,8 @@ class CSerializer : public CErrorHandler {
   bool ReadAllChunks(uint8_t** ppOut, uint32_t* pnLen);
   bool CheckMagic(const char* szMessage, bool bWithDetails);
   bool CommitTmpFile(bool bReplaceOnExists);
+  // Removes path + ".TMP" after a failed commit; always false.
+  bool DropTmpFile();
   EnvErrno CopyWholeFile(const std::string& sFrom, const std::string& sTo);
   std::string sTmpPath() const { return m_sFilePath + ".TMP"; }
   std::string sBakPath() const { return m_sFilePath + ".bak"; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/foundation/Env.h"
+#include "core/foundation/Format.h"
 #include "core/foundation/ReturnTextGenerator.h"
 #include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
@@ -109,8 +110,13 @@ bool CImageManager::ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, 
       if (!page.WritePDF(sPageFile.c_str(), szPath)) return SetLastError(page);
       return true;
     }
-    if (page.nLastError() != eNoError) SetLastError(page);
-    return SetLastError(eInvalidData, "ScannedPagesToPDF Seite %u failed", n);
+    // The writer's error is the cause when it has one (the page then only says that AddPage
+    // failed); otherwise the page's own.
+    CErrorHandler cause;
+    cause.SetLastError(writer.Errors().nLastError() != eNoError ? writer.Errors()
+                                                                : static_cast<const CErrorHandler&>(page));
+    const std::string sMessage = sFormatC("ScannedPagesToPDF Seite %u failed", n);
+    return SetLastErrorDetails(eInvalidData, sMessage.c_str(), "%s: %s", sMessage.c_str(), cause.sLastError());
   }
   if (!writer.ClosePDF(true)) return SetLastError(writer.Errors());
   return true;

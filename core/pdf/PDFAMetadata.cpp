@@ -1,5 +1,8 @@
 #include "core/pdf/PDFAMetadata.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "core/pdf/PDFSyntax.h"
 
 namespace {
@@ -24,6 +27,20 @@ void OpenDescription(std::string& sOut, const char* pPrefix, const char* pNamesp
     sOut += "=\"";
     sOut += pNamespace;
     sOut += "\">";
+}
+
+// The file identifier as a random-based UUID (version 4, RFC 4122 variant), so each file has its
+// own; 32 hex digits are expected, anything shorter is padded with zeros.
+std::string sUUIDOf(const std::string& sHex)
+{
+    std::string sDigits = sHex.substr(0, 32);
+    sDigits.resize(32, '0');
+    sDigits[12] = '4';
+    constexpr const char* kHex = "0123456789ABCDEF";
+    const char* pNibble = std::strchr(kHex, std::toupper(static_cast<unsigned char>(sDigits[16])));
+    sDigits[16] = "89AB"[pNibble != nullptr && *pNibble != '\0' ? (pNibble - kHex) & 3 : 0];
+    return sDigits.substr(0, 8) + '-' + sDigits.substr(8, 4) + '-' + sDigits.substr(12, 4) + '-' +
+           sDigits.substr(16, 4) + '-' + sDigits.substr(20);
 }
 
 } // namespace
@@ -54,8 +71,9 @@ std::string BuildXMPPacket(const SXMPValues& v)
     s += "</rdf:Description>";
 
     OpenDescription(s, "xapMM", "http://ns.adobe.com/xap/1.0/mm/");
-    s += "<xapMM:DocumentID>uuid:CD80A8C8-C8B7-4061-A09B-F9C88C4D5B7A</xapMM:DocumentID>"
-         "<xapMM:InstanceID>uuid:CD80A8C8-C8B7-4061-A09B-F9C88C4D5B7A</xapMM:InstanceID>";
+    const std::string sUUID = sUUIDOf(v.sDocumentId);
+    s += "<xapMM:DocumentID>uuid:" + sUUID + "</xapMM:DocumentID><xapMM:InstanceID>uuid:" + sUUID +
+         "</xapMM:InstanceID>";
     s += "</rdf:Description>";
 
     OpenDescription(s, "pdfaid", "http://www.aiim.org/pdfa/ns/id/");

@@ -13,6 +13,7 @@ struct SXMPValues
     std::string sCreatorTool;
     std::string sCreateDate;  // ISO 8601 with UTC offset
     std::string sModifyDate;
+    std::string sDocumentId;  // 32 hex digits of the file identifier; written as a UUID
     int nPart = 1;            // PDF/A part: 1, or 3 when a file is embedded
 };
 

@@ -58,7 +58,8 @@ bool ReadTrueTypeMetrics(std::span<const unsigned char> font, STrueTypeMetrics& 
     const int nUnits = static_cast<int>(r.U16(nHead + 18));
     if (nUnits == 0)
         return false;
-    auto scale = [nUnits](int v) { return v * 1000 / nUnits; };
+    // Rounded to the nearest unit, as published metrics are (Arial's blank: 569 / 2048 em = 278).
+    auto scale = [nUnits](int v) { return (v * 1000 + (v < 0 ? -nUnits : nUnits) / 2) / nUnits; };
     for (int i = 0; i < 4; ++i)
         m.nBBox[i] = scale(r.S16(nHead + 36 + 2 * static_cast<size_t>(i)));
     m.nAscent = scale(r.S16(nHhea + 4));

@@ -1,6 +1,7 @@
 #include "core/pdf/eAPDFWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -114,8 +115,14 @@ bool CeAPDFWriter::Open(int nPages, const char* pPath, bool bPDFA, int nBufferSi
     m_nPages = nPages;
     m_nPageFormat = nPageFormat;
 
+    // Files written in the same second must not share their identity: random bytes join the
+    // stamp in the digest (the environment's source, so a fixed source gives the same file).
+    std::array<uint8_t, 16> salt{};
+    if (pEnv()->RandomBytes(salt) != kEnvOk)
+        return SetLastError(eFailed, "Open random bytes not available");
     const std::string_view sDate = m_dates.sPDF;
-    m_sFileId = sBytesToHex(CryptoAlgorithms::Md5({std::span(reinterpret_cast<const uint8_t*>(sDate.data()), sDate.size())}));
+    m_sFileId = sBytesToHex(CryptoAlgorithms::Md5(
+        {std::span(reinterpret_cast<const uint8_t*>(sDate.data()), sDate.size()), std::span<const uint8_t>(salt)}));
 
     if (!IsEmpty(pPassword))
     {
@@ -359,6 +366,7 @@ bool CeAPDFWriter::WriteMetadataAndProfile()
     values.sCreatorTool = m_sVersion;
     values.sCreateDate = m_dates.sISO;
     values.sModifyDate = m_dates.sISO;
+    values.sDocumentId = m_sFileId;
     // PDF/A-1 forbids embedded files; part 3 allows them with their relationship.
     values.nPart = nExchangeFormat != 0 ? 3 : 1;
     const std::string sPacket = BuildXMPPacket(values);
@@ -375,13 +383,6 @@ bool CeAPDFWriter::WriteMetadataAndProfile()
 
 bool CeAPDFWriter::WriteFont()
 {
-    if (!AddObject("Font"))
-        return false;
-    m_nFontObject = nCurrentObject();
-    // Invisible text needs no glyphs; visible text gets the embedded font.
-    if (!m_bBranding)
-        return Put("/Subtype /Type1 /Name /F1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>");
-
     const std::span<const unsigned char> program = LiberationSansRegular();
     STrueTypeMetrics metrics;
     if (!ReadTrueTypeMetrics(program, metrics))
@@ -389,7 +390,37 @@ bool CeAPDFWriter::WriteFont()
         SetLastError(eInvalidData, "WriteFont embedded font unreadable");
         return Fail();
     }
-    std::string s = "/Subtype /TrueType /Name /F1 /BaseFont /LiberationSans /FirstChar 32 /LastChar 255 /Widths [";
+    if (!AddObject("Font"))
+        return false;
+    m_nFontObject = nCurrentObject();
+    // Invisible text needs no glyphs, but PDF/A wants the metrics of every font that is not one
+    // of the standard 14; Liberation Sans has the advances of Arial. The descriptor follows the
+    // font when it comes late, else it waits for the tail so that page numbers stay as they are.
+    if (!m_bBranding)
+    {
+        m_nFontDescriptorObject = m_nLateFontObject != 0 ? m_nLateFontObject + 1 : nTailObject();
+        return Put("/Subtype /Type1 /Name /F1 /BaseFont /Arial " + sFontWidths(metrics) +
+                   " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(m_nFontDescriptorObject) +
+                   " 0 R >>") &&
+               (m_nLateFontObject == 0 || WriteFontDescriptor("Arial", metrics, ""));
+    }
+
+    // Visible text gets the embedded font.
+    const std::string sProgram = " /FontFile2 " + std::to_string(m_nFontObject + 2) + " 0 R";
+    if (!Put("/Subtype /TrueType /Name /F1 /BaseFont /LiberationSans " + sFontWidths(metrics) +
+             " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(m_nFontObject + 1) + " 0 R >>") ||
+        !WriteFontDescriptor("LiberationSans", metrics, sProgram))
+        return false;
+    std::string sDeflated;
+    if (!Deflate(program, sDeflated) || !AddObject("") ||
+        !PutFormat("<</Filter /FlateDecode /Length1 %u ", static_cast<unsigned>(program.size())))
+        return false;
+    return PutStream(sDeflated, false) && Put("\r\nendstream");
+}
+
+std::string CeAPDFWriter::sFontWidths(const STrueTypeMetrics& metrics)
+{
+    std::string s = "/FirstChar 32 /LastChar 255 /Widths [";
     for (int nCode = 32; nCode <= 255; ++nCode)
     {
         const char single[2] = {static_cast<char>(nCode), '\0'};
@@ -399,18 +430,37 @@ bool CeAPDFWriter::WriteFont()
         s += std::to_string(metrics.nWidth(DecodeUTF8(std::string_view(sUTF8.c_str(), sUTF8.GetLength()), i)));
         s += nCode < 255 ? " " : "]";
     }
-    s += " /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(m_nFontObject + 1) + " 0 R >>";
-    if (!Put(s) || !AddObject("FontDescriptor") ||
-        !PutFormat("/FontName /LiberationSans /Flags 32 /FontBBox [%d %d %d %d] /ItalicAngle 0 /Ascent %d "
-                   "/Descent %d /CapHeight %d /StemV 80 /MissingWidth %d /FontFile2 %d 0 R >>",
-                   metrics.nBBox[0], metrics.nBBox[1], metrics.nBBox[2], metrics.nBBox[3], metrics.nAscent,
-                   metrics.nDescent, metrics.nCapHeight, metrics.nMissingWidth, m_nFontObject + 2))
-        return false;
-    std::string sDeflated;
-    if (!Deflate(program, sDeflated) || !AddObject("") ||
-        !PutFormat("<</Filter /FlateDecode /Length1 %u ", static_cast<unsigned>(program.size())))
-        return false;
-    return PutStream(sDeflated, false) && Put("\r\nendstream");
+    return s;
+}
+
+bool CeAPDFWriter::WriteFontDescriptor(const char* pName, const STrueTypeMetrics& metrics, const std::string& sProgram)
+{
+    return AddObject("FontDescriptor") &&
+           PutFormat("/FontName /%s /Flags 32 /FontBBox [%d %d %d %d] /ItalicAngle 0 /Ascent %d /Descent %d "
+                     "/CapHeight %d /StemV 80 /MissingWidth %d",
+                     pName, metrics.nBBox[0], metrics.nBBox[1], metrics.nBBox[2], metrics.nBBox[3], metrics.nAscent,
+                     metrics.nDescent, metrics.nCapHeight, metrics.nMissingWidth) &&
+           Put(sProgram) && Put(" >>");
+}
+
+bool CeAPDFWriter::NextObjectIs(int nObject)
+{
+    // Pages refer to objects of the tail by the numbers they get after the last page.
+    if (nCurrentObject() + 1 == nObject)
+        return true;
+    SetLastError(eInvalidState, "ClosePDF next object would be %d, not %d", nCurrentObject() + 1, nObject);
+    return Fail();
+}
+
+bool CeAPDFWriter::WriteTailFontDescriptor()
+{
+    STrueTypeMetrics metrics;
+    if (!ReadTrueTypeMetrics(LiberationSansRegular(), metrics))
+    {
+        SetLastError(eInvalidData, "WriteFont embedded font unreadable");
+        return Fail();
+    }
+    return WriteFontDescriptor("Arial", metrics, "");
 }
 
 bool CeAPDFWriter::Deflate(std::span<const unsigned char> data, std::string& sOut)
@@ -432,7 +482,7 @@ int CeAPDFWriter::nFontObjectForPage()
     if (m_nFontObject != 0)
         return m_nFontObject;
     // The head has no font (the first page had no words): the font follows the last page.
-    m_nLateFontObject = m_nFirstPageObject + m_nPages * m_nObjectsPerPage;
+    m_nLateFontObject = nTailObject();
     return m_nLateFontObject;
 }
 
@@ -510,9 +560,11 @@ bool CeAPDFWriter::ClosePDF(bool bRetryRename)
     bool bOk = !m_bFailed;
     if (bOk && m_nLateFontObject != 0)
     {
-        bOk = WriteFont();
+        bOk = NextObjectIs(m_nLateFontObject) && WriteFont();
         m_nFontObject = 0;
     }
+    else if (bOk && m_nFontDescriptorObject != 0)
+        bOk = NextObjectIs(m_nFontDescriptorObject) && WriteTailFontDescriptor();
     bOk = bOk && WriteInfoDictionary();
     const int nInfoObject = nCurrentObject();
     bOk = bOk && (!m_bEncrypted || WriteEncryptionDictionary());
@@ -526,9 +578,8 @@ bool CeAPDFWriter::ClosePDF(bool bRetryRename)
         return true;
     if (!m_pFile->Close(bRetryRename))
     {
-        Tracer().Write(3, "CeAPDFWriter::ClosePDF %s", m_pFile->sLastError());
         m_pFile->Abort();
-        return SetLastError(eFailed, "ClosePDF Close failed");
+        return SetLastErrorDetails(eFailed, "ClosePDF Close failed", "ClosePDF Close failed: %s", m_pFile->sLastError());
     }
     return true;
 }

@@ -22,6 +22,7 @@
 class CInstallationIdent;
 class CeAPDFPageOptimizer;
 struct SPagePlacement;
+struct STrueTypeMetrics;
 
 class CeAPDFWriter : public CSerializer
 {
@@ -78,7 +79,7 @@ public:
 
     // Writes the tail and commits the file; bRetryRename goes to the serializer's Close. False
     // (last error set, file aborted) when a write or page failed, fewer pages than announced were
-    // written, or the file could not be committed ("ClosePDF Close failed").
+    // written, or the file could not be committed ("ClosePDF Close failed: " and the cause).
     virtual bool ClosePDF(bool bRetryRename);
 
 protected:
@@ -121,9 +122,17 @@ protected:
 private:
     bool WriteEmbeddedFile();
     bool WriteMetadataAndProfile();
+    // The font of the text layer: in the head one object whose descriptor is written by ClosePDF
+    // after the last page; three objects when embedded (font, descriptor, program).
     bool WriteFont();
-    // The font takes one object, or three when it is embedded (font, descriptor, program).
+    static std::string sFontWidths(const STrueTypeMetrics& metrics);
+    bool WriteFontDescriptor(const char* pName, const STrueTypeMetrics& metrics, const std::string& sProgram);
+    bool WriteTailFontDescriptor();
+    // False (last error 8, file failed) when the next object would not get number nObject.
+    bool NextObjectIs(int nObject);
     int nFontObjects() const { return m_bBranding ? 3 : 1; }
+    // The number of the first object after the last page.
+    int nTailObject() const { return m_nFirstPageObject + m_nPages * m_nObjectsPerPage; }
     bool Deflate(std::span<const unsigned char> data, std::string& sOut);
     bool WriteInfoDictionary();
     bool WriteEncryptionDictionary();
@@ -151,6 +160,7 @@ private:
     bool m_bTextLayer = false;
     int m_nFontObject = 0;
     int m_nLateFontObject = 0; // font needed by a later page when the head has none
+    int m_nFontDescriptorObject = 0; // descriptor of the unembedded text-layer font
     std::vector<unsigned> m_Offsets; // byte offset of object k at index k - 1
     bool m_bHeadWritten = false;
     bool m_bFailed = false;

@@ -1,5 +1,6 @@
 #include "core/store/OCRTextePageBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -65,7 +66,9 @@ bool COCRTextePageBuilder::AddText(const char* szText, int nLen, uint16_t nLeft,
     word.nTextOffset = static_cast<uint16_t>(m_sWoerter.size());
     word.nTextLen = static_cast<uint8_t>(nLen);
     word.nWordFlag = kOCRWordFlag;
-    word.nHeight = static_cast<uint8_t>((nBottom - nTop) & 0xFF);
+    // A word taller than the field (a heading on a 300 dpi page) keeps its largest value: its low
+    // 8 bits would make it a tiny word for the text layer and the analysis.
+    word.nHeight = static_cast<uint8_t>(std::clamp(int{nBottom} - int{nTop}, 0, 255));
     try {
         // Grow both first, so that a failure leaves the page as it was.
         if (m_aWords.size() == m_aWords.capacity())

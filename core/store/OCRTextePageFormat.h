@@ -39,7 +39,7 @@ struct OCRWord {
     uint16_t nTextOffset;  // offset of the NUL-terminated text in the text block
     uint8_t nTextLen;      // bytes without the NUL (written, not needed by readers)
     uint8_t nWordFlag;     // always kOCRWordFlag
-    uint8_t nHeight;       // bottom minus top, low 8 bits only
+    uint8_t nHeight;       // bottom minus top, at most 255
     uint8_t nReserved;     // 0
 };
 #pragma pack(pop)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,108 @@ struct Box {
     const char* szText;
     int nLeft, nTop, nRight, nBottom;
 };
+
+// Word boxes that Tesseract 5 (deu) gives for a rendered straight invoice page at 300 dpi, in its
+// order: descenders and commas end boxes lower, a hyphen is a tiny box, "%" joins its number and
+// the euro signs stand beside their amounts.
+constexpr Box kRecognisedPage[] = {
+    {"Rechnung", 257, 202, 586, 273},
+    {"Nr.", 618, 202, 705, 257},
+    {"2024-17", 736, 203, 1006, 259},
+    {"Sehr", 252, 390, 346, 425},
+    {"geehrte", 361, 391, 513, 434},
+    {"Damen", 531, 391, 671, 425},
+    {"und", 691, 391, 762, 425},
+    {"Herren,", 781, 391, 926, 431},
+    {"wir", 942, 391, 1001, 424},
+    {"berechnen", 1016, 391, 1227, 425},
+    {"Ihnen", 1248, 391, 1354, 425},
+    {"folgende", 1371, 390, 1545, 434},
+    {"Leistungen:", 1563, 391, 1793, 434},
+    {"Beratung", 254, 474, 432, 517},
+    {"und", 451, 474, 522, 508},
+    {"Pr\xC3\xBC" "fung", 541, 473, 694, 517},
+    {"der", 712, 474, 777, 508},
+    {"Unterlagen", 794, 474, 1010, 517},
+    {"vom", 1028, 482, 1110, 508},
+    {"01.02.2026", 1128, 474, 1354, 508},
+    {"(gypsy", 1371, 474, 1502, 517},
+    {"jumps)", 1515, 474, 1650, 517},
+    {"Position", 254, 595, 409, 647},
+    {"Menge", 1253, 599, 1388, 642},
+    {"Wartung", 251, 683, 419, 726},
+    {"Heizungsanlage", 439, 683, 763, 726},
+    {"2", 1252, 683, 1273, 716},
+    {"Fahrtkosten", 254, 766, 488, 800},
+    {"pauschal", 506, 766, 684, 809},
+    {"1", 1255, 766, 1266, 799},
+    {"Nettobetrag", 253, 891, 485, 934},
+    {"MwSt.", 253, 973, 373, 1008},
+    {"19%", 395, 974, 492, 1008},
+    {"Summe", 253, 1072, 434, 1113},
+    {"Bitte", 254, 1224, 340, 1258},
+    {"\xC3\xBC" "berweisen", 357, 1224, 585, 1258},
+    {"Sie", 603, 1223, 666, 1258},
+    {"den", 681, 1224, 753, 1258},
+    {"Betrag", 773, 1224, 901, 1267},
+    {"bis", 919, 1224, 974, 1258},
+    {"zum", 989, 1232, 1072, 1258},
+    {"15.03.2026", 1093, 1224, 1315, 1258},
+    {"auf", 1332, 1223, 1393, 1258},
+    {"unser", 1409, 1232, 1521, 1258},
+    {"Konto.", 1538, 1224, 1662, 1258},
+    {"IBAN:", 255, 1308, 366, 1341},
+    {"DEO2", 386, 1308, 494, 1342},
+    {"1203", 514, 1308, 609, 1342},
+    {"0000", 626, 1308, 723, 1342},
+    {"0000", 741, 1308, 838, 1342},
+    {"2020", 855, 1308, 953, 1342},
+    {"51,", 970, 1308, 1028, 1348},
+    {"BIC:", 1048, 1307, 1131, 1342},
+    {"BYLADEM1001", 1150, 1308, 1458, 1342},
+    {"-", 1482, 1327, 1493, 1330},
+    {"Danke!", 1512, 1308, 1651, 1342},
+    {"Mit", 253, 1391, 310, 1425},
+    {"freundlichen", 324, 1390, 570, 1425},
+    {"Gr\xC3\xBC\xC3\x9F" "en,", 588, 1390, 750, 1431},
+    {"Ihre", 772, 1391, 844, 1425},
+    {"Firma", 862, 1391, 975, 1425},
+    {"Muster", 991, 1391, 1128, 1425},
+    {"GmbH", 1143, 1390, 1270, 1425},
+    {"&", 1288, 1392, 1315, 1425},
+    {"Co.", 1331, 1390, 1397, 1425},
+    {"KG", 1417, 1390, 1477, 1425},
+    {"Betrag", 1879, 599, 2006, 642},
+    {"480,00", 1876, 683, 2012, 723},
+    {"\xE2\x82\xAC", 2027, 684, 2052, 717},
+    {"45,50", 1876, 766, 1987, 806},
+    {"\xE2\x82\xAC", 2002, 767, 2027, 800},
+    {"525,50", 1877, 891, 2012, 931},
+    {"\xE2\x82\xAC", 2027, 892, 2052, 925},
+    {"99,85", 1877, 974, 1988, 1014},
+    {"\xE2\x82\xAC", 2002, 975, 2027, 1008},
+    {"625,35", 1877, 1073, 2038, 1120},
+    {"\xE2\x82\xAC", 2055, 1074, 2084, 1113},
+};
+
+// The tops of the page's text lines in kRecognisedPage.
+constexpr int kRecognisedLineTops[] = {202, 390, 473, 595, 683, 766, 891, 973, 1072, 1223, 1307, 1390};
+
+std::vector<COCRWord> WordsOf(const std::vector<Box>& aBoxes, double fShear = 0.0) {
+    std::vector<COCRWord> aWords;
+    for (const Box& b : aBoxes) {
+        const int nShift = static_cast<int>(std::lround((b.nLeft + b.nRight) / 2 * fShear));
+        aWords.push_back(MakeWord(b.szText, b.nLeft, b.nTop + 200 + nShift, b.nRight, b.nBottom + 200 + nShift));
+    }
+    return aWords;
+}
+
+float SlopeOf(std::vector<COCRWord>& aWords) {
+    std::vector<COCRWord*> aPointers;
+    for (COCRWord& word : aWords)
+        aPointers.push_back(&word);
+    return COCRPageLoader::ComputePageSlope(aPointers);
+}
 
 class OCRPageLoaderTest : public ::testing::Test {
 protected:
@@ -243,6 +347,48 @@ TEST_F(OCRPageLoaderTest, StraightColumnsWithOffsetLinesAreNotTilted) {
     ASSERT_TRUE(Load(aBoxes, 2480, 3508));
     EXPECT_EQ(m_loader.m_fSlope, 0.0f);
     EXPECT_EQ(m_loader.m_aTextLines.size(), 12u);
+}
+
+TEST_F(OCRPageLoaderTest, StraightPageWithALabelFarFromItsAmountStaysStraight) {
+    // Seven recognised words on two lines: a slope that lines up a word of one line with one of
+    // the other must not tilt the page and pull the amount away from its label.
+    std::vector<Box> aBoxes;
+    for (const Box& b : kRecognisedPage)
+        if (b.nTop >= 973 && b.nTop < 1200)
+            aBoxes.push_back(b);
+    ASSERT_EQ(aBoxes.size(), 7u);
+    ASSERT_TRUE(Load(aBoxes, 2480, 3508));
+    EXPECT_LT(std::fabs(m_loader.m_fSlope), 0.01f);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"MwSt. 19% 99,85 \xE2\x82\xAC", "Summe 625,35 \xE2\x82\xAC"}));
+}
+
+TEST(OCRPageLoaderStatsTest, RecognisedStraightPageIsStraightInEveryPart) {
+    // Every run of one to four lines, across the page and in its right half (the amounts).
+    const size_t nLines = std::size(kRecognisedLineTops);
+    for (size_t nFirst = 0; nFirst < nLines; ++nFirst) {
+        for (size_t nCount = 1; nCount <= 4 && nFirst + nCount <= nLines; ++nCount) {
+            for (const int nMinLeft : {0, 1200}) {
+                const int nTop = kRecognisedLineTops[nFirst];
+                const int nEnd = nFirst + nCount < nLines ? kRecognisedLineTops[nFirst + nCount] : 99999;
+                std::vector<Box> aBoxes;
+                for (const Box& b : kRecognisedPage)
+                    if (b.nTop >= nTop - 5 && b.nTop < nEnd - 5 && b.nLeft >= nMinLeft)
+                        aBoxes.push_back(b);
+                SCOPED_TRACE(std::to_string(nTop) + " +" + std::to_string(nCount) + " from x " + std::to_string(nMinLeft));
+                std::vector<COCRWord> aWords = WordsOf(aBoxes);
+                EXPECT_LT(std::fabs(SlopeOf(aWords)), 0.01f);
+            }
+        }
+    }
+}
+
+TEST(OCRPageLoaderStatsTest, SlopeOfATiltedRecognisedPageIsFinerThanTheSearchStep) {
+    const std::vector<Box> aPage(std::begin(kRecognisedPage), std::end(kRecognisedPage));
+    for (const double fShear : {0.0213, -0.0337, 0.0611}) {  // between the steps of the search
+        SCOPED_TRACE(fShear);
+        std::vector<COCRWord> aWords = WordsOf(aPage, fShear);
+        EXPECT_NEAR(SlopeOf(aWords), fShear, 0.001);
+    }
 }
 
 TEST_F(OCRPageLoaderTest, EmptyPageAndStopRequest) {

@@ -205,6 +205,19 @@ TEST_F(KeyStoreTest, IvLengthMustLieBetween2And256) {
     else
       EXPECT_EQ(crypto.nLastError(), eException) << sError;
   }
+
+  // In a key block the refused length is invalid data, like every other damage of the block.
+  const auto block = WriteKeyBlock(crypto);
+  for (const std::uint16_t nIvLen : {1, 257}) {
+    SCOPED_TRACE(nIvLen);
+    auto damaged = block;
+    damaged[30] = static_cast<std::uint8_t>(nIvLen);
+    damaged[31] = static_cast<std::uint8_t>(nIvLen >> 8);
+    WriteAll(env, kBlockFile, damaged);
+    CCrypto reader(&env);
+    EXPECT_FALSE(ReadKeyBlock(reader, kPassword, ePasswordStorePassword));
+    EXPECT_EQ(reader.nLastError(), eInvalidData) << reader.sLastError();
+  }
 }
 
 TEST_F(KeyStoreTest, KeyBlockLayoutAndUnwrapWithThePassword) {

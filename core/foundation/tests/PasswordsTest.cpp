@@ -62,9 +62,11 @@ TEST_F(PasswordsTest, CharacterClasses) {
 }
 
 TEST_F(PasswordsTest, CreatedPasswordsMeetTheRules) {
+  // The system's random source: a single draw misses a minimum about 3 times in 1000.
+  CCrypto realCrypto(CEnv::Default());
   std::set<std::string> seen;
-  for (int i = 0; i < 200; ++i) {
-    const auto sPassword = crypto.CreatePassword();
+  for (int i = 0; i < 5000; ++i) {
+    const auto sPassword = realCrypto.CreatePassword();
     ASSERT_TRUE(sPassword.has_value());
     SCOPED_TRACE(*sPassword);
     EXPECT_GE(sPassword->size(), 8u);
@@ -78,7 +80,7 @@ TEST_F(PasswordsTest, CreatedPasswordsMeetTheRules) {
     EXPECT_GE(counts[3], 1);
     seen.insert(*sPassword);
   }
-  EXPECT_EQ(seen.size(), 200u);
+  EXPECT_EQ(seen.size(), 5000u);
 }
 
 TEST_F(PasswordsTest, HashesHaveTheirFixedForms) {

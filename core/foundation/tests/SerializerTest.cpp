@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/foundation/ContainerFormat.h"
@@ -373,7 +376,7 @@ TEST(CSerializerTest, RenameFallbackWhereRenameDoesNotReplace) {
   EXPECT_FALSE(writer.Close(false));
   EXPECT_EQ(writer.nLastError(), 1u);
   EXPECT_EQ(env.sFileContent(kPath), "old");
-  EXPECT_EQ(env.sFileContent(kPath + ".TMP"), "new");
+  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
 
   ASSERT_TRUE(writer.OpenWrite(0));
   ASSERT_TRUE(writer.WriteString("newer"));
@@ -381,6 +384,33 @@ TEST(CSerializerTest, RenameFallbackWhereRenameDoesNotReplace) {
   EXPECT_EQ(writer.nLastError(), 22u);
   EXPECT_EQ(env.sFileContent(kPath), "newer");
   EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+}
+
+TEST(CSerializerTest, FailedCommitLeavesNoTemporaryFile) {
+  for (int nKind = 0; nKind < 2; ++nKind) {
+    SCOPED_TRACE(nKind == 0 ? "sync" : "rename");
+    CFaultEnv env;
+    ASSERT_TRUE(SaveText(env, "old", false));
+    if (nKind == 0)
+      env.FailNthSync(1);
+    else
+      env.FailNthRename(1);
+    EXPECT_FALSE(SaveText(env, "new", true));
+    EXPECT_EQ(env.sFileContent(kPath), "old");
+    EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+  }
+  // A folder holds the target name, so the rename fails on the real file system.
+  char szDir[] = "/tmp/velunora-serializer-XXXXXX";
+  ASSERT_NE(mkdtemp(szDir), nullptr);
+  const std::string sPath = std::string(szDir) + "/scan.pdf";
+  ASSERT_EQ(mkdir(sPath.c_str(), 0700), 0);
+  CSerializer writer(sPath.c_str(), true, CEnv::Default());
+  ASSERT_TRUE(writer.OpenWrite(64));
+  ASSERT_TRUE(writer.WriteString("%PDF"));
+  EXPECT_FALSE(writer.Close(true));
+  EXPECT_FALSE(CEnv::Default()->FileExists(sPath + ".TMP"));
+  rmdir(sPath.c_str());
+  rmdir(szDir);
 }
 
 TEST(CSerializerTest, OpeningMissingFiles) {

@@ -125,8 +125,25 @@ TEST_F(CImageManagerPDFExportTest, DamagedPageAbortsTheFileAndLeavesNothingAtThe
   std::fclose(pFile);
 
   EXPECT_EQ(Export("Scan"), "<null>");
-  EXPECT_STREQ(m_engine.sLastError(), "ScannedPagesToPDF Seite 2 failed");
+  EXPECT_EQ(std::string(m_engine.sLastError()).rfind("ScannedPagesToPDF Seite 2 failed: ", 0), 0u)
+      << m_engine.sLastError();
   EXPECT_TRUE(OutFiles().empty());
+}
+
+TEST_F(CImageManagerPDFExportTest, PageTheWriterCannotStoreNamesTheCause) {
+  // Page 1 is noise larger than the write buffer, so it opens the file, whose temporary name a
+  // folder holds.
+  cv::Mat noise(2400, 1800, CV_8UC3);
+  cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(256));
+  CScannedPageContainer page;
+  ASSERT_TRUE(page.WritePage(PageFile(1).c_str(), true, noise, -1, 200, 200));
+  m_engine.TEST_SetPages(1, 1);
+  std::filesystem::create_directories(m_sOut + "/Scan.pdf.TMP");
+
+  EXPECT_EQ(Export("Scan"), "<null>");
+  const std::string sError = m_engine.sLastError();
+  EXPECT_EQ(sError.rfind("ScannedPagesToPDF Seite 1 failed: Write File ", 0), 0u) << sError;
+  EXPECT_NE(sError.find("open failed. errno:21"), std::string::npos) << sError;
 }
 
 TEST_F(CImageManagerPDFExportTest, NativePDFPageIsWrittenUnchangedButNotWithAPassword) {

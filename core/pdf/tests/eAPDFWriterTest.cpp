@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <regex>
+#include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -220,6 +222,51 @@ TEST_F(CeAPDFWriterTest, EmbeddedXMLMakesThePDFAPartThree)
     EXPECT_NE(xml.sOutput.find("<Betrag>9,99</Betrag>"), std::string::npos);
 }
 
+TEST_F(CeAPDFWriterTest, EveryPDFAFilePassesTheChecks)
+{
+    // Words on the first page, only on a later page (the font then follows the pages) or none;
+    // each without and with an embedded XML file.
+    const SPage blank{MakeJPEG(400, 560, true), 400, 560, 72, 24, CeAPDFWriter::eCompressionJPEG, {}};
+    SPage words = blank;
+    words.text = MakePageText({{"Gesamtbetrag", 40, 40, 200, 60}});
+    const std::vector<std::pair<const char*, std::vector<SPage>>> documents = {
+        {"words first", {words, blank}}, {"words later", {blank, words}}, {"no words", {blank, blank}}};
+    for (const auto& [pWhat, pages] : documents)
+        for (const bool bXML : {false, true})
+        {
+            SCOPED_TRACE(std::string(pWhat) + (bXML ? " with XML" : ""));
+            CeAPDFWriter plain;
+            CProductXMLWriter withXML;
+            const std::string sPath = Write(bXML ? withXML : plain, pages, "checked.pdf", true);
+            ExpectQpdfClean(sPath);
+            const SToolResult check = CheckPDFA(sPath, bXML ? 3 : 1);
+            EXPECT_EQ(check.nExit, 0) << check.sOutput;
+            const SToolResult fonts = RunTool("pdffonts '" + sPath + "'");
+            EXPECT_EQ(fonts.nExit, 0) << fonts.sOutput;
+            EXPECT_EQ(fonts.sOutput.find("Syntax"), std::string::npos) << fonts.sOutput;
+            EXPECT_EQ(Find(ExtractWords(sPath), "Gesamtbetrag") != nullptr, pages[0].text.size() + pages[1].text.size() > 0);
+        }
+}
+
+TEST_F(CeAPDFWriterTest, TextLayerFontCarriesArialWidths)
+{
+    CeAPDFWriter writer;
+    const std::string sFile = ReadWholeFile(Write(writer, {ColourPage({{"Wort", 100, 100, 300, 140}})}, "widths.pdf"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(sFile, match,
+                                  std::regex(R"(/BaseFont /Arial /FirstChar 32 /LastChar 255 /Widths \[([0-9 ]+)\])")));
+    std::istringstream widths(match[1].str());
+    std::vector<int> anWidth{std::istream_iterator<int>(widths), std::istream_iterator<int>()};
+    ASSERT_EQ(anWidth.size(), 224u);
+    // Advances of Arial's published metrics: blank, A, W, i, the euro sign (0x80) and a umlaut.
+    for (const auto& [nCode, nWidth] : std::vector<std::pair<int, int>>{
+             {' ', 278}, {'A', 667}, {'W', 944}, {'i', 222}, {0x80, 556}, {0xE4, 556}})
+        EXPECT_EQ(anWidth[static_cast<size_t>(nCode - 32)], nWidth) << nCode;
+    const std::string sDescriptor = match.suffix().str();
+    ASSERT_TRUE(std::regex_search(sDescriptor, match, std::regex(R"(^ /Encoding /WinAnsiEncoding /FontDescriptor (\d+) 0 R)")));
+    EXPECT_NE(sFile.find("\n" + match[1].str() + " 0 obj\r\n<< /Type /FontDescriptor /FontName /Arial "), std::string::npos);
+}
+
 TEST_F(CeAPDFWriterTest, TextLayerSkipsWhatItCannotPlace)
 {
     std::vector<unsigned char> text = MakePageText({{"Null", 100, 100, 200, 100},
@@ -383,7 +430,7 @@ TEST(CeAPDFWriterEnvTest, SameClockAndRandomBytesGiveTheSameFile)
     EXPECT_EQ(sPlain, write(""));
     EXPECT_EQ(write(kPassword), write(kPassword));
 
-    // The clock of the environment stamps the file; the identifier is the MD5 of the stamp.
+    // The clock of the environment stamps the file; both halves of the identifier are equal.
     EXPECT_NE(sPlain.find("/CreationDate (D:20260102030405-00'00')"), std::string::npos);
     EXPECT_NE(sPlain.find("<xmp:CreateDate>2026-01-02T03:04:05-00:00</xmp:CreateDate>"), std::string::npos);
     EXPECT_TRUE(std::regex_search(sPlain, std::regex(R"(/ID \[<([0-9A-F]{32})><\1>\])")));
@@ -393,6 +440,31 @@ TEST(CeAPDFWriterEnvTest, SameClockAndRandomBytesGiveTheSameFile)
     CInstallationIdent ident;
     ident.TEST_SetNumbers(0x01020304, 0x0A0B0C0D);
     EXPECT_NE(sTail.find("/VelunoraUniqueKey (" + ident.GetUniqueKey(7) + ")"), std::string::npos);
+}
+
+TEST(CeAPDFWriterEnvTest, FilesOfTheSameSecondHaveTheirOwnIdentity)
+{
+    const std::vector<unsigned char> jpeg = MakeJPEG(100, 100, true);
+    CMemEnv env; // its clock stands still
+    auto identity = [&](const char* pPath) {
+        CeAPDFWriter writer(&env);
+        EXPECT_TRUE(writer.Open(1, pPath, true, 65536, 0, false, "", 1, 0));
+        EXPECT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 100, 100, 72, 72, 24,
+                                   CeAPDFWriter::eCompressionJPEG, nullptr, 0));
+        EXPECT_TRUE(writer.ClosePDF(true)) << writer.sLastError();
+        const std::string sFile = env.sFileContent(pPath);
+        std::smatch id;
+        std::smatch uuid;
+        EXPECT_TRUE(std::regex_search(sFile, id, std::regex(R"(/ID \[<([0-9A-F]{32})>)")));
+        EXPECT_TRUE(std::regex_search(sFile, uuid, std::regex(R"(<xapMM:DocumentID>uuid:([0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-)"
+                                                             R"([89AB][0-9A-F]{3}-[0-9A-F]{12})</xapMM:DocumentID>)")));
+        EXPECT_NE(sFile.find("<xapMM:InstanceID>uuid:" + uuid[1].str() + "</xapMM:InstanceID>"), std::string::npos);
+        return std::make_pair(id[1].str(), uuid[1].str());
+    };
+    const auto first = identity("/a.pdf");
+    const auto second = identity("/b.pdf");
+    EXPECT_NE(first.first, second.first);
+    EXPECT_NE(first.second, second.second);
 }
 
 TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
@@ -437,8 +509,14 @@ TEST(CeAPDFWriterEnvTest, WriteFailuresNeverLeaveAFileBehind)
         ASSERT_TRUE(writer.AddPage(jpeg.data(), static_cast<unsigned>(jpeg.size()), 400, 600, 100, 100, 24,
                                    CeAPDFWriter::eCompressionJPEG, nullptr, 0));
         EXPECT_FALSE(writer.ClosePDF(true));
-        EXPECT_STREQ(writer.sLastError(), "ClosePDF Close failed");
+        // The cause follows the fixed text.
+        EXPECT_EQ(std::string(writer.sLastError()).rfind(nKind == 0 ? "ClosePDF Close failed: Close Sync /out.pdf.TMP failed"
+                                                                    : "ClosePDF Close failed: Close File /out.pdf.TMP",
+                                                         0),
+                  0u)
+            << writer.sLastError();
         EXPECT_FALSE(env.FileExists("/out.pdf"));
+        EXPECT_FALSE(env.FileExists("/out.pdf.TMP"));
     }
 }
 

@@ -43,6 +43,39 @@ def filters_of(obj):
     return [str(x) for x in f] if isinstance(f, pikepdf.Array) else [str(f)]
 
 
+STANDARD_14 = {
+    "/Times-Roman", "/Times-Bold", "/Times-Italic", "/Times-BoldItalic",
+    "/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique", "/Helvetica-BoldOblique",
+    "/Courier", "/Courier-Bold", "/Courier-Oblique", "/Courier-BoldOblique", "/Symbol", "/ZapfDingbats",
+}
+DESCRIPTOR_KEYS = ("/FontName", "/Flags", "/FontBBox", "/ItalicAngle", "/Ascent", "/Descent", "/CapHeight", "/StemV")
+
+
+def font_metrics_ok(pdf, errors):
+    """ISO 19005-1, 6.3: every simple font but the standard 14 carries its metrics, embedded or not."""
+    for obj in pdf.objects:
+        if not isinstance(obj, pikepdf.Dictionary) or obj.get("/Type") != "/Font":
+            continue
+        if str(obj.get("/Subtype")) not in ("/Type1", "/TrueType", "/MMType1"):
+            continue
+        if str(obj.get("/BaseFont")) in STANDARD_14 and "/FontDescriptor" not in obj:
+            continue
+        name = str(obj.get("/Name", obj.objgen))
+        missing = [k for k in ("/FirstChar", "/LastChar", "/Widths", "/FontDescriptor") if k not in obj]
+        for key in missing:
+            errors.append(f"font {name} has no {key}")
+        if missing:
+            continue
+        if len(obj.Widths) != int(obj.LastChar) - int(obj.FirstChar) + 1:
+            errors.append(f"font {name} has {len(obj.Widths)} /Widths for codes {obj.FirstChar}..{obj.LastChar}")
+        descriptor = obj.FontDescriptor
+        for key in DESCRIPTOR_KEYS:
+            if key not in descriptor:
+                errors.append(f"font {name}: descriptor has no {key}")
+        if "/FontName" in descriptor and str(descriptor.FontName) != str(obj.get("/BaseFont")):
+            errors.append(f"font {name}: descriptor names {descriptor.FontName}, font {obj.get('/BaseFont')}")
+
+
 def embedded_fonts_ok(pdf, errors):
     for number, page in enumerate(pdf.pages, 1):
         fonts = page.Resources.get("/Font", {}) if "/Resources" in page else {}
@@ -145,6 +178,7 @@ def check(path, part):
         if value != (xmp_date(xmp_text(path_)) if xmp_text(path_) else None):
             errors.append(f"information {key} differs from metadata {path_}")
 
+    font_metrics_ok(pdf, errors)
     embedded_fonts_ok(pdf, errors)
     return errors
 

@@ -91,10 +91,21 @@ TEST_F(OCRTextePageBuilderTest, WordLengthAndHeightLimits) {
     EXPECT_TRUE(builder.AddText(sLongest.c_str(), 255, 0, 0, 10, 10));
     std::string sTooLong(256, 'y');
     EXPECT_FALSE(builder.AddText(sTooLong.c_str(), 256, 0, 0, 10, 10));
-    EXPECT_TRUE(builder.AddText("tall", 4, 0, 20, 10, 300));
-    ASSERT_EQ(builder.nWordCount(), 2u);
-    EXPECT_EQ(builder.Word(1).nHeight, 24);  // 280 kept to its low 8 bits
+    ASSERT_EQ(builder.nWordCount(), 1u);
     EXPECT_EQ(builder.sWordText(0), sLongest);
+
+    // A word taller than the 8-bit field holds its largest value, not the wrapped low bits (a
+    // heading at 300 dpi); an upside-down box is 0 high.
+    const struct {
+        uint16_t nTop;
+        uint16_t nBottom;
+        int nHeight;
+    } heights[] = {{20, 20, 0}, {20, 275, 255}, {20, 276, 255}, {20, 300, 255}, {0, 65535, 255}, {300, 20, 0}};
+    for (const auto& h : heights) {
+        SCOPED_TRACE(h.nBottom - h.nTop);
+        ASSERT_TRUE(builder.AddText("tall", 4, 0, h.nTop, 10, h.nBottom));
+        EXPECT_EQ(builder.Word(builder.nWordCount() - 1).nHeight, h.nHeight);
+    }
 }
 
 TEST_F(OCRTextePageBuilderTest, TextBlockStopsBeforeTheOffsetsOverflow) {

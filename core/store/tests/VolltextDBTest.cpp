@@ -46,6 +46,16 @@ TEST_F(VolltextDBTest, FedPageBecomesThePageTextFileOfTheScanStack) {
     EXPECT_EQ(reader.Header().nHeight, 600);
 }
 
+TEST_F(VolltextDBTest, TallHeadingKeepsTheLargestHeight) {
+    ASSERT_TRUE(m_db.OpenPage(1, 2480, 3508));
+    ASSERT_TRUE(m_db.AddWord("RECHNUNG", 200, 300, 1800, 600));
+    ASSERT_TRUE(m_db.WriteOCRFile(1)) << m_db.sLastError();
+    COCRTextePageBuilder reader(&m_env);
+    ASSERT_TRUE(reader.ReadPageFile("/data/scannedPages/Text_1.dat"));
+    ASSERT_EQ(reader.nWordCount(), 1u);
+    EXPECT_EQ(reader.Word(0).nHeight, 255);  // 300 would wrap to 44
+}
+
 TEST_F(VolltextDBTest, PageWithoutWordsAndStoredDocumentFolder) {
     m_db.SetPageImageHooks({[] { return false; }, nullptr});
     ASSERT_TRUE(m_db.OpenPage(1, 0, 0));
