@@ -38,7 +38,8 @@ public:
     // Corners of the page in image (8-bit, 3 or 4 channels, BGR(A), any size), in the order
     // top-left, top-right, bottom-right, bottom-left, in pixels of the work frame: 416 x 312 when
     // the image has more columns than rows, else 312 x 416. Mapping them to the image is the
-    // caller's task. Returns the empty result (no points, accepted false) when no page was found or
+    // caller's task. Candidates are tested in the work frame's own orientation (size and
+    // centerPoint transposed for a landscape frame). Returns the empty result (no points, accepted false) when no page was found or
     // the model failed; a model failure is traced once per instance and sets no last error.
     // A live frame (bStillImage false) is smoothed against the previous result; the result of
     // either kind of call, an empty one too, becomes the reference for the next live frame (a
@@ -145,7 +146,8 @@ private:
     std::vector<PolygonData> m_VisitenkartenPolygons;
     // Intersection points by quadrant and the lines meeting at each.
     SIntersectionSet m_Intersections;
-    // Size every candidate is tested against, and the smoothing limit's base.
+    // Size of the portrait work image and the smoothing limit's base. Candidates of a landscape
+    // work image are tested in the transposed frame, around the transposed centerPoint.
     const cv::Size m_WorkSize{312, 416};
     PolygonData m_LastResult;
     std::atomic<int32_t> m_nSkipCount{0};

@@ -83,6 +83,7 @@ private:
     std::optional<SValuedPoint> m_TopRightPoint;
     std::optional<SValuedPoint> m_BottomLeftPoint;
     std::optional<SValuedPoint> m_BottomRightPoint;
+    // Portrait work size; a landscape work image is searched in the transposed frame and centre.
     const cv::Size m_WorkSize{312, 416};
     PolygonDataBinarySegmentation m_LastResult;
     std::atomic<int32_t> m_nSkipCount{0};

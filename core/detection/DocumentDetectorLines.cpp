@@ -3,6 +3,7 @@
 
 #include "core/detection/LineGrouping.h"
 #include "core/detection/PointExtensions.h"
+#include "core/detection/WorkFrame.h"
 
 #include <algorithm>
 
@@ -50,7 +51,8 @@ bool DocumentDetector::GetVerticalLines(const cv::Mat& edgeImage, const cv::Mat&
 
 bool DocumentDetector::GetIntersectionPointsAndLUT(const cv::Mat& edgeImage)
 {
-    return CollectIntersections(m_VerticalLines, m_HorizontalLines, edgeImage.size(), centerPoint, m_Intersections);
+    return CollectIntersections(m_VerticalLines, m_HorizontalLines, edgeImage.size(),
+                                CandidateCentre(centerPoint, edgeImage.size()), m_Intersections);
 }
 
 LUTLines DocumentDetector::getIpOriginData(cv::Point point) const
@@ -93,7 +95,8 @@ bool DocumentDetector::GetLocalExtr(const cv::Mat& edgeImage, const cv::Mat& acc
             m_Intersections.lut.push_back({point, verticalLines[v], horizontalLines[h], 0});
         }
     }
+    const cv::Point centre = CandidateCentre(centerPoint, edgeImage.size());
     for (size_t i = nFirstNew; i < m_Intersections.lut.size(); ++i)
-        m_Intersections.AddToQuadrant(i, centerPoint);
+        m_Intersections.AddToQuadrant(i, centre);
     return m_Intersections.AllQuadrantsFilled();
 }
