@@ -113,6 +113,10 @@ public:
     // Runs the search on work (8-bit edge map in the work frame) as DetectDocument would after the
     // model, smoothing included unless bStillImage.
     PolygonData TEST_DetectOnWorkImage(const cv::Mat& work, bool bStillImage);
+    // Every following search computes its Hough accumulators with transform instead of the own fast
+    // transform (to time the library's transform in the same detector); nullptr restores it.
+    using HoughTransform = void (*)(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
+    void TEST_SetHoughTransform(HoughTransform transform) { m_HoughTransform = transform; }
 
     // Path of the edge model file; read when the model is first loaded.
     std::string m_sModelPath;
@@ -135,6 +139,7 @@ public:
 
 private:
     PolygonData FinishDetection(bool bStillImage);
+    void HoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
 
     CEdgeModel m_Model;
     PolygonData m_Result;
@@ -160,6 +165,8 @@ private:
     cv::Mat m_ModelEdges;
     cv::Mat m_HorizontalAccumulator;
     cv::Mat m_VerticalAccumulator;
+    CFastHough m_FastHough;
+    HoughTransform m_HoughTransform = nullptr;
     std::shared_ptr<cv::ximgproc::StructuredEdgeDetection> m_StructuredEdge;
     bool m_bStructuredEdgeInit = false;
 };

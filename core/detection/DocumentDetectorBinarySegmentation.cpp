@@ -109,10 +109,10 @@ PolygonDataBinarySegmentation DocumentDetectorBinarySegmentation::ProcessDocumen
 
 bool DocumentDetectorBinarySegmentation::GetHoughlines()
 {
-    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    m_FastHough.Transform(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
     GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(m_WorkImage.cols * kLineFactor),
                        kKeepLines);
-    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
+    m_FastHough.Transform(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
     GetVerticalLines(m_WorkImage, m_VerticalAccumulator, static_cast<int32_t>(m_WorkImage.rows * kLineFactor),
                      kKeepLines);
     return GetIntersectionPointsAndLUT(m_WorkImage);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/detection/EdgeModel.h"
+#include "core/detection/FastHough.h"
 #include "core/detection/Intersections.h"
 #include "core/detection/PolygonDataBinarySegmentation.h"
 
@@ -99,6 +100,7 @@ private:
     cv::Mat m_RegionMap;
     cv::Mat m_HorizontalAccumulator;
     cv::Mat m_VerticalAccumulator;
+    CFastHough m_FastHough;
     // A later corner replaces the chosen one when it is up to this much closer to the centre.
     const int32_t m_nCornerTolerance = 5;
 };

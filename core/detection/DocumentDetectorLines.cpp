@@ -18,13 +18,21 @@ constexpr double kVerticalFactors[] = {102, 76.5, 51};
 constexpr size_t kKeepVertical = 50;
 } // namespace
 
+void DocumentDetector::HoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator)
+{
+    if (m_HoughTransform != nullptr)
+        m_HoughTransform(edgeMap, eRange, accumulator);
+    else
+        m_FastHough.Transform(edgeMap, eRange, accumulator);
+}
+
 bool DocumentDetector::GetHoughlines()
 {
     const int nShorterSide = std::min(m_WorkImage.rows, m_WorkImage.cols);
-    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    HoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
     GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(nShorterSide * kHorizontalFactor),
                        kKeepHorizontal);
-    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
+    HoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
     for (double dFactor : kVerticalFactors)
     {
         if (dFactor != kVerticalFactors[0])

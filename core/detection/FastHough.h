@@ -7,6 +7,9 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
+#include <vector>
+
 // Angle ranges of the fast Hough transform (OpenCV's numbering).
 enum enHoughAngleRange : int
 {
@@ -15,11 +18,31 @@ enum enHoughAngleRange : int
     eAllDirections = 6     // -45 to 135 degrees
 };
 
-// Fills accumulator with the transform of edgeMap, which must be 8-bit, one channel and not empty;
-// the accumulator's buffer is reused when it has the size already (a detector keeps its
-// accumulators between frames instead of allocating megabytes per frame). The accumulator has
-// rows + cols columns and 2 rows - 1 (mostly vertical), 2 cols - 1 (mostly horizontal) or
-// 2 (rows + cols) - 3 rows (all directions).
+// Partial sums of the transform, kept between calls.
+struct SFastHoughBuffers
+{
+    std::vector<uint16_t> narrow[2];
+    std::vector<int32_t> wide[2];
+};
+
+// Computes the transform with work buffers kept between calls: a detector keeps one, so that a
+// frame allocates nothing. Not safe for concurrent calls on one instance.
+class CFastHough
+{
+public:
+    // Fills accumulator with the transform of edgeMap, which must be 8-bit, one channel and not
+    // empty; the accumulator's buffer is reused when it has the size already. The accumulator has
+    // rows + cols columns and 2 rows - 1 (mostly vertical), 2 cols - 1 (mostly horizontal) or
+    // 2 (rows + cols) - 3 rows (all directions).
+    void Transform(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
+
+private:
+    void TransformQuarter(const cv::Mat& edgeMap, int nQuarter, cv::Mat& accumulator, int nFirstRow);
+
+    SFastHoughBuffers m_Buffers;
+    cv::Mat m_Transposed;
+};
+
+// The transform with buffers of its own, into accumulator or a new accumulator.
 void FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
-// The same into a new accumulator.
 cv::Mat FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange);

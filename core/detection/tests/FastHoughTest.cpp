@@ -49,9 +49,11 @@ TEST(FastHoughTest, EqualsOpenCVOnRandomMaps)
     const unsigned nSeed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << nSeed);
     std::mt19937 random(nSeed);
-    // Both work frames, odd and power-of-two band heights, a single row and column.
+    // Both work frames, odd and power-of-two band heights, bands whose halves are summed in 32 bits
+    // (more than 514 rows or columns), a single row and column.
     for (cv::Size size : {drawn::kPortraitFrame, drawn::kLandscapeFrame, cv::Size(37, 64), cv::Size(64, 37),
-                          cv::Size(1, 5), cv::Size(5, 1), cv::Size(1, 1), cv::Size(3, 2)})
+                          cv::Size(600, 23), cv::Size(23, 600), cv::Size(1, 5), cv::Size(5, 1), cv::Size(1, 1),
+                          cv::Size(3, 2)})
         ExpectEqualToReference(RandomMap(size, random));
 }
 
