@@ -85,38 +85,6 @@ def jaccard(found, truth, page_size):
     return float(inter / union) if union > 0 else 0.0
 
 
-def fold(angle):
-    return 180 - angle if angle > 90 else angle
-
-
-def edge_angle(ref, a, b):
-    v = np.asarray(a, float) - np.asarray(b, float)
-    cos = np.dot(ref, v) / (np.linalg.norm(ref) * np.linalg.norm(v))
-    return fold(math.degrees(math.acos(np.clip(cos, -1, 1))))
-
-
-def within_shape_limits(corners, image_size):
-    """Whether the true page passes the library detector's tests for a page candidate, measured in its
-    work frame: each corner in its own quadrant around the fixed centre point (156, 208), edges near
-    upright and near parallel, area at least 15 % of the work frame, sides not too short. Pages
-    outside these limits are never reported by that detector."""
-    w, h = image_size
-    work = (416, 312) if w > h else (312, 416)
-    p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
-    top, bottom = np.linalg.norm(p[0] - p[1]), np.linalg.norm(p[3] - p[2])
-    left, right = np.linalg.norm(p[0] - p[3]), np.linalg.norm(p[1] - p[2])
-    vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
-    a_top, a_bottom = edge_angle(vertical, p[0], p[1]), edge_angle(vertical, p[3], p[2])
-    a_left, a_right = edge_angle(horizontal, p[0], p[3]), edge_angle(horizontal, p[1], p[2])
-    cx, cy = 156, 208
-    quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
-                 and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
-    return bool(quadrants and polygon_area(p) >= 0.15 * 312 * 416
-                and abs(a_top - a_bottom) <= 5 and abs(a_left - a_right) <= 5
-                and min(a_top, a_bottom) >= 85 and min(a_left, a_right) >= 80
-                and bottom / top >= 0.5 and min(top, bottom) >= 31.2 and min(left, right) >= 41.6)
-
-
 # ---------------------------------------------------------------------------------------------
 # Held-out set
 
@@ -127,28 +95,21 @@ def heldout_frame(rng, index):
     if kind == "white-on-light":
         backgrounds = ["light"]
     elif kind == "busy":
-        backgrounds = ["confetti"]
+        backgrounds = list(synth.BUSY_HELDOUT_BACKGROUNDS)
     frame, quad, info = synth.compose(rng, synth.HELDOUT_PAGES, backgrounds, outside_share=0.0,
                                       strong_shadow=(kind == "strong-shadow"))
     info["subset"] = kind
     return frame, quad, info
 
 
-# The detector erases the border of its edge map (so that the image border never makes a line):
-# a page edge closer to the border than about 1.5 % of the frame cannot be found.
-SCAN_MARGIN = 0.03
-
-
 def scan_frame(seed, index):
     """A frame as the scanner sees it: drawn like any held-out frame, drawn again (from a seed of its
-    own) until the true page lies within the limits of the library's detector and keeps a margin of
-    3 % of the frame to every border."""
+    own) until the library's detector can report the true page (synth.reportable: within its limits,
+    every corner at least 3 map pixels from the frame's border)."""
     for attempt in itertools.count():
         rng = np.random.default_rng(seed * 1000003 + index if attempt == 0 else (seed, index, attempt))
         frame, quad, info = heldout_frame(rng, index)
-        size = np.array(frame.shape[1::-1], float)
-        margin_kept = (quad >= SCAN_MARGIN * size).all() and (quad <= (1 - SCAN_MARGIN) * size).all()
-        if margin_kept and within_shape_limits(quad, frame.shape[1::-1]):
+        if synth.reportable(quad, frame.shape[1::-1]):
             return frame, quad, info
 
 
@@ -308,14 +269,15 @@ def evaluate(args):
     for kind in ("normal",) + HARD_KINDS:
         subsets[kind] = np.array([r["subset"] == kind for r in truth])
     sizes = [cv2.imread(os.path.join(args.set, r["file"])).shape[1::-1] for r in truth]
-    limits = np.array([within_shape_limits(r["corners"], size) for r, size in zip(truth, sizes)])
-    subsets["in limits"] = limits
-    subsets["hard in limits"] = limits & hard
-    print(f"{'detector':26s} " + " ".join(f"{k:>14s}" for k in subsets))
-    print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>14d}" for m in subsets.values()))
+    limits = np.array([synth.reportable(r["corners"], size) for r, size in zip(truth, sizes)])
+    subsets["reportable"] = limits
+    subsets["hard reportable"] = limits & hard
+    print(f"{'detector':26s} " + " ".join(f"{k:>15s}" for k in subsets))
+    print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>15d}" for m in subsets.values()))
     for name, s in scores.items():
         s = np.array(s)
-        print(f"{name:26s} " + " ".join(f"{s[m].mean():>14.4f}" for m in subsets.values()))
+        print(f"{name:26s} " + " ".join(f"{s[m].mean() if m.any() else float('nan'):>15.4f}"
+                                        for m in subsets.values()))
     return scores
 
 
