@@ -10,10 +10,10 @@
             library's detector); with --detections, corners printed by tools/detect-corners.
 """
 import argparse
-import itertools
 import json
 import math
 import os
+import subprocess
 import sys
 
 import cv2
@@ -88,7 +88,7 @@ def jaccard(found, truth, page_size):
 # ---------------------------------------------------------------------------------------------
 # Held-out set
 
-def heldout_frame(rng, index):
+def heldout_frame(rng, index, scan=False):
     hard = index % 3 == 0
     kind = HARD_KINDS[(index // 3) % 3] if hard else "normal"
     backgrounds = [b for b in synth.HELDOUT_BACKGROUNDS if b not in synth.HARD_BACKGROUNDS]
@@ -97,20 +97,16 @@ def heldout_frame(rng, index):
     elif kind == "busy":
         backgrounds = list(synth.BUSY_HELDOUT_BACKGROUNDS)
     frame, quad, info = synth.compose(rng, synth.HELDOUT_PAGES, backgrounds, outside_share=0.0,
-                                      strong_shadow=(kind == "strong-shadow"))
+                                      strong_shadow=(kind == "strong-shadow"), scan_share=1.0 if scan else 0.0)
     info["subset"] = kind
     return frame, quad, info
 
 
 def scan_frame(seed, index):
-    """A frame as the scanner sees it: drawn like any held-out frame, drawn again (from a seed of its
-    own) until the library's detector can report the true page (synth.reportable: within its limits,
-    every corner at least 3 map pixels from the frame's border)."""
-    for attempt in itertools.count():
-        rng = np.random.default_rng(seed * 1000003 + index if attempt == 0 else (seed, index, attempt))
-        frame, quad, info = heldout_frame(rng, index)
-        if synth.reportable(quad, frame.shape[1::-1]):
-            return frame, quad, info
+    """A frame as the scanner sees it: the page posed as the library's detector accepts it
+    (synth.scan_quad: turned by at most 4 degrees, a symmetric keystone, anywhere the detector can
+    report it, every corner at least 3 map pixels from the frame's border)."""
+    return heldout_frame(np.random.default_rng(seed * 1000003 + index), index, scan=True)
 
 
 def write_heldout(out, count, seed, poses):
@@ -239,14 +235,30 @@ def corners_from_maps(edge, region):
 
 # ---------------------------------------------------------------------------------------------
 
-def load_detections(path):
+def parse_detections(lines):
     found = {}
-    with open(path) as f:
-        for line in f:
-            rec = json.loads(line)
-            corners = rec.get("corners")
-            found[os.path.basename(rec["file"])] = np.array(corners, np.float64) if corners else None
+    for line in lines:
+        if not line.strip():
+            continue
+        rec = json.loads(line)
+        corners = rec.get("corners")
+        found[os.path.basename(rec["file"])] = np.array(corners, np.float64) if corners else None
     return found
+
+
+def load_detections(path):
+    with open(path) as f:
+        return parse_detections(f)
+
+
+def run_detect_corners(binary, files, model=None, still_photo=False):
+    """Runs tools/detect-corners on the files (its own exit status 1 for an unreadable file is kept in
+    its output) and returns its detections."""
+    args = [binary] + (["--model", model] if model else []) + (["--still-photo"] if still_photo else [])
+    done = subprocess.run(args + files, stdout=subprocess.PIPE, text=True)
+    if done.returncode not in (0, 1):
+        raise SystemExit(f"{binary} failed with exit status {done.returncode}")
+    return parse_detections(done.stdout.splitlines())
 
 
 def evaluate(args):
@@ -258,11 +270,16 @@ def evaluate(args):
     if args.detections:
         found = load_detections(args.detections)
         detectors["library detector"] = lambda _img, name: found.get(name)
+    if args.detect_corners:
+        files = [os.path.join(args.set, r["file"]) for r in truth]
+        ran = run_detect_corners(args.detect_corners, files, args.model, args.still_photo)
+        label = "detect-corners, still photo" if args.still_photo else "detect-corners"
+        detectors[label] = lambda _img, name: ran.get(name)
     scores = {name: [] for name in detectors}
     for rec in truth:
         bgr = cv2.imread(os.path.join(args.set, rec["file"]))
         for name, detect in detectors.items():
-            quad = detect(bgr, rec["file"]) if name == "library detector" else detect(bgr)
+            quad = detect(bgr) if name in ("classical baseline", "model + stand-in search") else detect(bgr, rec["file"])
             scores[name].append(jaccard(quad, rec["corners"], rec["page_size"]))
     hard = np.array([r["hard"] for r in truth])
     subsets = {"all": np.ones(len(truth), bool), "hard": hard}
@@ -290,12 +307,15 @@ def main():
     h.add_argument("--seed", type=int, default=20261216)
     h.add_argument("--poses", choices=("all", "scan"), default="all",
                    help="all: pages turned and tilted as in training; scan: only pages the library's "
-                        "detector can report (near upright, around the centre, clear of the frame's border, as "
-                        "when scanning)")
+                        "detector can report (near upright, around the work frame's centre, clear of the "
+                        "frame's border, as when scanning)")
     e = sub.add_parser("evaluate")
     e.add_argument("--set", required=True)
     e.add_argument("--model")
     e.add_argument("--detections", help="JSON lines of tools/detect-corners")
+    e.add_argument("--detect-corners", help="the detect-corners binary: run it on the set (with --model when "
+                                            "given) and score its corners")
+    e.add_argument("--still-photo", action="store_true", help="pass --still-photo to detect-corners")
     args = parser.parse_args()
     if args.command == "heldout":
         write_heldout(args.out, args.count, args.seed, args.poses)
