@@ -102,6 +102,10 @@ def heldout_frame(rng, index, scan=False):
     return frame, quad, info
 
 
+# Reportable frames whose page keeps this margin (degrees; area 5 % per degree) clear of the limits.
+CLEAR_MARGIN = 1.0
+
+
 def scan_frame(seed, index):
     """A frame as the scanner sees it: the page posed as the library's detector accepts it
     (synth.scan_quad: turned by at most 4 degrees, a symmetric keystone, anywhere the detector can
@@ -289,6 +293,9 @@ def evaluate(args):
     limits = np.array([synth.reportable(r["corners"], size) for r, size in zip(truth, sizes)])
     subsets["reportable"] = limits
     subsets["hard reportable"] = limits & hard
+    clear = np.array([synth.reportable(r["corners"], size, CLEAR_MARGIN) for r, size in zip(truth, sizes)])
+    subsets["clear"] = clear
+    subsets["hard clear"] = clear & hard
     print(f"{'detector':26s} " + " ".join(f"{k:>15s}" for k in subsets))
     print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>15d}" for m in subsets.values()))
     for name, s in scores.items():

@@ -741,11 +741,13 @@ def page_quad(rng, frame_w, frame_h, page_aspect, allow_outside):
     return proj + offset
 
 
-def within_detector_limits(corners, image_size):
+def within_detector_limits(corners, image_size, margin=0.0):
     """Whether a page passes the library detector's tests for a page candidate, measured in its work
     frame (312 x 416, or 416 x 312 for a landscape image): each corner in its own quadrant around
     the work frame's centre, edges near upright and near parallel, area at least 15 % of the work
-    frame, sides not too short. Pages outside these limits are never reported by that detector."""
+    frame, sides not too short. Pages outside these limits are never reported by that detector.
+    With a margin m the angle and parallel tests keep m degrees and the area m * 5 % clear of their
+    limits: the lines the detector finds deviate by a pixel or so from the true edges."""
     w, h = image_size
     work = (416, 312) if w > h else (312, 416)
     p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
@@ -757,9 +759,9 @@ def within_detector_limits(corners, image_size):
     cx, cy = work[0] / 2, work[1] / 2
     quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
                  and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
-    return bool(quadrants and cv2.contourArea(p.astype(np.float32)) >= 0.15 * 312 * 416
-                and abs(a_top - a_bottom) <= 5 and abs(a_left - a_right) <= 5
-                and min(a_top, a_bottom) >= 85 and min(a_left, a_right) >= 80
+    return bool(quadrants and cv2.contourArea(p.astype(np.float32)) >= 0.15 * 312 * 416 * (1 + 0.05 * margin)
+                and abs(a_top - a_bottom) <= 5 - margin and abs(a_left - a_right) <= 5 - margin
+                and min(a_top, a_bottom) >= 85 + margin and min(a_left, a_right) >= 80 + margin
                 and bottom / top >= 0.5 and min(top, bottom) >= 0.1 * work[0] and min(left, right) >= 0.1 * work[1])
 
 
@@ -767,13 +769,13 @@ def within_detector_limits(corners, image_size):
 REPORTABLE_MAP_MARGIN = 3
 
 
-def reportable(corners, image_size):
-    """A page the detector's geometry can report: within its limits, and every corner inside the frame
-    at least REPORTABLE_MAP_MARGIN map pixels from its border."""
+def reportable(corners, image_size, margin=0.0):
+    """A page the detector's geometry can report: within its limits (with the given margin), and every
+    corner inside the frame at least REPORTABLE_MAP_MARGIN map pixels from its border."""
     size = np.asarray(image_size, float)
     q = (np.asarray(corners, float) + 0.5) * (MODEL_SIZE / size) - 0.5
     inside = (q >= REPORTABLE_MAP_MARGIN).all() and (q <= MODEL_SIZE - 1 - REPORTABLE_MAP_MARGIN).all()
-    return bool(inside and within_detector_limits(corners, image_size))
+    return bool(inside and within_detector_limits(corners, image_size, margin))
 
 
 def _edge_angle(ref, a, b):

@@ -154,6 +154,7 @@ def main():
     parser.add_argument("--init-onnx", help="exported model file to start from (fine-tuning with frozen "
                                             "BatchNorm statistics)")
     parser.add_argument("--stop-at", type=int, help="stop after this step, keeping the schedule of --steps")
+    parser.add_argument("--log-every", type=int, default=100, help="steps between reports and checkpoints")
     parser.add_argument("--negative-floor", type=float, default=0.0,
                         help="least weight of a non-edge pixel in the edge loss (0: plain class balance)")
     args = parser.parse_args()
@@ -193,13 +194,13 @@ def main():
         opt.step()
         sched.step()
         running.append(float(loss))
-        if step % 100 == 0 or step == last:
+        if step % args.log_every == 0 or step == last:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
             if step % 500 == 0 or step == last:
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0), freeze_bn)
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
-                torch.save(model.state_dict(), args.out)
+            torch.save(model.state_dict(), args.out)
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 
