@@ -1,11 +1,18 @@
 // Time of one live-frame page detection on one thread: the edge model plus the geometric search,
-// for a full-HD and a VGA camera frame. A second pair times the geometric search alone on a drawn
-// edge map, so changes to the search can be compared without the model.
+// at 1080p, 720p and VGA, with the own fast Hough transform and, in the same run, with OpenCV's
+// (the path before it). Then the stages of a 1080p frame one by one: model input, model, the two
+// Hough transforms (own and OpenCV's), the whole search on the model's work map, and the ranking.
+// A last pair times the geometric search alone on a drawn edge map.
 #include "core/detection/DocumentDetector.h"
+#include "core/detection/EdgeModel.h"
+#include "core/detection/FastHough.h"
+#include "core/detection/PolygonRanking.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
+#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc/fast_hough_transform.hpp>
 
 #include <filesystem>
 #include <string>
@@ -30,7 +37,68 @@ cv::Mat CameraFrame(int nWidth, int nHeight)
     return frame;
 }
 
+void LibraryHoughTransform(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator)
+{
+    cv::ximgproc::FastHoughTransform(edgeMap, accumulator, CV_32S, eRange, cv::ximgproc::FHT_ADD,
+                                     cv::ximgproc::HDO_DESKEW);
+}
+
+enum enHough : int
+{
+    eOwnHough = 0,
+    eLibraryHough = 1
+};
+
+// A detector with the model loaded, after one detection of frame; false when there is no model.
+bool ReadyDetector(benchmark::State& state, DocumentDetector& detector, const cv::Mat& frame)
+{
+    if (!std::filesystem::exists(kModelPath))
+    {
+        state.SkipWithError(("no edge model at " + kModelPath).c_str());
+        return false;
+    }
+    cv::setNumThreads(1);
+    detector.m_sModelPath = kModelPath;
+    detector.DetectDocument(frame, false); // loads the model outside the timed loop
+    return true;
+}
+
+// Arguments: frame width, height, enHough.
 void BM_LiveFrameDetection(benchmark::State& state)
+{
+    const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    DocumentDetector detector;
+    if (state.range(2) == eLibraryHough)
+        detector.TEST_SetHoughTransform(LibraryHoughTransform);
+    if (!ReadyDetector(state, detector, frame))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector.DetectDocument(frame, false));
+}
+BENCHMARK(BM_LiveFrameDetection)
+    ->ArgNames({"w", "h", "opencv_hough"})
+    ->Args({1920, 1080, eOwnHough})
+    ->Args({1920, 1080, eLibraryHough})
+    ->Args({1280, 720, eOwnHough})
+    ->Args({1280, 720, eLibraryHough})
+    ->Args({640, 480, eOwnHough})
+    ->Args({640, 480, eLibraryHough})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Stage1080pModelInput(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const cv::Mat frame = CameraFrame(1920, 1080);
+    SModelInputBuffers buffers;
+    for (auto _ : state)
+    {
+        PrepareModelInput(frame, buffers);
+        benchmark::DoNotOptimize(buffers.input.data);
+    }
+}
+BENCHMARK(BM_Stage1080pModelInput)->Unit(benchmark::kMillisecond);
+
+void BM_Stage1080pModel(benchmark::State& state)
 {
     if (!std::filesystem::exists(kModelPath))
     {
@@ -38,14 +106,77 @@ void BM_LiveFrameDetection(benchmark::State& state)
         return;
     }
     cv::setNumThreads(1);
-    const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    DocumentDetector detector;
-    detector.m_sModelPath = kModelPath;
-    detector.DetectDocument(frame, false); // loads the model outside the timed loop
+    const cv::Mat input = PrepareModelInput(CameraFrame(1920, 1080));
+    cv::dnn::Net net = cv::dnn::readNetFromONNX(kModelPath);
+    const std::vector<std::string> outputs = net.getUnconnectedOutLayersNames();
+    std::vector<cv::Mat> maps;
+    const std::vector<int> shape{1, CEdgeModel::kInputSize, CEdgeModel::kInputSize, 3};
     for (auto _ : state)
-        benchmark::DoNotOptimize(detector.DetectDocument(frame, false));
+    {
+        net.setInput(input.reshape(1, shape));
+        net.forward(maps, outputs);
+        benchmark::DoNotOptimize(maps.data());
+    }
 }
-BENCHMARK(BM_LiveFrameDetection)->Args({1920, 1080})->Args({640, 480})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stage1080pModel)->Unit(benchmark::kMillisecond);
+
+// Both accumulators of the search on the model's work map of a 1080p frame. Argument: enHough.
+void BM_Stage1080pHough(benchmark::State& state)
+{
+    const cv::Mat frame = CameraFrame(1920, 1080);
+    DocumentDetector detector;
+    if (!ReadyDetector(state, detector, frame))
+        return;
+    const cv::Mat work = detector.WorkImage().clone();
+    const DocumentDetector::HoughTransform transform =
+        state.range(0) == eLibraryHough ? LibraryHoughTransform : static_cast<DocumentDetector::HoughTransform>(FastHoughAccumulator);
+    cv::Mat horizontal, vertical;
+    for (auto _ : state)
+    {
+        transform(work, eMostlyHorizontal, horizontal);
+        transform(work, eMostlyVertical, vertical);
+        benchmark::DoNotOptimize(vertical.data);
+    }
+}
+BENCHMARK(BM_Stage1080pHough)->ArgName("opencv_hough")->Arg(eOwnHough)->Arg(eLibraryHough)->Unit(benchmark::kMillisecond);
+
+// The whole search on the model's work map: Hough, lines, intersections, candidates, ranking.
+void BM_Stage1080pSearch(benchmark::State& state)
+{
+    const cv::Mat frame = CameraFrame(1920, 1080);
+    DocumentDetector detector;
+    if (!ReadyDetector(state, detector, frame))
+        return;
+    const cv::Mat work = detector.WorkImage().clone();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(detector.TEST_DetectOnWorkImage(work, true));
+}
+BENCHMARK(BM_Stage1080pSearch)->Unit(benchmark::kMillisecond);
+
+void BM_Stage1080pRanking(benchmark::State& state)
+{
+    const cv::Mat frame = CameraFrame(1920, 1080);
+    DocumentDetector detector;
+    if (!ReadyDetector(state, detector, frame))
+        return;
+    detector.DetectDocument(frame, true);
+    std::vector<double> areas;
+    std::vector<int32_t> supports;
+    for (const PolygonData& polygon : detector.Polygons())
+    {
+        areas.push_back(polygon.area);
+        supports.push_back(detector.getIpOriginData(polygon.points[0]).support);
+    }
+    if (areas.empty())
+    {
+        state.SkipWithError("no candidate on the frame");
+        return;
+    }
+    state.counters["candidates"] = static_cast<double>(areas.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IndexOfBestCandidate(areas, supports));
+}
+BENCHMARK(BM_Stage1080pRanking)->Unit(benchmark::kMicrosecond);
 
 void BM_GeometryOnDrawnMap(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "core/detection/PolygonRanking.h"
 #include "core/detection/Smoothing.h"
+#include "core/detection/WorkFrame.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -63,9 +64,7 @@ PolygonData DocumentDetector::DetectDocument(const cv::Mat& image, bool bStillIm
     }
     m_ModelMap.convertTo(m_ModelEdges, CV_8U, 255);
     EraseBorder(m_ModelEdges);
-    const bool bLandscape = image.cols > image.rows;
-    const cv::Size workFrame = bLandscape ? cv::Size(m_WorkSize.height, m_WorkSize.width) : m_WorkSize;
-    cv::resize(m_ModelEdges, m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
+    cv::resize(m_ModelEdges, m_WorkImage, CandidateFrame(m_WorkSize, image.size()), 0, 0, cv::INTER_LINEAR);
     return FinishDetection(bStillImage);
 }
 

@@ -38,7 +38,8 @@ public:
     // Corners of the page in image (8-bit, 3 or 4 channels, BGR(A), any size), in the order
     // top-left, top-right, bottom-right, bottom-left, in pixels of the work frame: 416 x 312 when
     // the image has more columns than rows, else 312 x 416. Mapping them to the image is the
-    // caller's task. Returns the empty result (no points, accepted false) when no page was found or
+    // caller's task. Candidates are tested in the work frame's own orientation (size and
+    // centerPoint transposed for a landscape frame). Returns the empty result (no points, accepted false) when no page was found or
     // the model failed; a model failure is traced once per instance and sets no last error.
     // A live frame (bStillImage false) is smoothed against the previous result; the result of
     // either kind of call, an empty one too, becomes the reference for the next live frame (a
@@ -112,6 +113,10 @@ public:
     // Runs the search on work (8-bit edge map in the work frame) as DetectDocument would after the
     // model, smoothing included unless bStillImage.
     PolygonData TEST_DetectOnWorkImage(const cv::Mat& work, bool bStillImage);
+    // Every following search computes its Hough accumulators with transform instead of the own fast
+    // transform (to time the library's transform in the same detector); nullptr restores it.
+    using HoughTransform = void (*)(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
+    void TEST_SetHoughTransform(HoughTransform transform) { m_HoughTransform = transform; }
 
     // Path of the edge model file; read when the model is first loaded.
     std::string m_sModelPath;
@@ -134,6 +139,7 @@ public:
 
 private:
     PolygonData FinishDetection(bool bStillImage);
+    void HoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
 
     CEdgeModel m_Model;
     PolygonData m_Result;
@@ -145,7 +151,8 @@ private:
     std::vector<PolygonData> m_VisitenkartenPolygons;
     // Intersection points by quadrant and the lines meeting at each.
     SIntersectionSet m_Intersections;
-    // Size every candidate is tested against, and the smoothing limit's base.
+    // Size of the portrait work image and the smoothing limit's base. Candidates of a landscape
+    // work image are tested in the transposed frame, around the transposed centerPoint.
     const cv::Size m_WorkSize{312, 416};
     PolygonData m_LastResult;
     std::atomic<int32_t> m_nSkipCount{0};
@@ -158,6 +165,8 @@ private:
     cv::Mat m_ModelEdges;
     cv::Mat m_HorizontalAccumulator;
     cv::Mat m_VerticalAccumulator;
+    CFastHough m_FastHough;
+    HoughTransform m_HoughTransform = nullptr;
     std::shared_ptr<cv::ximgproc::StructuredEdgeDetection> m_StructuredEdge;
     bool m_bStructuredEdgeInit = false;
 };

@@ -3,6 +3,7 @@
 #include "core/detection/GradientColor.h"
 #include "core/detection/HoughLineSearch.h"
 #include "core/detection/Smoothing.h"
+#include "core/detection/WorkFrame.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -77,9 +78,8 @@ PolygonDataBinarySegmentation DocumentDetectorBinarySegmentation::DetectDocument
         m_Result = PolygonDataBinarySegmentation();
         return m_Result;
     }
-    const bool bLandscape = image.cols > image.rows;
-    const cv::Size workFrame = bLandscape ? cv::Size(m_WorkSize.height, m_WorkSize.width) : m_WorkSize;
-    cv::resize(RegionBoundary(m_RegionMap), m_WorkImage, workFrame, 0, 0, cv::INTER_LINEAR);
+    cv::resize(RegionBoundary(m_RegionMap), m_WorkImage, CandidateFrame(m_WorkSize, image.size()), 0, 0,
+               cv::INTER_LINEAR);
     return FinishDetection(bStillImage);
 }
 
@@ -109,10 +109,10 @@ PolygonDataBinarySegmentation DocumentDetectorBinarySegmentation::ProcessDocumen
 
 bool DocumentDetectorBinarySegmentation::GetHoughlines()
 {
-    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    m_FastHough.Transform(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
     GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(m_WorkImage.cols * kLineFactor),
                        kKeepLines);
-    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
+    m_FastHough.Transform(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
     GetVerticalLines(m_WorkImage, m_VerticalAccumulator, static_cast<int32_t>(m_WorkImage.rows * kLineFactor),
                      kKeepLines);
     return GetIntersectionPointsAndLUT(m_WorkImage);
@@ -132,6 +132,7 @@ bool DocumentDetectorBinarySegmentation::GetVerticalLines(const cv::Mat& edgeIma
 
 bool DocumentDetectorBinarySegmentation::GetIntersectionPointsAndLUT(const cv::Mat& edgeImage)
 {
+    const cv::Point centre = CandidateCentre(centerPoint, edgeImage.size());
     for (const SValuedLine& vertical : m_VerticalLines)
     {
         for (const SValuedLine& horizontal : m_HorizontalLines)
@@ -139,18 +140,18 @@ bool DocumentDetectorBinarySegmentation::GetIntersectionPointsAndLUT(const cv::M
             cv::Point point;
             if (!IntersectInside(vertical.segment, horizontal.segment, edgeImage.size(), point))
                 continue;
-            (point.x > centerPoint.x ? m_RightLines : m_LeftLines).push_back(vertical);
-            (point.y > centerPoint.y ? m_BottomLines : m_TopLines).push_back(horizontal);
+            (point.x > centre.x ? m_RightLines : m_LeftLines).push_back(vertical);
+            (point.y > centre.y ? m_BottomLines : m_TopLines).push_back(horizontal);
         }
     }
     for (std::vector<SValuedLine>* lines : {&m_RightLines, &m_LeftLines, &m_TopLines, &m_BottomLines})
         KeepFirst(*lines);
 
     const cv::Size frame = edgeImage.size();
-    ChooseCornerNearCentre(m_LeftLines, m_TopLines, frame, centerPoint, m_nCornerTolerance, m_TopLeftPoint);
-    ChooseCornerNearCentre(m_RightLines, m_TopLines, frame, centerPoint, m_nCornerTolerance, m_TopRightPoint);
-    ChooseCornerNearCentre(m_LeftLines, m_BottomLines, frame, centerPoint, m_nCornerTolerance, m_BottomLeftPoint);
-    ChooseCornerNearCentre(m_RightLines, m_BottomLines, frame, centerPoint, m_nCornerTolerance, m_BottomRightPoint);
+    ChooseCornerNearCentre(m_LeftLines, m_TopLines, frame, centre, m_nCornerTolerance, m_TopLeftPoint);
+    ChooseCornerNearCentre(m_RightLines, m_TopLines, frame, centre, m_nCornerTolerance, m_TopRightPoint);
+    ChooseCornerNearCentre(m_LeftLines, m_BottomLines, frame, centre, m_nCornerTolerance, m_BottomLeftPoint);
+    ChooseCornerNearCentre(m_RightLines, m_BottomLines, frame, centre, m_nCornerTolerance, m_BottomRightPoint);
     return m_TopLeftPoint && m_TopRightPoint && m_BottomLeftPoint && m_BottomRightPoint;
 }
 
@@ -160,8 +161,9 @@ bool DocumentDetectorBinarySegmentation::BuildPolygons()
         return !m_Polygons.empty();
     PolygonDataBinarySegmentation polygon;
     polygon.points = {m_TopLeftPoint->point, m_TopRightPoint->point, m_BottomRightPoint->point, m_BottomLeftPoint->point};
-    polygon.width = m_WorkSize.width;
-    polygon.height = m_WorkSize.height;
+    const cv::Size frame = CandidateFrame(m_WorkSize, m_WorkImage.size());
+    polygon.width = frame.width;
+    polygon.height = frame.height;
     polygon.FillPolygonData();
     if (polygon.accepted)
         m_Polygons.push_back(std::move(polygon));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/detection/EdgeModel.h"
+#include "core/detection/FastHough.h"
 #include "core/detection/Intersections.h"
 #include "core/detection/PolygonDataBinarySegmentation.h"
 
@@ -83,6 +84,7 @@ private:
     std::optional<SValuedPoint> m_TopRightPoint;
     std::optional<SValuedPoint> m_BottomLeftPoint;
     std::optional<SValuedPoint> m_BottomRightPoint;
+    // Portrait work size; a landscape work image is searched in the transposed frame and centre.
     const cv::Size m_WorkSize{312, 416};
     PolygonDataBinarySegmentation m_LastResult;
     std::atomic<int32_t> m_nSkipCount{0};
@@ -98,6 +100,7 @@ private:
     cv::Mat m_RegionMap;
     cv::Mat m_HorizontalAccumulator;
     cv::Mat m_VerticalAccumulator;
+    CFastHough m_FastHough;
     // A later corner replaces the chosen one when it is up to this much closer to the centre.
     const int32_t m_nCornerTolerance = 5;
 };

@@ -3,6 +3,7 @@
 
 #include "core/detection/LineGrouping.h"
 #include "core/detection/PointExtensions.h"
+#include "core/detection/WorkFrame.h"
 
 #include <algorithm>
 
@@ -17,13 +18,21 @@ constexpr double kVerticalFactors[] = {102, 76.5, 51};
 constexpr size_t kKeepVertical = 50;
 } // namespace
 
+void DocumentDetector::HoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator)
+{
+    if (m_HoughTransform != nullptr)
+        m_HoughTransform(edgeMap, eRange, accumulator);
+    else
+        m_FastHough.Transform(edgeMap, eRange, accumulator);
+}
+
 bool DocumentDetector::GetHoughlines()
 {
     const int nShorterSide = std::min(m_WorkImage.rows, m_WorkImage.cols);
-    FastHoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
+    HoughAccumulator(m_WorkImage, eMostlyHorizontal, m_HorizontalAccumulator);
     GetHorizontalLines(m_WorkImage, m_HorizontalAccumulator, static_cast<int32_t>(nShorterSide * kHorizontalFactor),
                        kKeepHorizontal);
-    FastHoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
+    HoughAccumulator(m_WorkImage, eMostlyVertical, m_VerticalAccumulator);
     for (double dFactor : kVerticalFactors)
     {
         if (dFactor != kVerticalFactors[0])
@@ -50,7 +59,8 @@ bool DocumentDetector::GetVerticalLines(const cv::Mat& edgeImage, const cv::Mat&
 
 bool DocumentDetector::GetIntersectionPointsAndLUT(const cv::Mat& edgeImage)
 {
-    return CollectIntersections(m_VerticalLines, m_HorizontalLines, edgeImage.size(), centerPoint, m_Intersections);
+    return CollectIntersections(m_VerticalLines, m_HorizontalLines, edgeImage.size(),
+                                CandidateCentre(centerPoint, edgeImage.size()), m_Intersections);
 }
 
 LUTLines DocumentDetector::getIpOriginData(cv::Point point) const
@@ -93,7 +103,8 @@ bool DocumentDetector::GetLocalExtr(const cv::Mat& edgeImage, const cv::Mat& acc
             m_Intersections.lut.push_back({point, verticalLines[v], horizontalLines[h], 0});
         }
     }
+    const cv::Point centre = CandidateCentre(centerPoint, edgeImage.size());
     for (size_t i = nFirstNew; i < m_Intersections.lut.size(); ++i)
-        m_Intersections.AddToQuadrant(i, centerPoint);
+        m_Intersections.AddToQuadrant(i, centre);
     return m_Intersections.AllQuadrantsFilled();
 }

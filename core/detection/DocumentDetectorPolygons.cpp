@@ -3,6 +3,7 @@
 
 #include "core/detection/PointExtensions.h"
 #include "core/detection/PolygonRanking.h"
+#include "core/detection/WorkFrame.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -23,7 +24,7 @@ constexpr double kHarrisK = 0.04;
 
 bool DocumentDetector::BuildPolygons()
 {
-    BuildCandidatePolygons(m_Intersections, m_WorkSize, m_Polygons, m_PolygonSupports);
+    BuildCandidatePolygons(m_Intersections, CandidateFrame(m_WorkSize, m_WorkImage.size()), m_Polygons, m_PolygonSupports);
     return !m_Polygons.empty();
 }
 
@@ -76,8 +77,9 @@ bool DocumentDetector::InnerPolygon(const cv::Mat& image, PolygonData& polygon)
             return false;
         refined.points.push_back(moved);
     }
-    refined.width = m_WorkSize.width;
-    refined.height = m_WorkSize.height;
+    const cv::Size frame = CandidateFrame(m_WorkSize, image.size());
+    refined.width = frame.width;
+    refined.height = frame.height;
     refined.FillPolygonData();
     polygon = refined;
     return true;

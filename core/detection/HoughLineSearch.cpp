@@ -11,19 +11,6 @@ bool rel(const LineCandidate& a, const LineCandidate& b)
     return a.value > b.value;
 }
 
-cv::Mat FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange)
-{
-    cv::Mat accumulator;
-    FastHoughAccumulator(edgeMap, eRange, accumulator);
-    return accumulator;
-}
-
-void FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator)
-{
-    cv::ximgproc::FastHoughTransform(edgeMap, accumulator, CV_32S, eRange, cv::ximgproc::FHT_ADD,
-                                     cv::ximgproc::HDO_DESKEW);
-}
-
 namespace
 {
 // Scan order of two accumulator positions: row by row from the top, then column by column.

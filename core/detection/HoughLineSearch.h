@@ -3,6 +3,8 @@
 // for. Stateless; safe from any thread.
 #pragma once
 
+#include "core/detection/FastHough.h"
+
 #include <opencv2/core.hpp>
 
 #include <cstdint>
@@ -18,22 +20,10 @@ struct LineCandidate
     cv::Point position;
 };
 
-// Angle ranges of the fast Hough transform.
-enum enHoughAngleRange : int
-{
-    eMostlyVertical = 4,   // -45 to 45 degrees
-    eMostlyHorizontal = 5, // 45 to 135 degrees
-    eAllDirections = 6     // -45 to 135 degrees
-};
 
 // True when a's value is greater than b's: the order of the strongest line first.
 bool rel(const LineCandidate& a, const LineCandidate& b);
 
-// Deskewed sum accumulator (32-bit signed) of the edge map over the given angle range.
-cv::Mat FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange);
-// The same into accumulator, whose buffer is reused when it has the size already: a detector
-// keeps its accumulators between frames instead of allocating megabytes per frame.
-void FastHoughAccumulator(const cv::Mat& edgeMap, enHoughAngleRange eRange, cv::Mat& accumulator);
 
 // Local maxima of the accumulator with a value of at least nThreshold, strongest first (equal
 // values keep their scan order), at most nKeep. A maximum must not be lower than any position of

@@ -10,10 +10,10 @@
             library's detector); with --detections, corners printed by tools/detect-corners.
 """
 import argparse
-import itertools
 import json
 import math
 import os
+import subprocess
 import sys
 
 import cv2
@@ -85,71 +85,32 @@ def jaccard(found, truth, page_size):
     return float(inter / union) if union > 0 else 0.0
 
 
-def fold(angle):
-    return 180 - angle if angle > 90 else angle
-
-
-def edge_angle(ref, a, b):
-    v = np.asarray(a, float) - np.asarray(b, float)
-    cos = np.dot(ref, v) / (np.linalg.norm(ref) * np.linalg.norm(v))
-    return fold(math.degrees(math.acos(np.clip(cos, -1, 1))))
-
-
-def within_shape_limits(corners, image_size):
-    """Whether the true page passes the library detector's tests for a page candidate, measured in its
-    work frame: each corner in its own quadrant around the fixed centre point (156, 208), edges near
-    upright and near parallel, area at least 15 % of the work frame, sides not too short. Pages
-    outside these limits are never reported by that detector."""
-    w, h = image_size
-    work = (416, 312) if w > h else (312, 416)
-    p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
-    top, bottom = np.linalg.norm(p[0] - p[1]), np.linalg.norm(p[3] - p[2])
-    left, right = np.linalg.norm(p[0] - p[3]), np.linalg.norm(p[1] - p[2])
-    vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
-    a_top, a_bottom = edge_angle(vertical, p[0], p[1]), edge_angle(vertical, p[3], p[2])
-    a_left, a_right = edge_angle(horizontal, p[0], p[3]), edge_angle(horizontal, p[1], p[2])
-    cx, cy = 156, 208
-    quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
-                 and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
-    return bool(quadrants and polygon_area(p) >= 0.15 * 312 * 416
-                and abs(a_top - a_bottom) <= 5 and abs(a_left - a_right) <= 5
-                and min(a_top, a_bottom) >= 85 and min(a_left, a_right) >= 80
-                and bottom / top >= 0.5 and min(top, bottom) >= 31.2 and min(left, right) >= 41.6)
-
-
 # ---------------------------------------------------------------------------------------------
 # Held-out set
 
-def heldout_frame(rng, index):
+def heldout_frame(rng, index, scan=False):
     hard = index % 3 == 0
     kind = HARD_KINDS[(index // 3) % 3] if hard else "normal"
     backgrounds = [b for b in synth.HELDOUT_BACKGROUNDS if b not in synth.HARD_BACKGROUNDS]
     if kind == "white-on-light":
         backgrounds = ["light"]
     elif kind == "busy":
-        backgrounds = ["confetti"]
+        backgrounds = list(synth.BUSY_HELDOUT_BACKGROUNDS)
     frame, quad, info = synth.compose(rng, synth.HELDOUT_PAGES, backgrounds, outside_share=0.0,
-                                      strong_shadow=(kind == "strong-shadow"))
+                                      strong_shadow=(kind == "strong-shadow"), scan_share=1.0 if scan else 0.0)
     info["subset"] = kind
     return frame, quad, info
 
 
-# The detector erases the border of its edge map (so that the image border never makes a line):
-# a page edge closer to the border than about 1.5 % of the frame cannot be found.
-SCAN_MARGIN = 0.03
+# Reportable frames whose page keeps this margin (degrees; area 5 % per degree) clear of the limits.
+CLEAR_MARGIN = 1.0
 
 
 def scan_frame(seed, index):
-    """A frame as the scanner sees it: drawn like any held-out frame, drawn again (from a seed of its
-    own) until the true page lies within the limits of the library's detector and keeps a margin of
-    3 % of the frame to every border."""
-    for attempt in itertools.count():
-        rng = np.random.default_rng(seed * 1000003 + index if attempt == 0 else (seed, index, attempt))
-        frame, quad, info = heldout_frame(rng, index)
-        size = np.array(frame.shape[1::-1], float)
-        margin_kept = (quad >= SCAN_MARGIN * size).all() and (quad <= (1 - SCAN_MARGIN) * size).all()
-        if margin_kept and within_shape_limits(quad, frame.shape[1::-1]):
-            return frame, quad, info
+    """A frame as the scanner sees it: the page posed as the library's detector accepts it
+    (synth.scan_quad: turned by at most 4 degrees, a symmetric keystone, anywhere the detector can
+    report it, every corner at least 3 map pixels from the frame's border)."""
+    return heldout_frame(np.random.default_rng(seed * 1000003 + index), index, scan=True)
 
 
 def write_heldout(out, count, seed, poses):
@@ -278,14 +239,30 @@ def corners_from_maps(edge, region):
 
 # ---------------------------------------------------------------------------------------------
 
-def load_detections(path):
+def parse_detections(lines):
     found = {}
-    with open(path) as f:
-        for line in f:
-            rec = json.loads(line)
-            corners = rec.get("corners")
-            found[os.path.basename(rec["file"])] = np.array(corners, np.float64) if corners else None
+    for line in lines:
+        if not line.strip():
+            continue
+        rec = json.loads(line)
+        corners = rec.get("corners")
+        found[os.path.basename(rec["file"])] = np.array(corners, np.float64) if corners else None
     return found
+
+
+def load_detections(path):
+    with open(path) as f:
+        return parse_detections(f)
+
+
+def run_detect_corners(binary, files, model=None, still_photo=False):
+    """Runs tools/detect-corners on the files (its own exit status 1 for an unreadable file is kept in
+    its output) and returns its detections."""
+    args = [binary] + (["--model", model] if model else []) + (["--still-photo"] if still_photo else [])
+    done = subprocess.run(args + files, stdout=subprocess.PIPE, text=True)
+    if done.returncode not in (0, 1):
+        raise SystemExit(f"{binary} failed with exit status {done.returncode}")
+    return parse_detections(done.stdout.splitlines())
 
 
 def evaluate(args):
@@ -297,25 +274,34 @@ def evaluate(args):
     if args.detections:
         found = load_detections(args.detections)
         detectors["library detector"] = lambda _img, name: found.get(name)
+    if args.detect_corners:
+        files = [os.path.join(args.set, r["file"]) for r in truth]
+        ran = run_detect_corners(args.detect_corners, files, args.model, args.still_photo)
+        label = "detect-corners, still photo" if args.still_photo else "detect-corners"
+        detectors[label] = lambda _img, name: ran.get(name)
     scores = {name: [] for name in detectors}
     for rec in truth:
         bgr = cv2.imread(os.path.join(args.set, rec["file"]))
         for name, detect in detectors.items():
-            quad = detect(bgr, rec["file"]) if name == "library detector" else detect(bgr)
+            quad = detect(bgr) if name in ("classical baseline", "model + stand-in search") else detect(bgr, rec["file"])
             scores[name].append(jaccard(quad, rec["corners"], rec["page_size"]))
     hard = np.array([r["hard"] for r in truth])
     subsets = {"all": np.ones(len(truth), bool), "hard": hard}
     for kind in ("normal",) + HARD_KINDS:
         subsets[kind] = np.array([r["subset"] == kind for r in truth])
     sizes = [cv2.imread(os.path.join(args.set, r["file"])).shape[1::-1] for r in truth]
-    limits = np.array([within_shape_limits(r["corners"], size) for r, size in zip(truth, sizes)])
-    subsets["in limits"] = limits
-    subsets["hard in limits"] = limits & hard
-    print(f"{'detector':26s} " + " ".join(f"{k:>14s}" for k in subsets))
-    print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>14d}" for m in subsets.values()))
+    limits = np.array([synth.reportable(r["corners"], size) for r, size in zip(truth, sizes)])
+    subsets["reportable"] = limits
+    subsets["hard reportable"] = limits & hard
+    clear = np.array([synth.reportable(r["corners"], size, CLEAR_MARGIN) for r, size in zip(truth, sizes)])
+    subsets["clear"] = clear
+    subsets["hard clear"] = clear & hard
+    print(f"{'detector':26s} " + " ".join(f"{k:>15s}" for k in subsets))
+    print(f"{'(frames)':26s} " + " ".join(f"{int(m.sum()):>15d}" for m in subsets.values()))
     for name, s in scores.items():
         s = np.array(s)
-        print(f"{name:26s} " + " ".join(f"{s[m].mean():>14.4f}" for m in subsets.values()))
+        print(f"{name:26s} " + " ".join(f"{s[m].mean() if m.any() else float('nan'):>15.4f}"
+                                        for m in subsets.values()))
     return scores
 
 
@@ -328,12 +314,15 @@ def main():
     h.add_argument("--seed", type=int, default=20261216)
     h.add_argument("--poses", choices=("all", "scan"), default="all",
                    help="all: pages turned and tilted as in training; scan: only pages the library's "
-                        "detector can report (near upright, around the centre, clear of the frame's border, as "
-                        "when scanning)")
+                        "detector can report (near upright, around the work frame's centre, clear of the "
+                        "frame's border, as when scanning)")
     e = sub.add_parser("evaluate")
     e.add_argument("--set", required=True)
     e.add_argument("--model")
     e.add_argument("--detections", help="JSON lines of tools/detect-corners")
+    e.add_argument("--detect-corners", help="the detect-corners binary: run it on the set (with --model when "
+                                            "given) and score its corners")
+    e.add_argument("--still-photo", action="store_true", help="pass --still-photo to detect-corners")
     args = parser.parse_args()
     if args.command == "heldout":
         write_heldout(args.out, args.count, args.seed, args.poses)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Reproduces resources/model.onnx from nothing but Debian packages: four synthetic training sets,
-# training on 6 to 7 CPU threads in three stages, then the export with the OpenCV check. Takes about an hour
-# on an idle 8-core machine.
+# Reproduces resources/model.onnx from nothing but Debian packages: five synthetic training sets,
+# training on 6 to 7 CPU threads in three stages, the export with the OpenCV check, and a fourth stage
+# on 3 threads that fine-tunes the exported model on hard negatives. Takes about an hour and a half on
+# an idle 8-core machine.
 #   bash tools/edge-model/make-model.sh [work folder, default /tmp/edge-model]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,6 +22,7 @@ make_set train1 8000 1 basic
 make_set train2 4000 2 more
 make_set train3 8000 3 more
 make_set train4 8000 4 wide
+make_set train5 3000 5 lines
 all_sets=("$work/train1" "$work/train2" "$work/train3" "$work/train4")
 # Stage 1 on the first two sets, stopped half-way through its schedule; stage 2 on all four; stage 3
 # makes false edges cost more and stops where the second scan set scored best.
@@ -30,4 +32,9 @@ $python train.py --data "${all_sets[@]}" --init "$work/stage1.pt" --out "$work/s
   --steps 10000 --lr 2e-3 --batch 16 --seed 8 --threads 6
 $python train.py --data "${all_sets[@]}" --init "$work/stage2.pt" --out "$work/model.pt" \
   --steps 5000 --stop-at 1500 --lr 1e-3 --batch 16 --seed 9 --threads 7 --negative-floor 0.1
-$python export.py --checkpoint "$work/model.pt" --out "$root/resources/model.onnx"
+$python export.py --checkpoint "$work/model.pt" --out "$work/stage3.onnx"
+# Stage 4: long straight lines that are not a page, poses the detector accepts; stopped when its time
+# was up, as it was run.
+$python train.py --data "$work/train5" --init-onnx "$work/stage3.onnx" --out "$work/stage4.pt" \
+  --steps 400 --stop-at 100 --lr 5e-4 --batch 8 --seed 10 --threads 3 --negative-floor 0.1 --log-every 25
+$python export.py --checkpoint "$work/stage4.pt" --out "$root/resources/model.onnx"

@@ -12,13 +12,23 @@ import synth
 
 
 BACKGROUND_SETS = {"basic": synth.TRAIN_BACKGROUNDS, "more": synth.MORE_TRAIN_BACKGROUNDS,
-                   "wide": synth.WIDE_TRAIN_BACKGROUNDS}
+                   "wide": synth.WIDE_TRAIN_BACKGROUNDS, "lines": synth.LINE_TRAIN_BACKGROUNDS}
+# Share of the pages of a "lines" set posed as the detector accepts them, and of its frames drawn
+# on one of the hard negatives.
+LINES_SCAN_SHARE = 0.6
+LINES_NEGATIVE_SHARE = 0.5
 
 
 def sample(args):
     seed, i, kinds = args
     if kinds == "basic":
         return i, synth.training_sample(seed * 1000003 + i)
+    if kinds == "lines":
+        # The background list is chosen from a generator of its own, so the sample's own stream stays
+        # that of one seed.
+        pick = np.random.default_rng((seed, i, 1)).random() < LINES_NEGATIVE_SHARE
+        backgrounds = synth.LINE_NEGATIVE_BACKGROUNDS if pick else synth.WIDE_TRAIN_BACKGROUNDS
+        return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, backgrounds, LINES_SCAN_SHARE)
     return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, BACKGROUND_SETS[kinds])
 
 
@@ -31,7 +41,8 @@ def main():
     parser.add_argument("--kinds", choices=sorted(BACKGROUND_SETS), default="basic",
                         help="basic: the first page kinds and backgrounds; more: also brochures, cutting mats "
                              "and printed matter under the page; wide: also bricks, speckled stone, table "
-                             "edges and light woven surfaces")
+                             "edges and light woven surfaces; lines: also stripes, checks, tile floors, planks, "
+                             "bookshelves and keyboards, most pages posed as the detector accepts them")
     args = parser.parse_args()
 
     os.makedirs(args.out, exist_ok=True)

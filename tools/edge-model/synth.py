@@ -24,9 +24,18 @@ MORE_TRAIN_BACKGROUNDS = TRAIN_BACKGROUNDS + ("mat", "printed")
 # Backgrounds added for the third kind of training set: straight joints and table edges, which the
 # model must tell from page edges, speckled stone, and light surfaces with little contrast to a page.
 WIDE_TRAIN_BACKGROUNDS = MORE_TRAIN_BACKGROUNDS + ("bricks", "granite", "edge", "linen")
-HELDOUT_BACKGROUNDS = ("marble", "tiles", "carpet", "light", "confetti")
-# Held-out backgrounds that make the hard subset (with strong shadows on any background).
-HARD_BACKGROUNDS = ("light", "confetti")
+# Hard negatives for the fourth kind of training set: long straight lines that are not a page edge
+# (striped and checked cloth, a floor of tiles with grout, wood planks, a bookshelf, a keyboard at
+# the edge of a desk). The held-out tiles are drawn by their own generator (square tiles on an exact
+# grid), never by the training floor.
+LINE_NEGATIVE_BACKGROUNDS = ("stripes", "checks", "floor", "planks", "bookshelf", "keyboard")
+LINE_TRAIN_BACKGROUNDS = WIDE_TRAIN_BACKGROUNDS + LINE_NEGATIVE_BACKGROUNDS
+HELDOUT_BACKGROUNDS = ("marble", "tiles", "carpet", "light", "confetti", "ticking", "parquet")
+# Held-out backgrounds that make the hard subset (with strong shadows on any background): a light
+# surface, and busy ones with long straight lines: square tiles, pinstriped ticking, herringbone
+# parquet, confetti.
+HARD_BACKGROUNDS = ("light", "confetti", "tiles", "ticking", "parquet")
+BUSY_HELDOUT_BACKGROUNDS = ("confetti", "tiles", "ticking", "parquet")
 
 FONT_FILES = sorted(f for f in glob.glob("/usr/share/fonts/truetype/dejavu/*.ttf")
                     + glob.glob("/usr/share/fonts/truetype/liberation2/*.ttf")
@@ -531,7 +540,164 @@ def bg_confetti(rng, h, w):
     return img
 
 
+def rotated_coords(rng, h, w, max_turn):
+    """Pixel coordinates turned by a small random angle (near the frame's axes) and shifted."""
+    angle = rng.uniform(-max_turn, max_turn) + (math.pi / 2 if rng.random() < 0.5 else 0)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    u = x * math.cos(angle) + y * math.sin(angle) + rng.uniform(0, 500)
+    v = -x * math.sin(angle) + y * math.cos(angle) + rng.uniform(0, 500)
+    return u, v
+
+
+def bg_stripes(rng, h, w):
+    """Striped cloth: bands of two to four colours, sharp or soft, running near one frame axis."""
+    u, _ = rotated_coords(rng, h, w, 0.12)
+    colours = [np.array(random_colour(rng), np.float32) for _ in range(int(rng.integers(2, 5)))]
+    widths = rng.uniform(4, 45, len(colours))
+    period = widths.sum()
+    pos = u % period
+    img = np.zeros((h, w, 3), np.float32)
+    start = 0.0
+    for colour, width in zip(colours, widths):
+        img[(pos >= start) & (pos < start + width)] = colour
+        start += width
+    img = cv2.GaussianBlur(img, (0, 0), rng.uniform(0.3, 1.5))
+    return img * (0.85 + 0.25 * smooth_noise(rng, h, w, rng.uniform(60, 200)))[..., None]
+
+
+def bg_checks(rng, h, w):
+    """Checked cloth (gingham, tartan): crossing bands near the frame axes, light weave and folds."""
+    u, v = rotated_coords(rng, h, w, 0.1)
+    a, b = np.array(random_colour(rng, 120, 255), np.float32), np.array(random_colour(rng, 0, 180), np.float32)
+    s = rng.uniform(8, 50)
+    duty = rng.uniform(0.3, 0.6)
+    m = 0.5 * ((u % s) < s * duty) + 0.5 * ((v % (s * rng.uniform(0.8, 1.25))) < s * duty)
+    img = a * (1 - m[..., None]) + b * m[..., None]
+    p = rng.uniform(2.5, 5)
+    weave = 0.05 * np.sin(u * 2 * math.pi / p) * np.sin(v * 2 * math.pi / p)
+    return img * (0.85 + weave + 0.25 * smooth_noise(rng, h, w, rng.uniform(80, 200)))[..., None]
+
+
+def bg_floor(rng, h, w):
+    """A floor or wall of rectangular tiles, stacked or offset, with grout lines through the frame."""
+    u, v = rotated_coords(rng, h, w, 0.08)
+    th = rng.uniform(30, 180)
+    tw = th * rng.choice([1.0, 1.0, 1.5, 2.0, 3.0])
+    row = v // th
+    shifted = u + ((row % 2) * tw * rng.choice([0.0, 0.5, 0.33]))
+    grout_w = rng.uniform(1.5, 6)
+    grout = ((v % th) < grout_w) | ((shifted % tw) < grout_w)
+    base = tint(rng, random_colour(rng, 40, 245), 10)
+    tile_id = row * 13 + (shifted // tw) * 7
+    img = base * (0.9 + 0.08 * np.sin(tile_id))[..., None]
+    img = img * (0.94 + 0.1 * smooth_noise(rng, h, w, rng.uniform(5, 40)))[..., None]
+    grout_colour = tint(rng, rng.choice([(200, 200, 195), (90, 90, 90), (150, 140, 130)]), 25)
+    img[grout] = grout_colour
+    return cv2.GaussianBlur(img, (0, 0), rng.uniform(0.3, 1.0))
+
+
+def bg_planks(rng, h, w):
+    """Wood planks with dark seams across the frame, near one of its axes."""
+    u, v = rotated_coords(rng, h, w, 0.1)
+    base = tint(rng, rng.choice([(150, 100, 60), (190, 140, 90), (110, 70, 40), (210, 170, 120), (220, 200, 170)]), 20)
+    warp = smooth_noise(rng, h, w, 60) * rng.uniform(10, 60)
+    grain = np.sin((v + warp) * rng.uniform(0.08, 0.4)) * 0.5 + 0.5
+    plank = rng.uniform(40, 160)
+    plank_id = v // plank
+    shade = (0.75 + 0.15 * grain + 0.1 * smooth_noise(rng, h, w, 3)) * (0.9 + 0.1 * np.sin(plank_id * 2.3))
+    seam_w = rng.uniform(1, 4)
+    seams = (v % plank) < seam_w
+    # Butt joints of the planks, offset from row to row.
+    joint_len = rng.uniform(200, 800)
+    joints = ((u + plank_id * 137.0) % joint_len) < seam_w
+    shade = np.where(seams | joints, shade * rng.uniform(0.35, 0.7), shade)
+    return base * shade[..., None]
+
+
+def bg_bookshelf(rng, h, w):
+    """Book spines standing on shelf boards: many vertical edges and a few long horizontal ones."""
+    img = np.ones((h, w, 3), np.float32) * tint(rng, (70, 50, 35), 20)
+    shelf = rng.uniform(0.35, 0.8) * max(h, w)
+    board = rng.uniform(10, 30)
+    y0 = -rng.uniform(0, shelf)
+    while y0 < h:
+        x = -rng.uniform(0, 40)
+        top = y0 + board
+        while x < w:
+            bw = rng.uniform(8, 45)
+            bh = rng.uniform(0.6, 0.95) * (shelf - board)
+            colour = tuple(float(c) for c in random_colour(rng, 20, 230))
+            cv2.rectangle(img, (int(x), int(top + shelf - board - bh)), (int(x + bw), int(top + shelf - board)), colour, -1)
+            if rng.random() < 0.5:
+                band = top + shelf - board - bh * rng.uniform(0.2, 0.8)
+                cv2.rectangle(img, (int(x), int(band)), (int(x + bw), int(band + 4)), (220., 200., 120.), -1)
+            x += bw + rng.uniform(0, 3)
+        cv2.rectangle(img, (0, int(y0)), (w, int(y0 + board)), tuple(float(c) for c in tint(rng, (150, 110, 70), 30)), -1)
+        y0 += shelf
+    if rng.random() < 0.5:
+        img = np.ascontiguousarray(np.transpose(cv2.resize(img, (h, w)), (1, 0, 2)))
+    return img
+
+
+def bg_keyboard(rng, h, w):
+    """A desk with a keyboard and the desk's front edge: key rows, a long case edge, a floor below."""
+    img = bg_desk(rng, h, w)
+    kw, kh = rng.uniform(0.5, 1.1) * w, rng.uniform(0.18, 0.35) * h
+    x0, y0 = rng.uniform(-0.3, 0.7) * w, rng.uniform(-0.1, 0.9) * h
+    case = tuple(float(c) for c in tint(rng, rng.choice([(30, 30, 32), (200, 200, 205), (90, 90, 95)]), 10))
+    cv2.rectangle(img, (int(x0), int(y0)), (int(x0 + kw), int(y0 + kh)), case, -1)
+    key = max(8.0, kh / 5.5)
+    cap = tuple(min(255.0, c + rng.uniform(15, 40)) for c in case)
+    for r in range(5):
+        x = x0 + key * 0.2 + (r % 3) * key * 0.25
+        y = y0 + key * 0.2 + r * key
+        while x + key < x0 + kw:
+            cv2.rectangle(img, (int(x), int(y)), (int(x + key * 0.85), int(y + key * 0.85)), cap, -1)
+            x += key
+    if rng.random() < 0.7:  # the desk's front edge and the floor beyond it
+        edge_y = int(rng.uniform(0.1, 0.9) * h)
+        floor = tint(rng, random_colour(rng, 20, 200), 10) * rng.uniform(0.4, 0.9)
+        img[edge_y:] = floor * (0.9 + 0.2 * smooth_noise(rng, h - edge_y, w, 50))[..., None]
+    if rng.random() < 0.5:
+        img = np.ascontiguousarray(np.transpose(cv2.resize(img, (h, w)), (1, 0, 2)))
+    return img
+
+
+def bg_ticking(rng, h, w):
+    """Mattress ticking (held out): thin dark pinstripes in pairs on a light ground, exactly upright
+    or level."""
+    ground = tint(rng, (235, 232, 225), 8)
+    stripe = tint(rng, rng.choice([(40, 50, 110), (110, 40, 40), (40, 40, 40)]), 15)
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    u = x if rng.random() < 0.5 else y
+    period = rng.uniform(12, 40)
+    gap = rng.uniform(3, 6)
+    width = rng.uniform(1, 2.5)
+    pos = (u + rng.uniform(0, period)) % period
+    m = ((pos < width) | ((pos >= gap) & (pos < gap + width))).astype(np.float32)
+    img = ground * (1 - m[..., None]) + stripe * m[..., None]
+    return img * (0.93 + 0.1 * smooth_noise(rng, h, w, rng.uniform(80, 200)))[..., None]
+
+
+def bg_parquet(rng, h, w):
+    """Herringbone parquet (held out): short blocks at right angles, joints at 45 degrees."""
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    size = rng.uniform(15, 35)
+    a, b = (x + y) / math.sqrt(2), (x - y) / math.sqrt(2)
+    cell_a, cell_b = a // size, b // (size * 3)
+    turned = ((cell_a + cell_b) % 2).astype(bool)
+    joints = ((a % size) < 1.5) | ((b % (size * 3)) < 1.5)
+    base = tint(rng, rng.choice([(170, 120, 70), (120, 80, 45), (200, 160, 110)]), 20)
+    shade = np.where(turned, 0.9, 1.05) * (0.9 + 0.15 * np.sin((cell_a * 7 + cell_b * 3)))
+    img = base * shade[..., None] * (0.9 + 0.1 * smooth_noise(rng, h, w, 4))[..., None]
+    img[joints] *= 0.55
+    return img
+
+
 BACKGROUNDS = {
+    "ticking": bg_ticking, "parquet": bg_parquet,
+    "stripes": bg_stripes, "checks": bg_checks, "floor": bg_floor, "planks": bg_planks,
+    "bookshelf": bg_bookshelf, "keyboard": bg_keyboard,
     "mat": bg_mat, "printed": bg_printed,
     "bricks": bg_bricks, "granite": bg_granite, "edge": bg_edge, "linen": bg_linen,
     "wood": bg_wood, "cloth": bg_cloth, "desk": bg_desk, "pattern": bg_pattern, "white": bg_white,
@@ -573,6 +739,75 @@ def page_quad(rng, frame_w, frame_h, page_aspect, allow_outside):
         # Push the page so that part of it leaves the frame.
         offset = frame / 2 - (lo + hi) / 2 + rng.uniform(-0.5, 0.5, 2) * np.maximum(size, frame) * 0.6
     return proj + offset
+
+
+def within_detector_limits(corners, image_size, margin=0.0):
+    """Whether a page passes the library detector's tests for a page candidate, measured in its work
+    frame (312 x 416, or 416 x 312 for a landscape image): each corner in its own quadrant around
+    the work frame's centre, edges near upright and near parallel, area at least 15 % of the work
+    frame, sides not too short. Pages outside these limits are never reported by that detector.
+    With a margin m the angle and parallel tests keep m degrees and the area m * 5 % clear of their
+    limits: the lines the detector finds deviate by a pixel or so from the true edges."""
+    w, h = image_size
+    work = (416, 312) if w > h else (312, 416)
+    p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
+    top, bottom = np.linalg.norm(p[0] - p[1]), np.linalg.norm(p[3] - p[2])
+    left, right = np.linalg.norm(p[0] - p[3]), np.linalg.norm(p[1] - p[2])
+    vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
+    a_top, a_bottom = _edge_angle(vertical, p[0], p[1]), _edge_angle(vertical, p[3], p[2])
+    a_left, a_right = _edge_angle(horizontal, p[0], p[3]), _edge_angle(horizontal, p[1], p[2])
+    cx, cy = work[0] / 2, work[1] / 2
+    quadrants = (p[0][0] <= cx and p[0][1] <= cy and p[1][0] > cx and p[1][1] <= cy
+                 and p[2][0] > cx and p[2][1] > cy and p[3][0] <= cx and p[3][1] > cy)
+    return bool(quadrants and cv2.contourArea(p.astype(np.float32)) >= 0.15 * 312 * 416 * (1 + 0.05 * margin)
+                and abs(a_top - a_bottom) <= 5 - margin and abs(a_left - a_right) <= 5 - margin
+                and min(a_top, a_bottom) >= 85 + margin and min(a_left, a_right) >= 80 + margin
+                and bottom / top >= 0.5 and min(top, bottom) >= 0.1 * work[0] and min(left, right) >= 0.1 * work[1])
+
+
+# The detector erases a band of about 3 pixels along the border of the 256 x 256 map.
+REPORTABLE_MAP_MARGIN = 3
+
+
+def reportable(corners, image_size, margin=0.0):
+    """A page the detector's geometry can report: within its limits (with the given margin), and every
+    corner inside the frame at least REPORTABLE_MAP_MARGIN map pixels from its border."""
+    size = np.asarray(image_size, float)
+    q = (np.asarray(corners, float) + 0.5) * (MODEL_SIZE / size) - 0.5
+    inside = (q >= REPORTABLE_MAP_MARGIN).all() and (q <= MODEL_SIZE - 1 - REPORTABLE_MAP_MARGIN).all()
+    return bool(inside and within_detector_limits(corners, image_size, margin))
+
+
+def _edge_angle(ref, a, b):
+    v = np.asarray(a, float) - np.asarray(b, float)
+    cos = np.dot(ref, v) / (np.linalg.norm(ref) * np.linalg.norm(v))
+    angle = math.degrees(math.acos(np.clip(cos, -1, 1)))
+    return 180 - angle if angle > 90 else angle
+
+
+def scan_quad(rng, frame_w, frame_h, page_aspect):
+    """Corners of a page posed as the detector accepts it: turned by at most 4 degrees, tilted up to
+    30 degrees about a frame axis (a symmetric keystone), anywhere in the frame (up to its edge) as
+    long as the geometry can report it. Drawn again until it can."""
+    hw, hh = 0.5, 0.5 * page_aspect
+    rect = np.array([[-hw, -hh, 0], [hw, -hh, 0], [hw, hh, 0], [-hw, hh, 0]], np.float64)
+    frame = np.array([frame_w, frame_h], np.float64)
+    while True:
+        tilt = math.radians(rng.uniform(0, 30))
+        phi = rng.choice([0.0, math.pi / 2, math.pi, 3 * math.pi / 2]) + math.radians(rng.uniform(-3, 3))
+        rot, _ = cv2.Rodrigues(np.array([math.cos(phi), math.sin(phi), 0.0]) * tilt)
+        pts = rect @ rot.T
+        proj = pts[:, :2] / (pts[:, 2:3] + rng.uniform(1.2, 2.5) * max(hw, hh) * 2)
+        roll = math.radians(rng.uniform(-4, 4))
+        c, s = math.cos(roll), math.sin(roll)
+        proj = proj @ np.array([[c, s], [-s, c]])
+        proj *= math.sqrt(rng.uniform(0.15, 0.95) * frame_w * frame_h / cv2.contourArea(proj.astype(np.float32)))
+        lo, hi = proj.min(0), proj.max(0)
+        if ((hi - lo) > frame * 0.98).any():
+            continue
+        quad = proj - lo + rng.random(2) * (frame - (hi - lo))
+        if reportable(quad, (frame_w, frame_h)):
+            return quad
 
 
 def add_lighting(rng, img, strong_shadow):
@@ -626,8 +861,9 @@ def frame_size(rng):
     return (short, long_side) if rng.random() < 0.55 else (long_side, short)
 
 
-def compose(rng, page_kinds, backgrounds, outside_share=0.15, strong_shadow=None):
-    """One photo of a page: (RGB uint8 frame, corners tl,tr,br,bl in frame pixels, info dict)."""
+def compose(rng, page_kinds, backgrounds, outside_share=0.15, strong_shadow=None, scan_share=0.0):
+    """One photo of a page: (RGB uint8 frame, corners tl,tr,br,bl in frame pixels, info dict). A share
+    scan_share of the pages is posed as the detector accepts it (scan_quad)."""
     fw, fh = frame_size(rng)
     kind = page_kinds[int(rng.integers(len(page_kinds)))]
     bg_name = backgrounds[int(rng.integers(len(backgrounds)))]
@@ -642,7 +878,11 @@ def compose(rng, page_kinds, backgrounds, outside_share=0.15, strong_shadow=None
     if kind != "receipt" and rng.random() < 0.2:  # landscape page
         page = np.ascontiguousarray(np.rot90(page, int(rng.choice([1, 3]))))
         ph, pw = page.shape[:2]
-    quad = page_quad(rng, fw, fh, ph / pw, outside)
+    if scan_share > 0 and rng.random() < scan_share:
+        outside = False
+        quad = scan_quad(rng, fw, fh, ph / pw)
+    else:
+        quad = page_quad(rng, fw, fh, ph / pw, outside)
 
     scale = math.sqrt(cv2.contourArea(quad.astype(np.float32)) / (pw * ph))
     if scale < 0.8:
@@ -682,8 +922,8 @@ def targets(quad, frame_w, frame_h):
     return edge, region
 
 
-def training_sample(seed, pages=TRAIN_PAGES, backgrounds=TRAIN_BACKGROUNDS):
+def training_sample(seed, pages=TRAIN_PAGES, backgrounds=TRAIN_BACKGROUNDS, scan_share=0.0):
     rng = np.random.default_rng(seed)
-    frame, quad, _ = compose(rng, pages, backgrounds)
+    frame, quad, _ = compose(rng, pages, backgrounds, scan_share=scan_share)
     edge, region = targets(quad, frame.shape[1], frame.shape[0])
     return squeeze(frame), edge, region

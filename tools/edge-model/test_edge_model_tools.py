@@ -55,16 +55,33 @@ class ScanSetTest(unittest.TestCase):
         for index in range(3):  # one of each subset kind: hard, normal, normal
             with self.subTest(index=index):
                 frame, quad, _ = benchmark.scan_frame(5, index)
-                size = frame.shape[1::-1]
-                self.assertTrue(benchmark.within_shape_limits(quad, size))
-                self.assertTrue((quad >= benchmark.SCAN_MARGIN * np.array(size)).all())
-                self.assertTrue((quad <= (1 - benchmark.SCAN_MARGIN) * np.array(size)).all())
+                self.assertTrue(synth.reportable(quad, frame.shape[1::-1]))
 
-    def test_a_turned_page_is_outside_the_limits(self):
-        turned = [[100, 40], [300, 80], [270, 420], [70, 380]]  # about 11 degrees
-        self.assertFalse(benchmark.within_shape_limits(turned, (480, 640)))
-        upright = [[100, 40], [300, 40], [300, 420], [100, 420]]
-        self.assertTrue(benchmark.within_shape_limits(upright, (480, 640)))
+    def test_limits_of_the_detector(self):
+        cases = [
+            ("upright portrait page", [[100, 40], [300, 40], [300, 420], [100, 420]], (480, 640), True),
+            ("turned by about 11 degrees", [[100, 40], [300, 80], [270, 420], [70, 380]], (480, 640), False),
+            # In a landscape frame the quadrants lie around its own centre (320, 240), not (240, 320).
+            ("landscape page right of x = 240", [[250, 60], [560, 60], [560, 420], [250, 420]], (640, 480), True),
+            ("landscape page above y = 240", [[100, 40], [540, 40], [540, 230], [100, 230]], (640, 480), False),
+        ]
+        for name, quad, size, want in cases:
+            with self.subTest(name):
+                self.assertEqual(synth.within_detector_limits(quad, size), want)
+
+    def test_reportable_pages_keep_clear_of_the_border(self):
+        # 3 map pixels of a 640 px wide frame are about 8.6 px from the left border.
+        near = [[5, 40], [300, 40], [300, 420], [5, 420]]
+        clear = [[10, 40], [300, 40], [300, 420], [10, 420]]
+        self.assertFalse(synth.reportable(near, (480, 640)))
+        self.assertTrue(synth.reportable(clear, (480, 640)))
+
+    def test_scan_poses_of_training_are_reportable(self):
+        rng = np.random.default_rng(3)
+        for size in ((480, 640), (640, 480), (800, 450)):
+            for aspect in (1.41, 0.62, 3.0):
+                with self.subTest(size=size, aspect=aspect):
+                    self.assertTrue(synth.reportable(synth.scan_quad(rng, size[0], size[1], aspect), size))
 
 
 if __name__ == "__main__":

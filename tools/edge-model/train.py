@@ -75,7 +75,57 @@ def batch(data, idx, rng):
     return x.contiguous(), e[:, None].contiguous(), r[:, None].contiguous()
 
 
-def evaluate(model, data, idx, rng):
+def load_onnx_weights(model, path):
+    """Starts from an exported model file: its convolutions (BatchNorm folded in by the export) are
+    matched to the network's convolutions in the order they run, and each BatchNorm becomes the
+    identity plus the folded bias. Returns the model; train it with the BatchNorm statistics frozen
+    (train_mode), as the file no longer knows them."""
+    import onnx
+    from onnx import numpy_helper
+    proto = onnx.load(path)
+    weights = {t.name: numpy_helper.to_array(t) for t in proto.graph.initializer}
+    convs = [n for n in proto.graph.node if n.op_type == "Conv"]
+    order = []
+    hooks = [m.register_forward_hook(lambda m, i, o: order.append(m)) for m in model.modules()
+             if isinstance(m, torch.nn.Conv2d)]
+    model.eval()
+    with torch.no_grad():
+        model(torch.zeros(1, 256, 256, 3))
+    for h in hooks:
+        h.remove()
+    if len(order) != len(convs):
+        raise SystemExit(f"{path}: {len(convs)} convolutions, the network has {len(order)}")
+    following_bn = {}
+    for module in model.modules():
+        if isinstance(module, torch.nn.Sequential) and len(module) == 3 and isinstance(module[1], torch.nn.BatchNorm2d):
+            following_bn[module[0]] = module[1]
+    with torch.no_grad():
+        for conv, node in zip(order, convs):
+            w = torch.from_numpy(weights[node.input[1]].copy())
+            b = torch.from_numpy(weights[node.input[2]].copy()) if len(node.input) > 2 else torch.zeros(w.shape[0])
+            if conv.weight.shape != w.shape:
+                raise SystemExit(f"{path}: weight {tuple(w.shape)} where the network has {tuple(conv.weight.shape)}")
+            conv.weight.copy_(w)
+            if conv in following_bn:
+                bn = following_bn[conv]
+                bn.running_mean.zero_()
+                bn.running_var.fill_(1 - bn.eps)
+                bn.weight.fill_(1)
+                bn.bias.copy_(b)
+            else:
+                conv.bias.copy_(b)
+    return model
+
+
+def train_mode(model, freeze_bn):
+    model.train()
+    if freeze_bn:
+        for m in model.modules():
+            if isinstance(m, torch.nn.BatchNorm2d):
+                m.eval()
+
+
+def evaluate(model, data, idx, rng, freeze_bn=False):
     model.eval()
     losses, ious = [], []
     with torch.no_grad():
@@ -87,7 +137,7 @@ def evaluate(model, data, idx, rng):
             inter = (pred & (r > 0.5)).sum().item()
             union = (pred | (r > 0.5)).sum().item()
             ious.append(inter / max(union, 1))
-    model.train()
+    train_mode(model, freeze_bn)
     return float(np.mean(losses)), float(np.mean(ious))
 
 
@@ -101,7 +151,10 @@ def main():
     parser.add_argument("--seed", type=int, default=7)
     parser.add_argument("--threads", type=int, default=3)
     parser.add_argument("--init", help="checkpoint to start from (fine-tuning)")
+    parser.add_argument("--init-onnx", help="exported model file to start from (fine-tuning with frozen "
+                                            "BatchNorm statistics)")
     parser.add_argument("--stop-at", type=int, help="stop after this step, keeping the schedule of --steps")
+    parser.add_argument("--log-every", type=int, default=100, help="steps between reports and checkpoints")
     parser.add_argument("--negative-floor", type=float, default=0.0,
                         help="least weight of a non-edge pixel in the edge loss (0: plain class balance)")
     args = parser.parse_args()
@@ -121,6 +174,10 @@ def main():
     model = EdgeNet()
     if args.init:
         model.load_state_dict(torch.load(args.init))
+    if args.init_onnx:
+        load_onnx_weights(model, args.init_onnx)
+    freeze_bn = bool(args.init_onnx)
+    train_mode(model, freeze_bn)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=1e-4)
     warmup = min(200, args.steps // 10)
     sched = torch.optim.lr_scheduler.LambdaLR(
@@ -137,13 +194,13 @@ def main():
         opt.step()
         sched.step()
         running.append(float(loss))
-        if step % 100 == 0 or step == last:
+        if step % args.log_every == 0 or step == last:
             msg = f"step {step} loss {np.mean(running):.4f} lr {sched.get_last_lr()[0]:.5f} {time.time() - start:.0f}s"
             running = []
             if step % 500 == 0 or step == last:
-                vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0))
+                vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0), freeze_bn)
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
-                torch.save(model.state_dict(), args.out)
+            torch.save(model.state_dict(), args.out)
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 

@@ -32,6 +32,21 @@ TEST(BinarySegmentationTest, FindsCornersOfPageRegion)
     drawn::ExpectCornersNear(landscape.points, drawn::ToFrame(kPage, drawn::kLandscapeFrame), 5);
 }
 
+TEST(BinarySegmentationTest, FindsRegionsAwayFromPortraitCentreInLandscapeFrame)
+{
+    // Right of x = 156, above y = 208, and both, around the landscape frame's centre (208, 156).
+    for (const std::vector<cv::Point>& page : {std::vector<cv::Point>{{100, 30}, {240, 30}, {240, 225}, {100, 225}},
+                                               std::vector<cv::Point>{{30, 20}, {226, 20}, {226, 160}, {30, 160}},
+                                               std::vector<cv::Point>{{100, 20}, {240, 20}, {240, 165}, {100, 165}}})
+    {
+        SCOPED_TRACE(testing::Message() << "page from " << page[0] << " to " << page[2]);
+        const PolygonDataBinarySegmentation result = DetectRegion(drawn::Region(page), cv::Size(1920, 1080));
+        ASSERT_TRUE(result.accepted);
+        EXPECT_EQ(result.width, drawn::kLandscapeFrame.width);
+        drawn::ExpectCornersNear(result.points, drawn::ToFrame(page, drawn::kLandscapeFrame), 5);
+    }
+}
+
 TEST(BinarySegmentationTest, RegionAtExactlyHalfProbabilityIsBackground)
 {
     EXPECT_TRUE(DetectRegion(drawn::Region(kPage, 0.5f)).points.empty());

@@ -66,6 +66,74 @@ TEST(DocumentDetectorTest, FindsPageCentredInLandscapeFrame)
     }
 }
 
+// Pages of a landscape frame that lie wholly on one side of the portrait centre (156, 208) but
+// around the landscape frame's own centre (208, 156): right of x = 156, above y = 208, and both.
+// In map pixels (x 1.625 and y 1.219 to the landscape work frame) the frame's centre is (128, 128).
+const std::vector<std::vector<cv::Point>> kOffCentreLandscapePages{
+    {{100, 30}, {240, 30}, {240, 225}, {100, 225}},
+    {{30, 20}, {226, 20}, {226, 160}, {30, 160}},
+    {{100, 20}, {240, 20}, {240, 165}, {100, 165}},
+};
+
+TEST(DocumentDetectorTest, FindsPagesAwayFromPortraitCentreInLandscapeFrame)
+{
+    for (const std::vector<cv::Point>& page : kOffCentreLandscapePages)
+    {
+        SCOPED_TRACE(testing::Message() << "page from " << page[0] << " to " << page[2]);
+        DocumentDetector detector;
+        const PolygonData result = DetectOnMap(detector, drawn::Outline(page), cv::Size(1920, 1080));
+        EXPECT_TRUE(result.accepted);
+        EXPECT_EQ(result.width, drawn::kLandscapeFrame.width);
+        EXPECT_EQ(result.height, drawn::kLandscapeFrame.height);
+        drawn::ExpectCornersNear(result.points, drawn::ToFrame(page, drawn::kLandscapeFrame), 4);
+    }
+}
+
+TEST(DocumentDetectorTest, PortraitFrameKeepsItsCentre)
+{
+    struct SCase
+    {
+        std::vector<cv::Point> page;
+        bool bFound;
+    };
+    // The portrait centre (156, 208) lies at map (128, 128): a page around it is found, a page
+    // wholly right of it is not, as before.
+    for (const SCase& c : {SCase{{{60, 30}, {200, 30}, {200, 225}, {60, 225}}, true},
+                           SCase{{{140, 30}, {240, 30}, {240, 225}, {140, 225}}, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "page from " << c.page[0] << " to " << c.page[2]);
+        DocumentDetector detector;
+        const PolygonData result = DetectOnMap(detector, drawn::Outline(c.page), cv::Size(1080, 1920));
+        EXPECT_EQ(result.accepted, c.bFound);
+        if (c.bFound)
+        {
+            EXPECT_EQ(result.height, drawn::kPortraitFrame.height);
+            drawn::ExpectCornersNear(result.points, drawn::ToFrame(c.page, drawn::kPortraitFrame), 4);
+        }
+    }
+}
+
+TEST(DocumentDetectorTest, LandscapeLiveFramesKeepSmoothingLimit)
+{
+    // A corner of a landscape frame that moves 138 px stays; one that moves 139 px is put back.
+    cv::Mat page = cv::Mat::zeros(drawn::kLandscapeFrame, CV_8U);
+    cv::polylines(page, std::vector<cv::Point>{{60, 40}, {250, 40}, {250, 250}, {60, 250}}, true, cv::Scalar(255), 2);
+    for (int nMove : {138, 139})
+    {
+        SCOPED_TRACE(nMove);
+        cv::Mat moved = cv::Mat::zeros(drawn::kLandscapeFrame, CV_8U);
+        cv::polylines(moved, std::vector<cv::Point>{{60, 40}, {250 + nMove, 40}, {250 + nMove, 250}, {60, 250}}, true,
+                      cv::Scalar(255), 2);
+        DocumentDetector detector;
+        const PolygonData first = detector.TEST_DetectOnWorkImage(page, false);
+        ASSERT_TRUE(first.accepted);
+        const PolygonData second = detector.TEST_DetectOnWorkImage(moved, false);
+        ASSERT_TRUE(second.accepted);
+        const cv::Point expected = nMove > 138 ? first.points[1] : first.points[1] + cv::Point(nMove, 0);
+        EXPECT_EQ(second.points[1], expected);
+    }
+}
+
 TEST(DocumentDetectorTest, IgnoresClutterLinesInsideAndOutsideThePage)
 {
     cv::Mat map = drawn::Outline(kPage);
