@@ -10,6 +10,7 @@
 
 #include "core/foundation/CryptoAlgorithms.h"
 #include "core/foundation/Encoding.h"
+#include "core/foundation/Format.h"
 #include "core/foundation/InstallationIdent.h"
 #include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
@@ -170,7 +171,8 @@ bool CeAPDFWriter::PutFormat(const char* pFormat, ...)
     char buffer[512];
     va_list args;
     va_start(args, pFormat);
-    const int n = std::vsnprintf(buffer, sizeof(buffer), pFormat, args);
+    // PDF syntax wants C-locale numbers whatever locale the host runs under.
+    const int n = VFormatC(buffer, sizeof(buffer), pFormat, args);
     va_end(args);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(buffer))
     {
@@ -418,18 +420,26 @@ bool CeAPDFWriter::WriteFont()
     return PutStream(sDeflated, false) && Put("\r\nendstream");
 }
 
-std::string CeAPDFWriter::sFontWidths(const STrueTypeMetrics& metrics)
+std::vector<int> CeAPDFWriter::TextFontWidths(const STrueTypeMetrics& metrics)
 {
-    std::string s = "/FirstChar 32 /LastChar 255 /Widths [";
+    std::vector<int> widths;
     for (int nCode = 32; nCode <= 255; ++nCode)
     {
         const char single[2] = {static_cast<char>(nCode), '\0'};
         CString sUTF8;
         sUTF8.ConvertToUTF8(single);
         size_t i = 0;
-        s += std::to_string(metrics.nWidth(DecodeUTF8(std::string_view(sUTF8.c_str(), sUTF8.GetLength()), i)));
-        s += nCode < 255 ? " " : "]";
+        widths.push_back(metrics.nWidth(DecodeUTF8(std::string_view(sUTF8.c_str(), sUTF8.GetLength()), i)));
     }
+    return widths;
+}
+
+std::string CeAPDFWriter::sFontWidths(const STrueTypeMetrics& metrics)
+{
+    std::string s = "/FirstChar 32 /LastChar 255 /Widths [";
+    for (int nWidth : TextFontWidths(metrics))
+        s += std::to_string(nWidth) + " ";
+    s.back() = ']';
     return s;
 }
 
