@@ -125,6 +125,8 @@ private:
     // The font of the text layer: in the head one object whose descriptor is written by ClosePDF
     // after the last page; three objects when embedded (font, descriptor, program).
     bool WriteFont();
+    // Advances of the codes 32..255 in thousandths of the font size, as /Widths lists them.
+    static std::vector<int> TextFontWidths(const STrueTypeMetrics& metrics);
     static std::string sFontWidths(const STrueTypeMetrics& metrics);
     bool WriteFontDescriptor(const char* pName, const STrueTypeMetrics& metrics, const std::string& sProgram);
     bool WriteTailFontDescriptor();
@@ -161,6 +163,7 @@ private:
     int m_nFontObject = 0;
     int m_nLateFontObject = 0; // font needed by a later page when the head has none
     int m_nFontDescriptorObject = 0; // descriptor of the unembedded text-layer font
+    std::vector<int> m_anTextFontWidths; // TextFontWidths of the text-layer font, read on first use
     std::vector<unsigned> m_Offsets; // byte offset of object k at index k - 1
     bool m_bHeadWritten = false;
     bool m_bFailed = false;

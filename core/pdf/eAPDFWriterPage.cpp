@@ -2,6 +2,7 @@
 // the image XObject of one scanned page.
 #include "core/pdf/eAPDFWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,9 +12,11 @@
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
 #include "core/pdf/BoundedImageDecode.h"
+#include "core/pdf/EmbeddedFont.h"
 #include "core/pdf/G4TiffInfo.h"
 #include "core/pdf/JPEGInfo.h"
 #include "core/pdf/PDFPageGeometry.h"
+#include "core/pdf/TrueTypeMetrics.h"
 #include "core/pdf/TextLayerMetrics.h"
 #include "core/pdf/eAPDFPageOptimizer.h"
 
@@ -27,6 +30,7 @@ struct SWord
 {
     unsigned nBaseline;
     unsigned nLeft;
+    unsigned nRight;
     unsigned nTextOffset;
     unsigned nTextLen;
     unsigned nHeight;
@@ -44,7 +48,7 @@ unsigned ReadU32(const unsigned char* p)
 
 SWord ReadWord(const unsigned char* p)
 {
-    return {ReadU16(p), ReadU16(p + 2), ReadU16(p + 6), p[8], p[10]};
+    return {ReadU16(p), ReadU16(p + 2), ReadU16(p + 4), ReadU16(p + 6), p[8], p[10]};
 }
 
 // A page-text record: u32 word count N, N word records, u32 text size S, S bytes of texts.
@@ -71,6 +75,25 @@ bool ParsePageText(const unsigned char* pRecord, unsigned nSize, SPageText& page
         return false;
     page.pTexts = reinterpret_cast<const char*>(pRecord + nWordsEnd + 4);
     return true;
+}
+
+// Horizontal scaling in percent that makes the word as wide as its box in the font of the text layer.
+double TextLayerScaling(const std::vector<int>& anWidths, const CString& sSingleByte, double dFontSize,
+                        const SWord& word, unsigned short nXDpi, double dScaleX)
+{
+    double dAdvance = 0;
+    for (uint32_t i = 0; i < sSingleByte.GetLength(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(sSingleByte.c_str()[i]);
+        if (c >= 32)
+            dAdvance += anWidths[c - 32];
+    }
+    dAdvance = dAdvance / 1000.0 * dFontSize;
+    const double dBox = (static_cast<double>(word.nRight) - word.nLeft) * 72.0 / nXDpi * dScaleX;
+    if (dAdvance <= 0 || dBox <= 0)
+        return 100.0;
+    // Bounded so that a stray box never stretches a word across the page.
+    return std::clamp(std::round(dBox / dAdvance * 100.0 * 1000.0) / 1000.0, 10.0, 1000.0);
 }
 
 } // namespace
@@ -260,8 +283,16 @@ bool CeAPDFWriter::AppendTextLayer(const SPagePlacement& place, unsigned nImageW
     SPageText page;
     ParsePageText(pText, nTextSize, page); // checked by AddPage
     std::string& s = m_AktStream;
+    if (m_anTextFontWidths.empty())
+    {
+        STrueTypeMetrics metrics;
+        if (!ReadTrueTypeMetrics(LiberationSansRegular(), metrics))
+            return SetLastError(eInvalidData, "AddPage text-layer font unreadable");
+        m_anTextFontWidths = TextFontWidths(metrics);
+    }
     s += "BT 3 Tr\r\n";
     double dCurrentSize = -1.0;
+    double dCurrentScaling = 100.0;
     const double dScaleX = place.dWidth / nImageWidthPt;
     const double dScaleY = place.dHeight / nImageHeightPt;
     for (unsigned i = 0; i < page.nWords; ++i)
@@ -304,13 +335,25 @@ bool CeAPDFWriter::AppendTextLayer(const SPagePlacement& place, unsigned nImageW
         // Image rows count from the top, PDF from the bottom.
         AppendPDFNumber(s, (static_cast<double>(nHeight) - word.nBaseline) * 72.0 / nYDpi * dScaleY + place.dY);
         s += " Tm\r\n";
+        // The font's advances differ from the printed word's: scale the word to its box, so that
+        // extracted text keeps the gap to the next word and selections cover the word.
+        const double dScaling = TextLayerScaling(m_anTextFontWidths, sSingleByte, dScaledSize, word, nXDpi, dScaleX);
+        if (dScaling != dCurrentScaling)
+        {
+            dCurrentScaling = dScaling;
+            AppendPDFNumber(s, dScaling);
+            s += " Tz\r\n";
+        }
         s += sPDFLiteral(std::string_view(sSingleByte.c_str(), sSingleByte.GetLength()));
         // A blank after every word keeps the gaps in extracted text.
         s += " Tj\r\n( ) Tj\r\n";
     }
+    if (dCurrentScaling != 100.0)
+        s += "100.000 Tz\r\n"; // the scaling is graphics state and would reach the branding line
     s += "ET";
     return true;
 }
+
 
 bool CeAPDFWriter::WriteImage(const unsigned char* pData, unsigned int nSize, unsigned short nWidth,
                               unsigned short nHeight, unsigned short nBitsPerComponent, enCompressionType compression)

@@ -146,6 +146,28 @@ TEST_F(CeAPDFWriterTest, ScanPagesComeOutWithImagesAndWordsInPlace)
     EXPECT_TRUE(std::regex_search(fonts.sOutput, std::regex(R"(Arial\s+Type 1\s+WinAnsi\s+no)"))) << fonts.sOutput;
 }
 
+TEST_F(CeAPDFWriterTest, InvisibleWordsSpanTheirBoxesAndKeepTheirGaps)
+{
+    // Narrow printed words close together: drawn in the text font at the height of their boxes
+    // they would run into the next word, and extraction would join them.
+    CeAPDFWriter writer;
+    const std::string sPath = Write(writer,
+                                    {ColourPage({{"Lindenstra\xC3\x9F" "e", 150, 200, 420, 250},
+                                                 {"12,", 432, 200, 478, 250}, {"Zimmer", 490, 200, 640, 250}})},
+                                    "narrow.pdf");
+    const std::vector<SFoundWord> words = ExtractWords(sPath);
+    for (const auto& [sText, dLeft, dRight] : std::vector<std::tuple<std::string, double, double>>{
+             {"Lindenstra\xC3\x9F" "e", 150, 420}, {"12,", 432, 478}, {"Zimmer", 490, 640}})
+    {
+        SCOPED_TRACE(sText);
+        const SFoundWord* pWord = Find(words, sText);
+        ASSERT_NE(pWord, nullptr);
+        EXPECT_NEAR(pWord->dXMin, dLeft * 72 / 150, 1.0);
+        EXPECT_NEAR(pWord->dXMax, dRight * 72 / 150, 1.0);
+    }
+    ExpectQpdfClean(sPath);
+}
+
 TEST_F(CeAPDFWriterTest, TwoPagesWithoutTextHaveTheFixedObjectLayout)
 {
     CeAPDFWriter writer;
