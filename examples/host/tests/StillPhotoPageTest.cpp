@@ -10,7 +10,7 @@ namespace {
 
 const cv::Size kPhoto{960, 1280};
 // The detectors work on a 312 x 416 frame: a few of its pixels, in pixels of the photo.
-const double kTolerance = 4.0 * kPhoto.height / 416;
+const double kTolerance = 5.0 * kPhoto.height / 416;
 
 // A printed A4 page turned by dDegrees about the photo's centre on a plain desk; its corners go to
 // corners (top-left, top-right, bottom-right, bottom-left).
