@@ -74,6 +74,10 @@ public:
     // Inserts a block in the list's order: lowest line first, right to left within a line.
     void AddNumListSort(CNumBlock* pBlock);
 
+    void SetCollector(CPageCollector* pDoc, int nPage) {
+        m_pDoc = pDoc;
+        m_nAnalysePage = nPage;
+    }
     // The whole page: false on a load failure (error set) or a stop request.
     bool AnalyzePage(int nAccessKey, int nPage, CPageCollector* pDoc);
     // The steps after loading, on the words the page holds; for pages built in memory.

@@ -324,6 +324,7 @@ CNumBlock::enBetragTyp COCRPage::_ReadBetragTyp(CNumBlock* pBlock) {
                 return CNumBlock::eKeinBetrag;
             if (IsOneOf(m_acWord, asSteuersatzKeyWords))
                 return CNumBlock::eSteuersatz;
+            sPercent = m_acWord;  // "19 %": the rate stands in the word before the sign
         }
         TakePercentRate(sPercent.c_str());
         if (bTaxLabel)
