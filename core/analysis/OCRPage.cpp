@@ -71,7 +71,9 @@ void COCRPage::ScanNumberBlocks() {
         if (w.bRemoved)
             continue;
         EmptyText();
-        m_pAktWord = &w;
+        SetRowIndex(i);
+        if (CheckKnownFormat(i))
+            continue;
         if (w.nLetters < w.nDigits || w.nDigits > 2)
             BuildBlockAt(i);
     }
@@ -197,4 +199,37 @@ void COCRPage::CleanCurrencyAndAmountTop() {
     }
     if (pTop)
         m_nBetragTop = std::max(m_nBetragTop, pTop->rect.top - 10);
+}
+
+COCRWord* COCRPage::ReadLeftWordBlock(int nFactor) {
+    const int nFirst = m_TextBlock.m_nFirstWordIndex;
+    if (nFirst <= 0 || nFirst > WordCount() || m_TextBlock.m_aWordList.empty())
+        return nullptr;
+    return m_TextBlock.AppendLeftWord(&Word(nFirst - 1), nFirst - 1, nFactor);
+}
+
+bool COCRPage::CheckKnownFormat(int nIndex) {
+    const COCRWord& w = Word(nIndex);
+    const char* s = w.sTextUpper.c_str();
+    const size_t nLength = strlen(s);
+    if (nLength == 0)
+        return false;
+    if (s[nLength - 1] == '%') {
+        m_Logger.WriteLog("COCRPage::CheckKnownFormat AktWord: %d, Prozent: %s", nIndex, s);
+        return false;
+    }
+    m_TextBlock.Start(&Word(nIndex), nIndex);
+    CIBAN iban;
+    if (!iban.Read(&m_TextBlock, this))
+        return false;
+    m_aIBAN.push_back(std::make_unique<CIBAN>(iban, "", ""));
+    m_aIBAN.back()->bReReadNeeded = iban.bReReadNeeded;
+    auto* pBlock = new CNumBlock(iban.sIBAN, CNumBlock::eIBAN, &m_TextBlock);
+    pBlock->rect = iban.rect;
+    AddNumListSort(pBlock);
+    SetRowIndex(m_TextBlock.m_nFirstWordIndex);
+    m_rectRead = pBlock->rect;
+    SetLeftTop(pBlock);
+    m_TextBlock.RemoveAllWords();
+    return true;
 }

@@ -59,6 +59,19 @@ public:
     void PrependLeft(const char* szText);
     void AppendRight(const char* szText);
 
+    // The word's index in the word array; -1 for a word of another array.
+    int IndexOf(const COCRWord* pWord) const {
+        const std::ptrdiff_t n = pWord - m_pWords.data();
+        return n >= 0 && n < m_nLastWord ? static_cast<int>(n) : -1;
+    }
+    // The working text block grows by the word left of it; null at the page's first word or when
+    // the word does not fit (gap limit in tenths of a mean character width).
+    COCRWord* ReadLeftWordBlock(int nFactor);
+    bool RemoveLeftWordBlock() { return m_TextBlock.RemoveLeftWord(); }
+    CTextBlock& WorkBlock() { return m_TextBlock; }
+    // An IBAN starting at the current word becomes a candidate and a number block.
+    bool CheckKnownFormat(int nIndex);
+
     // Amount reading.
     void ReadBetraege(CPageCollector* pDoc);
     void ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart);
