@@ -13,6 +13,8 @@
 
 class CNumBlock;
 class COCRPage;
+class COCRWord;
+class CTextBlock;
 
 // 36 two-letter country codes, each followed by a blank: a code's index is its offset / 3.
 extern const char sIBANLaender[];
@@ -76,6 +78,15 @@ public:
     // When a re-read is needed and characters are missing, widens rect to the right by
     // (missing + 2) mean character widths so that a re-read covers them.
     void AppendMissingToRect();
+    // Reads an IBAN from the page's working text block (a number-like run of words) and the words
+    // left of it: groups of four, an "IBAN:" or "1BAN" label word, a country code standing apart.
+    // An IBAN a few characters short is taken with a widened rectangle and bReReadNeeded.
+    bool Read(CTextBlock* pBlock, COCRPage* pPage);
+    // Puts a country-code-and-check-digits word left of the block in front of sIBAN.
+    bool ReadLeftLand(COCRPage* pPage);
+    // Accepts the word (or, for a short label such as "BIC:", the word right of it) as the BIC
+    // the bank master data give for the account. The page's words stay as read.
+    bool CheckBICAndSet(COCRWord* pWord, const char* szMasterBIC, COCRPage* pPage);
     // Sets rectBIC and sBIC (at most 13 characters); true.
     bool SetBIC(const char* szBIC, CRect& rectBICValue);
     // True when the upper-case candidate is the bank's own name rather than a payee: a word of

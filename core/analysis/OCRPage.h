@@ -1,0 +1,181 @@
+// COCRPage: the analysis of one recognised invoice page. It loads the page's words, cuts them into
+// number blocks with their labels, reads the amounts, the credit-note keywords and the invoice
+// dates, and hands its candidates to the document's collector. The cursor operations (current
+// word, line window, reading rectangle, text assembly buffer) are shared by every reader that
+// walks the page. One thread at a time; the loader's stop request may come from another.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/analysis/IBAN.h"
+#include "core/analysis/NumBlock.h"
+#include "core/analysis/OCRPageLoader.h"
+#include "core/analysis/TextBlock.h"
+
+class CPageCollector;
+
+class COCRPage : public COCRPageLoader {
+public:
+    static constexpr int kTextBufferSize = 4200;
+    static constexpr int kTextBufferMiddle = 2048;
+    static constexpr int kMaxWordText = 255;
+    static constexpr double kNoRate = 999.0;
+
+    explicit COCRPage(CEnv* pEnv = nullptr);
+    ~COCRPage() override;
+    COCRPage(const COCRPage&) = delete;
+    COCRPage& operator=(const COCRPage&) = delete;
+
+    // Number blocks, IBAN candidates and results; the loader's words too.
+    void FreeOCRData();
+
+    // Cursor setting.
+    void SetRowIndex(int i);
+    void SetAktWordBufRect(int i);
+    void StartReadLine(int i) { SetAktWordBufRect(i); }
+    void SetBufferRectToWord(const COCRWord* pWord) { m_rectRead = pWord->rect; }
+
+    // Neighbours on the current line window.
+    bool LeftWord(int x, bool bTaken, int* pIndex);
+    bool RightWord(bool bTaken, int* pIndex);
+    COCRWord* RightWordLine(int nMaxGap);
+    COCRWord* RightWord(int i);
+    COCRWord* FindWord(const CRect& rect, int& nIndex);
+    COCRWord* LeftWordFromPoint(int x, int y, int& nIndex, int nMinLeft);
+
+    // Text collection into the assembly buffer.
+    void EmptyText();
+    bool TopWord(const CRect& rect, int* pIndex);
+    bool AppendNextLeftWord();
+    bool SetLeftTop(CNumBlock* pBlock);
+    std::string sLeftPart() const;
+    std::string sRightPart() const;
+    std::string sBufferText() const;
+    // The buffer never grows past its ends: a text that does not fit is cut.
+    void PrependLeft(const char* szText);
+    void AppendRight(const char* szText);
+
+    // The word's index in the word array; -1 for a word of another array.
+    int IndexOf(const COCRWord* pWord) const {
+        const std::ptrdiff_t n = pWord - m_pWords.data();
+        return n >= 0 && n < m_nLastWord ? static_cast<int>(n) : -1;
+    }
+    // The working text block grows by the word left of it; null at the page's first word or when
+    // the word does not fit (gap limit in tenths of a mean character width).
+    COCRWord* ReadLeftWordBlock(int nFactor);
+    bool RemoveLeftWordBlock() { return m_TextBlock.RemoveLeftWord(); }
+    CTextBlock& WorkBlock() { return m_TextBlock; }
+    // An IBAN starting at the current word becomes a candidate and a number block.
+    bool CheckKnownFormat(int nIndex);
+
+    // Amount reading.
+    void ReadBetraege(CPageCollector* pDoc);
+    void ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart);
+    CNumBlock::enBetragTyp _ReadBetragTyp(CNumBlock* pBlock);
+    bool BetragNextWord(bool bNear, bool bPeek);
+    std::string TopBlock(const CRect& rect, int nFirst, int& nWordIndex);
+    bool CheckWaehrungAndRemove(CNumBlock* pBlock);
+    bool CombineMultiWordBetrag(int i);
+    bool CombineNumBlockINKL(int i);
+    CNumBlock* NummerAbove(int* pIndex, CNumBlock* pBlock, int nDistance, bool bUseHeights);
+    bool BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabels);
+    void AddBetraegeBlock(CBetraegeBlock* pResult);
+    // Inserts a block in the list's order: lowest line first, right to left within a line.
+    void AddNumListSort(CNumBlock* pBlock);
+
+    void SetCollector(CPageCollector* pDoc, int nPage) {
+        m_pDoc = pDoc;
+        m_nAnalysePage = nPage;
+    }
+    // The whole page: false on a load failure (error set) or a stop request.
+    bool AnalyzePage(int nAccessKey, int nPage, CPageCollector* pDoc);
+    // The steps after loading, on the words the page holds; for pages built in memory.
+    bool AnalyzeWords(int nPage, CPageCollector* pDoc) {
+        m_pDoc = pDoc;
+        m_nAnalysePage = nPage;
+        return AnalyzeWords();
+    }
+
+    // Cursor state.
+    COCRWord* m_pAktWord = nullptr;
+    int32_t m_nRowFirst = 0;
+    int32_t m_nRowLast = -1;
+    CRect m_rectRead;
+    int32_t m_nDoubleCharWidth = 0;
+    int32_t m_nJoinGap = 10;  // G
+    int32_t m_nBetragTop = 0;  // amount area top
+
+    std::vector<std::unique_ptr<CNumBlock>> m_aNumBlocks;  // lowest line first
+    std::vector<std::unique_ptr<CIBAN>> m_aIBAN;
+    std::vector<std::unique_ptr<CBetraegeBlock>> m_aBetraege;  // descending level
+
+    // Amount reading state.
+    bool m_bTableRow = false;
+    std::string m_sWaehrung;
+    std::string m_sBetragLabel;
+    double m_dSteuersatz = kNoRate;
+    double m_dSteuerBasis = -1.0;
+    CNumBlock* m_pGesamt = nullptr;  // older search's candidates
+    CNumBlock* m_pNetto = nullptr;
+    CNumBlock* m_pSteuer = nullptr;
+
+    // Page logs hold every word of an invoice: written only above the default trace level.
+    static constexpr int kPageLogTraceLevel = 88;
+    // Test mode of negative access keys: the folder holding "Text_<key>.dat". Only tests set it;
+    // without it such a key fails like a missing page file.
+    std::string m_sTestDataFolder;
+    std::string m_sPageTextPath;  // page text file of access keys 0 and above
+    std::string m_sLogFolder;     // folder of the page logs; empty, no page log
+    // Recognises a page region again; unset, the full-text store asks the host.
+    std::function<bool(CString&, uint32_t, CRect)> m_fnReReadOCR;
+    CNumBlock* m_pKundenNr = nullptr;
+
+private:
+    int WordCount() const { return m_nLastWord; }
+    COCRWord& Word(int i) { return m_pWords[i]; }
+    void CollectLeftLabel(int nFirstLimit, bool bLabelWordsOnly, CNumBlock* pBlock);
+    bool NextLabelWordText(bool bNear);
+    bool SetCurrencyFromWord(const char* szWord);
+    bool TakePercentRate(const char* szNumber);
+    CNumBlock::enBetragTyp TypeFromFollowingWords(bool bWithSteuersatz);
+    CNumBlock::enBetragTyp CachedType(CNumBlock* pBlock);
+    int ListIndexOf(const CNumBlock* pBlock) const;
+    bool BlockHoldsWord(int nWord) const;
+    // Analysis steps.
+    bool LoadPage(int nAccessKey, int nPage);
+    bool AnalyzeWords();
+    void ScanNumberBlocks();
+    void BuildBlockAt(int nIndex);
+    void CombineBlocks();
+    void CleanCurrencyAndAmountTop();
+    void FindGutschrift();
+    CNumBlock* FindKeywordDate();
+    CNumBlock* WeighDates();
+    void WeighDateRanges(std::vector<CNumBlock*>& aCandidates);
+    void ReadPhoneNumbers();
+    bool ReadPhoneText(CNumBlock* pBlock, std::string& sNumber);
+    bool AppendPhonePart(const char* szText, bool bFirst, std::string& sNumber, bool& bDone);
+    void ReadIBANsFromBlocks();
+    void ReReadIBANs();
+
+    char m_acText[kTextBufferSize];
+    int m_nLeftPos = kTextBufferMiddle;
+    int m_nRightPos = kTextBufferMiddle;
+
+    // Label reading of the block being typed.
+    CRect m_rectTyp;
+    int32_t m_nTypWord = 0;
+    int32_t m_nLabelWord = 0;
+    bool m_bHeaderRead = false;
+    std::string m_sRest;
+    char m_acWord[kMaxWordText + 1] = {};
+
+    CPageCollector* m_pDoc = nullptr;
+    int32_t m_nAccessKey = 0;
+    int32_t m_nAnalysePage = 0;
+    CTextBlock m_TextBlock;
+};

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/analysis/tests/PageFixtures.h"
+
+namespace {
+
+// Words of one line 8 px apart, 20 px per character, base line y.
+void Tight(CTestPage& page, int x, int y, const std::vector<const char*>& aWords) {
+    for (const char* szWord : aWords) {
+        const int nWidth = 20 * static_cast<int>(std::string(szWord).size());
+        page.Add(szWord, x, y - 30, x + nWidth, y);
+        x += nWidth + 8;
+    }
+}
+
+TEST(IBANPageReaderTest, IBANsSpreadOverWordsAreRead) {
+    struct Case {
+        std::vector<const char*> aWords;
+        const char* szIBAN;
+        bool bReRead;
+    };
+    const std::vector<Case> aCases = {
+        {{"DE89", "3704", "0044", "0532", "0130", "00"}, "DE89370400440532013000", false},
+        {{"IBAN:", "DE89", "3704", "0044", "0532", "0130", "00"}, "DE89370400440532013000", false},
+        {{"1BAN", "DE89", "3704", "0044", "0532", "0130", "00"}, "DE89370400440532013000", false},
+        {{"DE", "89370400440532013000"}, "DE89370400440532013000", false},
+        {{"IBAN", "DE89", "3704", "0044", "0532", "0130", "0"}, "DE8937040044053201300", true},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        page.Line(200, 300, {"Muster", "GmbH"});
+        Tight(page, 200, 500, c.aWords);
+        page.Line(200, 800, {"Vielen", "Dank"});
+        page.m_fnReReadOCR = [](CString&, uint32_t, CRect) { return false; };
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        // the IBAN is also a number block; a short one fails its re-read here and is dropped
+        bool bBlock = false;
+        for (const auto& p : page.m_aNumBlocks)
+            bBlock = bBlock || std::string(p->sText.c_str()) == c.szIBAN;
+        EXPECT_TRUE(bBlock) << c.aWords[0];
+        EXPECT_EQ(page.m_aIBAN.size(), c.bReRead ? 0u : 1u) << c.aWords[0];
+        if (!c.bReRead && !page.m_aIBAN.empty()) {
+            EXPECT_STREQ(page.m_aIBAN[0]->sIBAN, c.szIBAN);
+        }
+
+    }
+}
+
+TEST(IBANPageReaderTest, ShortIBANIsWidenedForTheReRead) {
+    CTestPage page;
+    page.Line(200, 300, {"Muster", "GmbH"});
+    Tight(page, 200, 500, {"IBAN", "DE89", "3704", "0044", "0532", "0130", "0"});
+    const int nLast = page.m_nLastWord - 1;
+    page.WorkBlock().Start(&page.m_pWords[nLast], nLast);
+    CIBAN iban;
+    ASSERT_TRUE(iban.Read(&page.WorkBlock(), &page));
+    EXPECT_TRUE(iban.bReReadNeeded);
+    EXPECT_EQ(iban.nMissingChars, 1);
+    EXPECT_GT(iban.rect.right, page.m_pWords[nLast].rect.right);
+    EXPECT_EQ(iban.rect.left, page.m_pWords[nLast - 5].rect.left);
+}
+
+TEST(IBANPageReaderTest, BICIsRepairedInACopyOfTheWord) {
+    struct Case {
+        const char* szWord;
+        bool bSet;
+        const char* szBIC;
+    };
+    const std::vector<Case> aCases = {
+        {"COBADEFF123", true, "COBADEFF123"},
+        {"COBADEFFXXX", false, ""},
+        {"COBADEFF1O0", true, "COBADEFF100"},  // branch digits repaired
+        {"COBADEFF1Q0", true, "COBADEFF123"},  // an unreadable branch digit: the master BIC
+        {"DRESDEFF100", false, ""},
+        {"COBA", false, ""},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        page.Line(200, 500, {c.szWord});
+        CIBAN iban;
+        EXPECT_EQ(iban.CheckBICAndSet(&page.m_pWords[0], "COBADEFF123", &page), c.bSet) << c.szWord;
+        EXPECT_STREQ(iban.sBIC, c.szBIC) << c.szWord;
+        EXPECT_STREQ(page.m_pWords[0].sTextUpper.c_str(), c.szWord);
+    }
+}
+
+TEST(IBANPageReaderTest, ShortBICLabelTakesTheWordRightOfIt) {
+    CTestPage page;
+    page.Line(200, 500, {"BIC:", "COBADEFF123"});
+    CIBAN iban;
+    EXPECT_TRUE(iban.CheckBICAndSet(&page.m_pWords[0], "COBADEFF123", &page));
+    EXPECT_STREQ(iban.sBIC, "COBADEFF123");
+    EXPECT_EQ(iban.rectBIC, page.m_pWords[1].rect);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Pages built word by word for the page analysis tests, and a collector that records its calls.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/analysis/OCRPage.h"
+#include "core/analysis/PageCollector.h"
+#include "core/analysis/tests/WordFixtures.h"
+#include "core/foundation/Format.h"
+
+// Words are added line by line in reading order, as the loader delivers them.
+class CTestPage : public COCRPage {
+public:
+    CTestPage() {
+        m_nCols = 2480;
+        m_nRows = 3508;
+    }
+    int Add(const char* szText, int nLeft, int nTop, int nRight, int nBottom) {
+        m_pWords.push_back(MakeWord(szText, nLeft, nTop, nRight, nBottom));
+        return m_nLastWord++;
+    }
+    // Words of one line, 30 px high with the base line at y, each about 20 px per character and
+    // one 24 px gap apart, starting at x.
+    void Line(int x, int y, const std::vector<const char*>& aWords) {
+        for (const char* szWord : aWords) {
+            const int nWidth = 20 * static_cast<int>(std::string(szWord).size());
+            Add(szWord, x, y - 30, x + nWidth, y);
+            x += nWidth + 24;
+        }
+    }
+    // A word that ends at nRight.
+    void RightAligned(const char* szText, int nRight, int y) {
+        Add(szText, nRight - 20 * static_cast<int>(std::string(szText).size()), y - 30, nRight, y);
+    }
+};
+
+class CRecordingCollector : public CPageCollector {
+public:
+    std::vector<std::string> aCalls;
+    std::vector<CBetraegeBlock> aResults;
+    std::string sCurrency;
+    bool bGutschrift = false;
+    bool bComplete = false;
+    bool bFinal = false;
+    double dCheckedRate = 19.0;  // the rate the tax check settles on; 0 rejects
+
+    void SetBetraegeV2(CLogger&, CBetraegeBlock* pResult, const char* szCurrency) override {
+        aResults.push_back(*pResult);
+        sCurrency = szCurrency;
+        aCalls.push_back(sFormatC("Betraege %.2f %.2f %.2f level %d", pResult->dBrutto, pResult->dNetto,
+                                  pResult->dSteuer, pResult->nLevel));
+    }
+    void SetBetraege(CLogger&, double dBrutto, double dNetto, double dSteuer, bool bNetto, int nPage) override {
+        aCalls.push_back(sFormatC("BetraegeAlt %.2f %.2f %.2f %d %d", dBrutto, dNetto, dSteuer, bNetto, nPage));
+    }
+    bool bCheckSteuer(CLogger&, double& dRate, double&, double&, double, double, double) override {
+        if (dCheckedRate == 0)
+            return false;
+        dRate = dCheckedRate;
+        return true;
+    }
+    bool IsBetraegeComplete() const override { return bComplete; }
+    bool IsBetraegeFinal() const override { return bFinal; }
+    bool IsGutschrift() const override { return bGutschrift; }
+    void SetGutschrift() override {
+        bGutschrift = true;
+        aCalls.push_back("Gutschrift");
+    }
+    void SetRechnDatum(int nPage, CLogger&, CNumBlock* p) override { Record("RechnDatum", nPage, p); }
+    void SetRechnNr(int nPage, CLogger&, CNumBlock* p) override { Record("RechnNr", nPage, p); }
+    void SetKundenNr(int nPage, CLogger&, CNumBlock* p) override { Record("KundenNr", nPage, p); }
+    void SetTelefonNr(int nPage, CLogger&, CNumBlock* p) override { Record("TelefonNr", nPage, p); }
+    void SetVerwendungszweck(int nPage, CLogger&, CNumBlock* p, const char*) override {
+        Record("Verwendungszweck", nPage, p);
+    }
+
+    // The calls whose text starts with the prefix.
+    std::vector<std::string> Calls(const std::string& sPrefix) const {
+        std::vector<std::string> a;
+        for (const std::string& s : aCalls)
+            if (s.rfind(sPrefix, 0) == 0)
+                a.push_back(s);
+        return a;
+    }
+
+private:
+    void Record(const char* szWhat, int nPage, CNumBlock* p) {
+        aCalls.push_back(sFormatC("%s %d %s %d", szWhat, nPage, p->sText.c_str(), p->nWeight));
+    }
+};

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/analysis/tests/PageFixtures.h"
+
+namespace {
+
+TEST(PageNavigationTest, LineWindowCoversTheWordsOfOneLine) {
+    CTestPage page;
+    page.Line(100, 100, {"Rechnung", "Nr"});
+    page.Line(100, 160, {"Datum", "12.03.2024", "Seite"});
+    page.Line(100, 220, {"Betrag"});
+    page.SetRowIndex(3);
+    EXPECT_EQ(page.m_nRowFirst, 2);
+    EXPECT_EQ(page.m_nRowLast, 4);
+    EXPECT_EQ(page.m_pAktWord, &page.m_pWords[3]);
+}
+
+// The word to the left may overlap the reading left by up to 10 px; the right neighbour likewise.
+TEST(PageNavigationTest, NeighboursOverlapByAtMostTenPixels) {
+    struct Case {
+        int nOverlap;
+        bool bFound;
+    };
+    for (const Case& c : {Case{0, true}, Case{10, true}, Case{11, false}}) {
+        CTestPage page;
+        page.Add("Summe", 100, 70, 200, 100);
+        page.Add("12,50", 200 - c.nOverlap, 70, 300, 100);
+        page.Add("EUR", 300 - c.nOverlap, 70, 360, 100);
+        page.SetAktWordBufRect(1);
+        int nIndex = -1;
+        EXPECT_EQ(page.LeftWord(-1, false, &nIndex), c.bFound) << c.nOverlap;
+        if (c.bFound) {
+            EXPECT_EQ(nIndex, 0);
+        }
+        page.SetAktWordBufRect(1);
+        EXPECT_EQ(page.RightWord(false, &nIndex), c.bFound) << c.nOverlap;
+    }
+}
+
+TEST(PageNavigationTest, TakenWordsAreSkippedUnlessAsked) {
+    CTestPage page;
+    page.Line(100, 100, {"Netto", "100,00"});
+    page.m_pWords[0].bRemoved = 1;
+    page.SetAktWordBufRect(1);
+    EXPECT_FALSE(page.LeftWord(-1, false, nullptr));
+    EXPECT_EQ(page.m_pAktWord, nullptr);
+    EXPECT_TRUE(page.LeftWord(-1, true, nullptr));
+}
+
+TEST(PageNavigationTest, RightWordLineBeyondTheGapKeepsTheWordCurrent) {
+    CTestPage page;
+    page.Add("Tel", 100, 70, 160, 100);
+    page.Add("0891234", 260, 70, 400, 100);
+    page.StartReadLine(0);
+    EXPECT_EQ(page.RightWordLine(99), nullptr);
+    EXPECT_EQ(page.m_pAktWord, &page.m_pWords[1]);
+    EXPECT_EQ(page.m_rectRead.right, 160);
+    page.StartReadLine(0);
+    EXPECT_EQ(page.RightWordLine(100), &page.m_pWords[1]);
+    EXPECT_EQ(page.m_rectRead.right, 400);
+    EXPECT_EQ(page.RightWord(1), nullptr);
+}
+
+TEST(PageNavigationTest, TopWordReadsTheLineAboveWithinFiftyPixels) {
+    for (int nTop : {150, 151}) {  // the line above has its base line at 100
+        CTestPage page;
+        page.Line(300, 100, {"Unsere", "Rechnungsnummer"});
+        page.Add("4711", 300, nTop, 380, nTop + 30);
+        page.SetRowIndex(2);
+        page.m_nJoinGap = 30;
+        const CRect rect = page.m_pWords[2].rect;
+        int nIndex = -1;
+        const bool bFound = page.TopWord(CRect{rect.left, rect.top, rect.right + 400, rect.bottom}, &nIndex);
+        EXPECT_EQ(bFound, nTop == 150) << nTop;
+        if (bFound) {
+            EXPECT_EQ(page.sRightPart(), "UNSERE RECHNUNGSNUMMER");
+            EXPECT_EQ(nIndex, 0);
+        }
+    }
+}
+
+TEST(PageNavigationTest, LeftWordFromPointNeedsFivePixelsClearance) {
+    for (int nClear : {4, 5}) {
+        CTestPage page;
+        page.Add("Belegdatum", 100, 70, 400 - nClear, 100);
+        int nIndex = -1;
+        const COCRWord* pWord = page.LeftWordFromPoint(400, 80, nIndex, -1);
+        EXPECT_EQ(pWord != nullptr, nClear == 5) << nClear;
+    }
+}
+
+TEST(PageNavigationTest, FindWordNeedsTheBaseLineAndTheSpan) {
+    CTestPage page;
+    page.Line(100, 100, {"IBAN", "DE89", "3704"});
+    int nIndex = -1;
+    EXPECT_EQ(page.FindWord(CRect{150, 0, 400, 100}, nIndex), &page.m_pWords[1]);
+    EXPECT_EQ(nIndex, 1);
+    EXPECT_EQ(page.FindWord(CRect{150, 0, 400, 101}, nIndex), nullptr);
+}
+
+// Labels and headers of any length stay inside the assembly buffer: they are cut, never written
+// past its ends.
+TEST(PageNavigationTest, TextBufferCutsTextsThatDoNotFit) {
+    CTestPage page;
+    page.EmptyText();
+    const std::string sLong(5000, 'A');
+    page.PrependLeft("END");
+    page.PrependLeft(sLong.c_str());
+    EXPECT_EQ(page.sLeftPart().size(), static_cast<size_t>(COCRPage::kTextBufferMiddle));
+    EXPECT_EQ(page.sLeftPart().substr(page.sLeftPart().size() - 4), "AEND");
+    page.PrependLeft("more");
+    EXPECT_EQ(page.sLeftPart().size(), static_cast<size_t>(COCRPage::kTextBufferMiddle));
+    page.AppendRight(sLong.c_str());
+    EXPECT_EQ(page.sRightPart().size(),
+              static_cast<size_t>(COCRPage::kTextBufferSize - 1 - COCRPage::kTextBufferMiddle));
+    page.AppendRight("x");
+    EXPECT_EQ(page.sRightPart().size(),
+              static_cast<size_t>(COCRPage::kTextBufferSize - 1 - COCRPage::kTextBufferMiddle));
+}
+
+TEST(PageNavigationTest, LongLabelWordsOnAPageStayInBounds) {
+    CTestPage page;
+    const std::string sLong(3000, 'X');
+    page.Add(sLong.c_str(), 10, 70, 1000, 100);
+    page.Add(sLong.c_str(), 1005, 70, 2000, 100);
+    page.Add("119,00", 2010, 70, 2130, 100);
+    page.Line(10, 300, {"a", "b", "c", "d"});
+    CNumBlock block("119,00", page.m_pWords[2].rect, &page.m_pWords[2], 2, 2, 0, 0);
+    page.SetRowIndex(2);
+    page.m_nJoinGap = 20;
+    EXPECT_TRUE(page.SetLeftTop(&block));
+    EXPECT_LE(block.sLeftText.GetLength(), static_cast<uint32_t>(COCRPage::kTextBufferMiddle));
+    EXPECT_EQ(block.nLeftWord, 0);
+}
+
+}  // namespace

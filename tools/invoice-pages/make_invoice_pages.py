@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Renders short invoices, reads them with Tesseract and writes the word boxes as page text files.
+
+The files go to core/analysis/tests/data/invoices/<name>.dat (page text format: 12-byte header,
+word records, NUL-terminated UTF-8 texts); the tests read them and never run Tesseract.
+Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py
+Needs python3-reportlab, poppler-utils (pdftoppm) and tesseract-ocr-deu.
+"""
+import csv
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+from reportlab.lib.pagesizes import A4
+from reportlab.lib.units import mm
+from reportlab.pdfgen import canvas
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "core", "analysis", "tests", "data", "invoices")
+DPI = 300
+
+
+def header(c, title, number, date):
+    c.setFont("Helvetica", 9)
+    c.drawString(20 * mm, 275 * mm, "Muster Technik GmbH - Hauptstrasse 12 - 80331 Muenchen")
+    c.setFont("Helvetica", 11)
+    for i, line in enumerate(["Firma", "Beispiel AG", "Lindenweg 5", "10115 Berlin"]):
+        c.drawString(20 * mm, (250 - 6 * i) * mm, line)
+    c.setFont("Helvetica-Bold", 16)
+    c.drawString(20 * mm, 205 * mm, title)
+    c.setFont("Helvetica", 11)
+    c.drawString(120 * mm, 250 * mm, "Rechnungsnummer: " + number)
+    c.drawString(120 * mm, 244 * mm, "Rechnungsdatum: " + date)
+    c.drawString(120 * mm, 238 * mm, "Telefon: 089/123456-0")
+
+
+def items(c, rows, y=190):
+    c.setFont("Helvetica", 11)
+    c.drawString(20 * mm, y * mm, "Pos")
+    c.drawString(35 * mm, y * mm, "Artikel")
+    c.drawRightString(185 * mm, y * mm, "Preis")
+    for i, (text, price) in enumerate(rows):
+        yy = (y - 8 - 7 * i) * mm
+        c.drawString(20 * mm, yy, str(i + 1))
+        c.drawString(35 * mm, yy, text)
+        c.drawRightString(185 * mm, yy, price)
+
+
+def totals_column(c, lines, y=140):
+    c.setFont("Helvetica", 11)
+    for i, (label, value) in enumerate(lines):
+        yy = (y - 7 * i) * mm
+        c.drawString(120 * mm, yy, label)
+        c.drawRightString(185 * mm, yy, value)
+
+
+def totals_table(c, values, y=140):
+    c.setFont("Helvetica", 11)
+    for x, label, value in zip((125, 155, 185), ("Netto", "MwSt", "Brutto"), values):
+        c.drawRightString(x * mm, y * mm, label)
+        c.drawRightString(x * mm, (y - 7) * mm, value)
+
+
+def ibans(c, lines, y=40):
+    c.setFont("Helvetica", 10)
+    for i, line in enumerate(lines):
+        c.drawString(20 * mm, (y - 6 * i) * mm, line)
+
+
+def letter(c):
+    header(c, "Rechnung", "RE-2024-0815", "12.03.2024")
+    items(c, [("Beratung", "60,00"), ("Montage", "40,00")])
+    totals_column(c, [("Netto", "100,00"), ("MwSt 19 %", "19,00"), ("Brutto", "119,00")])
+    ibans(c, ["IBAN: DE89 3704 0044 0532 0130 00"])
+
+
+def table(c):
+    header(c, "Rechnung", "4711", "05.04.2024")
+    items(c, [("Wartung", "250,00")])
+    totals_table(c, ("250,00", "47,50", "297,50"))
+    ibans(c, ["IBAN: DE02 1203 0000 0000 2020 51"])
+
+
+def thousands(c):
+    header(c, "Rechnung", "2024-117", "28.02.2024")
+    items(c, [("Serveranlage", "1.200,00"), ("Installation", "1.300,00")])
+    totals_column(c, [("Nettobetrag", "2.500,00"), ("Umsatzsteuer 19 %", "475,00"),
+                      ("Rechnungsbetrag", "2.975,00")])
+    ibans(c, ["IBAN: DE89 3704 0044 0532 0130 00"])
+
+
+def two_ibans(c):
+    header(c, "Rechnung", "R-88231", "15.01.2024")
+    items(c, [("Lizenz", "80,00")])
+    totals_column(c, [("Netto", "80,00"), ("MwSt 19 %", "15,20"), ("Brutto", "95,20")])
+    ibans(c, ["Sparkasse IBAN: DE89 3704 0044 0532 0130 00",
+              "Volksbank IBAN: DE02 1203 0000 0000 2020 51"])
+
+
+def credit_note(c):
+    header(c, "Gutschrift", "GS-2024-12", "20.03.2024")
+    items(c, [("Rueckgabe Artikel", "50,00")])
+    totals_column(c, [("Netto", "50,00"), ("MwSt 19 %", "9,50"), ("Brutto", "59,50")])
+    ibans(c, ["IBAN: DE02 1203 0000 0000 2020 51"])
+
+
+def seven_percent(c):
+    header(c, "Rechnung", "B-3307", "02.05.2024")
+    items(c, [("Fachbuch", "200,00")])
+    totals_column(c, [("Nettobetrag", "200,00"), ("MwSt 7 %", "14,00"), ("Gesamtbrutto", "214,00")])
+    ibans(c, ["IBAN: DE02 1203 0000 0000 2020 51"])
+
+
+LAYOUTS = {"letter": letter, "table": table, "thousands": thousands, "two_ibans": two_ibans,
+           "credit_note": credit_note, "seven_percent": seven_percent}
+
+
+def page_text_file(words, width, height):
+    texts = b""
+    records = b""
+    for text, left, top, right, bottom in words:
+        data = text.encode("utf-8")[:255]
+        records += struct.pack("<HHHHBBBB", bottom, left, right, len(texts), len(data), 255,
+                               (bottom - top) & 0xFF, 0)
+        texts += data + b"\0"
+    return (struct.pack("<IIHH", 0xFFFFFFFF, 10001, width, height) + struct.pack("<I", len(words)) +
+            records + struct.pack("<I", len(texts)) + texts)
+
+
+def recognise(png):
+    tsv = subprocess.run(["tesseract", png, "stdout", "-l", "deu", "--psm", "3", "tsv"],
+                         check=True, capture_output=True, text=True).stdout
+    words = []
+    for row in csv.DictReader(tsv.splitlines(), delimiter="\t", quoting=csv.QUOTE_NONE):
+        text = (row.get("text") or "").strip()
+        if row["level"] != "5" or not text:
+            continue
+        left, top = int(row["left"]), int(row["top"])
+        words.append((text, left, top, left + int(row["width"]), top + int(row["height"])))
+    return words
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, draw in LAYOUTS.items():
+            pdf = os.path.join(tmp, name + ".pdf")
+            c = canvas.Canvas(pdf, pagesize=A4)
+            draw(c)
+            c.showPage()
+            c.save()
+            subprocess.run(["pdftoppm", "-r", str(DPI), "-png", "-singlefile", pdf, os.path.join(tmp, name)],
+                           check=True)
+            png = os.path.join(tmp, name + ".png")
+            words = recognise(png)
+            width, height = round(A4[0] / 72 * DPI), round(A4[1] / 72 * DPI)
+            with open(os.path.join(OUT, name + ".dat"), "wb") as f:
+                f.write(page_text_file(words, width, height))
+            print(name, len(words), "words")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
