@@ -73,6 +73,27 @@ TEST(TableAnalyzerTest, ItemTableUnderQuantityAndTotalPriceHeaders) {
     EXPECT_EQ(analyzer.pSteuerTab, nullptr);
 }
 
+TEST(TableAnalyzerTest, EveryLineReadsOnePriceWhenTheOtherCellsStandOffItsLine) {
+    CTestPage page;
+    page.Word("Bezeichnung", 40, 200, 100);
+    page.Word("Menge", 300, 360, 100);
+    page.Word("Gesamtpreis", 450, 600, 100);
+    for (int nLine = 150; nLine <= 270; nLine += 60) {
+        page.Word("Ware", 40, 100, nLine);
+        page.Word("2", 345, 360, nLine);
+        page.Word("9,99", 555, 600, nLine - 14);
+    }
+    CTableAnalyzer analyzer;
+    page.Analyze(analyzer);
+    ASSERT_NE(analyzer.pPosTab, nullptr);
+    ASSERT_EQ(analyzer.pPosTab->aPositionen.size(), 3u);
+    for (const auto& pLine : analyzer.pPosTab->aPositionen) {
+        EXPECT_TRUE(pLine->bGPreis);
+        EXPECT_FALSE(pLine->bMenge);
+        EXPECT_TRUE(pLine->sBezeichnung.IsEmpty());
+    }
+}
+
 TEST(TableAnalyzerTest, TotalPriceHeaderBeforeTheLastTwoColumnsIsNoItemTable) {
     CTestPage page;
     page.Word("Gesamtpreis", 40, 190, 100);
