@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "core/analysis/FuzzyMatch.h"
 #include "core/foundation/Logger.h"
@@ -270,7 +271,9 @@ void CTableAnalyzer::ReadKopfValues() {
 COCRWord* CTableAnalyzer::GetWordAt(int i) const { return i >= 0 && i < nWords ? &pWords[i] : nullptr; }
 
 int CTableAnalyzer::GetWordIndex(const COCRWord* pWord) const {
-    if (!pWord || nWords == 0 || pWord < pWords || pWord >= pWords + nWords)
+    // std::less orders pointers into other arrays too.
+    const std::less<const COCRWord*> before;
+    if (!pWord || nWords == 0 || before(pWord, pWords) || !before(pWord, pWords + nWords))
         return -1;
     return static_cast<int>(pWord - pWords);
 }
