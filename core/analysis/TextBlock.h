@@ -48,6 +48,12 @@ public:
     // Marks every word of the block as used up; the block itself is unchanged.
     void RemoveAllWords();
     void Free();
+    // The word stands on the block's base line (within half the block's height) at a height that
+    // differs by less than 3.
+    bool IsSameBaseline(const COCRWord* pWord) const;
+    // Appends a word of the block's line and height that starts right of every word of the block
+    // and at most one height beyond its right edge; a word already in the block is accepted.
+    bool AddIfNotIn(COCRWord* pWord);
     // "%4d %4d,%4d,%4d,%4d %2d %s": base line, box, height, text.
     std::string sDump() const;
     void Dump() const;
