@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +233,33 @@ TEST_F(FulltextIndexTest, SearchesRunWhileDocumentsAreAddedAndRemoved) {
     bDone = true;
     searcher.join();
     EXPECT_EQ(Found(m_db, "MIETE APRIL").size(), 199u - 66u);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz seed was built by hand with Python's struct from the documented layout: header of
+// Pixel/anna, APRIL {9}, MIETE {7, 5, 3}, ZINS {4, 2}, signature.
+TEST_F(FulltextIndexTest, HandBuiltFileLoadsAndSavesToTheSameSegment) {
+    std::ifstream in(VELUNORA_TEST_SOURCE_DIR "/../fuzz/seeds/FulltextFuzz/three_words.dat", std::ios::binary);
+    const Bytes seed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(seed.size(), 57u + 16 + 17 + 18 + 10 + 19);
+    Bytes file = {0x00, 'V', 'e', 'L', 'u', 0xFF};
+    PutU32(file, 1);
+    PutU16(file, static_cast<uint16_t>(-100));
+    PutU32(file, static_cast<uint32_t>(seed.size()));
+    file.insert(file.end(), seed.begin(), seed.end());
+    ASSERT_EQ(m_env.WriteBytesToFile(kIndexPath, file), kEnvOk);
+
+    ASSERT_TRUE(m_db.Load()) << m_db.sLastError();
+    EXPECT_EQ(Found(m_db, "miete"), (std::vector<uint32_t>{7, 5, 3}));
+    EXPECT_EQ(Found(m_db, "zins miete"), std::vector<uint32_t>{});
+    EXPECT_EQ(Found(m_db, "April"), std::vector<uint32_t>{9});
+    ASSERT_TRUE(m_db.Save());
+    const Bytes saved = Content(m_env);
+    // Save time and sequence change; the strings, segment and signature stay byte for byte.
+    EXPECT_EQ(Bytes(saved.begin() + 16, saved.end()), Bytes(seed.begin() + 16, seed.end()));
 }
 
 }  // namespace
