@@ -142,9 +142,10 @@ bool CVolltextDB::CloseDoc() {
 }
 
 bool CVolltextDB::AddRecordWords(uint32_t nKey, const COCRTextePageBuilder& page, bool bTokenize) {
-    std::string sToken;
+    std::string sToken, sWord;
     for (uint32_t i = 0; i < page.nWordCount(); ++i) {
-        const std::string sWord = Upper(page.sWordText(i));
+        sWord = page.sWordText(i);
+        ToUpper(sWord.data());
         if (!bTokenize) {
             if (!sWord.empty() && !m_pWordSegment->AddText(nKey, sWord)) return SetLastError(*m_pWordSegment);
             continue;

@@ -24,8 +24,13 @@ bool CWordSegment::AddText(uint32_t nKey, std::string_view sWord) {
         return true;
     }
     Keys& keys = it->second;
+    // A document adds its words under one key, usually the highest so far: no search then.
+    if (keys.back() <= nKey16) {
+        if (keys.back() != nKey16) keys.push_back(nKey16);
+        return true;
+    }
     auto pos = std::lower_bound(keys.begin(), keys.end(), nKey16);
-    if (pos == keys.end() || *pos != nKey16) keys.insert(pos, nKey16);
+    if (*pos != nKey16) keys.insert(pos, nKey16);
     return true;
 }
 
