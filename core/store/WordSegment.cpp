@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/foundation/IntArray.h"
 #include "core/foundation/Serializer.h"
@@ -53,9 +54,17 @@ bool CWordSegment::Search(std::string_view sWord, CIntArray& keys, bool bAndMode
     }
     const Keys& found = it->second;
     if (bAndMode) {
-        CIntArray word;
-        for (auto k = found.rbegin(); k != found.rend(); ++k) word.Add(*k);
-        keys.RemoveNotEqual(word);
+        // The values both hold, descending without repeats (as CIntArray::RemoveNotEqual gives).
+        std::vector<uint32_t> kept;
+        for (uint32_t i = 0; i < keys.GetCount(); ++i) {
+            const uint32_t nKey = keys.GetAt(i);
+            if (nKey < kGapKey && std::binary_search(found.begin(), found.end(), static_cast<uint16_t>(nKey)))
+                kept.push_back(nKey);
+        }
+        std::sort(kept.begin(), kept.end(), std::greater<>());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        keys.Free();
+        for (uint32_t nKey : kept) keys.Add(nKey);
     } else {
         for (auto k = found.rbegin(); k != found.rend(); ++k) keys.Add(*k);
     }
