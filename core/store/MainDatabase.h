@@ -75,6 +75,10 @@ public:
     // key outside the rows (error 7, empty buffer).
     bool GetDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, bool& bDeleted);
     char* GetDocFilename(uint32_t nKey);
+    // A readable export name (see ReadableFilename.h) into the buffer of nMaxLen bytes, with the
+    // row's date (or the date it was created) in front when bWithDate. Error 7 for a key outside
+    // the rows or nMaxLen below 40.
+    bool GetReadableDocFilename(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, bool bWithDate);
 
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.

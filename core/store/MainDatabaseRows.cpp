@@ -2,11 +2,13 @@
 // database that has no history yet.
 #include <cstring>
 
+#include "core/foundation/DateText.h"
 #include "core/foundation/Format.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/ReadableFilename.h"
 
 namespace {
 
@@ -136,5 +138,23 @@ bool CMainDatabase::HistoryUrladen() {
     if (!HistoryUrladenIndex()) return SetLastError(eFailed, "HistoryUrladenIndex failed");
     m_db->header.m_nAktSequenz = m_history.GetLastSequenz();
     m_history.Dump("Urladen", 999);
+    return true;
+}
+
+bool CMainDatabase::GetReadableDocFilename(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, bool bWithDate) {
+    CStoreLockGuard guard(m_lock, "GetReadableDocFilename");
+    const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
+    if (nKey == 0 || nKey > nRows)
+        return SetLastError(eInvalidData, "GetReadableDocFilename AccessKey:%u ungueltig. Anz:%u", nKey, nRows);
+    if (nMaxLen < 40 || szBuffer == nullptr)
+        return SetLastError(eInvalidData, "GetReadableDocFilename nMaxLen:%u zu klein", nMaxLen);
+    const CMainData& row = m_db->rows[nKey - 1];
+    char szDate[32] = {};
+    if (bWithDate) {
+        if (row.Date != 0) sDate(row.Date, szDate);
+        else sDateFromDateTime(row.Created, szDate, sizeof szDate);
+    }
+    const std::string sName = ReadableFilename(bWithDate ? szDate : nullptr, m_db->subjects.GetText(row.Bezeichnung), nMaxLen);
+    std::memcpy(szBuffer, sName.c_str(), sName.size() + 1);
     return true;
 }

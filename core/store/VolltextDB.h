@@ -1,4 +1,5 @@
-// CVolltextDB: the full-text object. This part is the page-text feed: the host's recognised words
+// CVolltextDB: the full-text object: the word index of the stored documents (FulltextDB.dat in
+// "<data folder>/database", see WordSegment.h for the word table) and the page-text feed: the host's recognised words
 // of one page arrive through OpenPage, AddWord and WriteOCRFile and become the page text file
 // Text_<n>.dat; ReReadOCR has a page region recognised again through the host. One global
 // instance, VolltextDB().
@@ -13,14 +14,22 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/foundation/ErrorHandler.h"
 #include "core/foundation/Rect.h"
 #include "core/foundation/String.h"
+#include "core/store/DBHeader.h"
 #include "core/store/OCRTextePageBuilder.h"
+#include "core/store/StoreLock.h"
+#include "core/store/WordSegment.h"
+
+class CIntArray;
+class CSerializer;
 
 class CEnv;
 
@@ -33,6 +42,10 @@ struct SPageImageHooks {
     // Cuts the region (widened in place) out of the page image and hands it to the host's
     // recognition, which feeds the words back through AddWord on this thread. Unset: false.
     std::function<bool(uint32_t nPage, CRect& rect)> fnReadRegion;
+    // Pages of the stored document open for editing, and the page-text record of one of them
+    // (1-based). Unset: no pages.
+    std::function<uint32_t()> fnAktDocumentPages;
+    std::function<bool(uint32_t nPage, std::vector<uint8_t>& record)> fnAktPageText;
 };
 
 class CVolltextDB : public CErrorHandler {
@@ -62,6 +75,34 @@ public:
     // "/aktDokuPages" (page size 0). False for size 0 or an unreadable record.
     bool RestoreOCRFile(uint32_t nPage, const uint8_t* pRecord, uint32_t nSize);
 
+    // --- The word index ---
+    // Starts an empty index and saves it.
+    bool Create();
+    // Reads FulltextDB.dat (or what an interrupted save left: see the serializer's safe save).
+    // A missing file is error 16; damaged content error 1 or 7. On failure no index is in memory.
+    bool Load();
+    // Writes FulltextDB.dat through the safe save, keeping the previous file as ".bak".
+    bool Save();
+    // Discards the index in memory.
+    void Close();
+    // Ends adding a document: empties the page builder and saves.
+    bool CloseDoc();
+    // Indexes the page text file's words (split into tokens) under the key and appends the page's
+    // record, preceded by its size, to the serializer.
+    bool AddPage(uint32_t nKey, const char* szPath, CSerializer& serializer);
+    // Indexes each word of a page-text record as one entry (not split).
+    bool AddPageData(uint32_t nKey, const uint8_t* pRecord, uint32_t nSize);
+    // Indexes every page of the stored document open for editing; nWords counts the words.
+    bool AddAktDocument(uint32_t nKey, uint32_t& nWords);
+    // Removes the key from every word. False when no index is loaded.
+    bool Remove(uint32_t nKey);
+    // The documents holding every word of szText: the first word with bAndMode (OR widens the
+    // keys the caller passes in), every later one in AND mode. False when a word is missing, the
+    // text has no word or no index is loaded.
+    bool Search(const char* szText, CIntArray& keys, bool bAndMode);
+    // Words in the index; 0 without one.
+    uint32_t nWords();
+
     uint32_t AktAccessKey = 0;  // key of the document being indexed
     uint16_t nAktPage = 0;      // page being fed
 
@@ -69,6 +110,8 @@ private:
     void Lock(const char* szHolder);
     void UnLock();
     bool PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath);
+    bool IndexReady(const char* szCaller);
+    bool AddRecordWords(uint32_t nKey, const COCRTextePageBuilder& page, bool bTokenize);
 
     CEnv* m_pEnv;
     std::string m_sDataPath;
@@ -86,6 +129,10 @@ private:
     std::mutex m_holderMutex;                    // guards m_sHolder
     std::string m_sHolder;                       // name of the current holder, for traces
     std::atomic<std::thread::id> m_holderThread;  // thread holding m_mutex, default id when none
+
+    CStoreLock m_indexLock{"LockVolltextDB"};  // guards the two below
+    std::unique_ptr<CWordSegment> m_pWordSegment;  // null until Create or Load succeeds
+    CDBHeader m_header;
 };
 
 // The global full-text object; built on first use and never destroyed.

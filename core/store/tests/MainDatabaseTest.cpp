@@ -436,3 +436,24 @@ TEST(MainDatabaseGlobalTest, IsTheErrorPublisher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDatabaseTest, ReadableFilenamesOfRows) {
+    Put(Image(10007).File());
+    SDb s(m_env);
+    ASSERT_TRUE(s.Load()) << s.db.sLastError();
+    char szName[64];
+    ASSERT_TRUE(s.db.GetReadableDocFilename(1, szName, sizeof szName, true));
+    EXPECT_STREQ(szName, "01.01.2026 Miete");
+    ASSERT_TRUE(s.db.GetReadableDocFilename(2, szName, sizeof szName, false));
+    EXPECT_STREQ(szName, "Strom");
+    ASSERT_TRUE(s.db.GetReadableDocFilename(4, szName, sizeof szName, false));  // no subject
+    EXPECT_STREQ(szName, "unkonwn");
+    EXPECT_FALSE(s.db.GetReadableDocFilename(6, szName, sizeof szName, true));
+    EXPECT_EQ(s.db.nLastError(), 7u);
+    EXPECT_FALSE(s.db.GetReadableDocFilename(1, szName, 39, true));
+    EXPECT_EQ(s.db.nLastError(), 7u);
+}
+
+}  // namespace
