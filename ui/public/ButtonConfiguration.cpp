@@ -39,6 +39,10 @@ ButtonConfiguration::ButtonConfiguration(QObject* parent) : QObject(parent) {
   fill(m_buttonScanImport, "Import", "folder");
 }
 
+void ButtonConfiguration::useNextTitleForConfirmation() {
+  if (m_buttonEditFinish->title == buttonEditFinishDefaultText) m_buttonEditFinish->title = Bundle::localizedString("Next");
+}
+
 void ButtonConfiguration::adopt(VelunoraButton* button, QPointer<VelunoraButton>& field) {
   if (!button) return;
   if (!button->parent()) button->setParent(this);

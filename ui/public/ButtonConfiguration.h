@@ -89,6 +89,10 @@ class ButtonConfiguration : public QObject {
   // The default title of buttonEditFinish, so that the edit screen can tell whether the host changed it.
   QString buttonEditFinishDefaultText;
 
+  // When pages are to be confirmed: a finish button whose title the host left at its default is titled
+  // with the localized "Next" (in the shared button object, for the rest of its life).
+  void useNextTitleForConfirmation();
+
  private:
   // Stores button in field, keeping it alive with this configuration unless it has an owner already.
   // A null button is ignored: a configured button is never absent.

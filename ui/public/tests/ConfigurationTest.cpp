@@ -237,6 +237,19 @@ TEST_F(ConfigurationTest, ButtonDefaultsInAnEmptyBundle) {
   EXPECT_EQ(config.buttonEditFinish()->title, config.buttonEditFinishDefaultText);
 }
 
+TEST_F(ConfigurationTest, ConfirmationTitlesTheFinishButtonNextOnlyWhenTheHostLeftIt) {
+  ButtonConfiguration untouched;
+  VelunoraButton* finish = untouched.buttonEditFinish();
+  untouched.useNextTitleForConfirmation();
+  EXPECT_EQ(finish->title, "Next");  // the same shared object, changed in place
+  EXPECT_EQ(untouched.buttonEditFinish(), finish);
+
+  ButtonConfiguration hostTitled;
+  hostTitled.buttonEditFinish()->title = "Send";
+  hostTitled.useNextTitleForConfirmation();
+  EXPECT_EQ(hostTitled.buttonEditFinish()->title, "Send");
+}
+
 TEST_F(ConfigurationTest, ReplacedButtonIsSharedAndKeptAlive) {
   ButtonConfiguration config;
   auto* mine = new VelunoraButton("Mine", QString());
