@@ -24,6 +24,8 @@ class CoreApi {
   virtual bool libMovePage(int fromPage, int toPage) = 0;
   virtual bool libRotate(int direction) = 0;
   virtual bool libFreeAllScannedPages() = 0;
+  // Sets the options of the document analysis (bits of the analysis configuration) and the user's own IBAN.
+  virtual bool libAnalyzeConfig(int flags, const std::string& ownIban) = 0;
 
   // The process-wide seam; until the flat interface is linked it is a StubCore.
   static CoreApi& current();

@@ -70,3 +70,7 @@ bool FaultingCore::libRotate(int direction) { return !enter("libRotate") && m_in
 bool FaultingCore::libFreeAllScannedPages() {
   return !enter("libFreeAllScannedPages") && m_inner.libFreeAllScannedPages();
 }
+
+bool FaultingCore::libAnalyzeConfig(int flags, const std::string& ownIban) {
+  return !enter("libAnalyzeConfig") && m_inner.libAnalyzeConfig(flags, ownIban);
+}

@@ -34,6 +34,7 @@ class FaultingCore : public CoreApi {
   bool libMovePage(int fromPage, int toPage) override;
   bool libRotate(int direction) override;
   bool libFreeAllScannedPages() override;
+  bool libAnalyzeConfig(int flags, const std::string& ownIban) override;
 
  private:
   // Counts the call, holds it when asked; true when this call must fail.

@@ -147,3 +147,9 @@ void StubCore::setLastError(int code, std::string text) {
   m_errorCode = code;
   m_errorText = std::move(text);
 }
+
+bool StubCore::libAnalyzeConfig(int flags, const std::string& ownIban) {
+  std::lock_guard lock(m_mutex);
+  record(callText("libAnalyzeConfig", {flags}) + (ownIban.empty() ? "" : " " + ownIban));
+  return true;
+}

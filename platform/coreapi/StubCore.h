@@ -31,6 +31,7 @@ class StubCore : public CoreApi {
   bool libMovePage(int fromPage, int toPage) override;
   bool libRotate(int direction) override;
   bool libFreeAllScannedPages() override;
+  bool libAnalyzeConfig(int flags, const std::string& ownIban) override;
 
   // Test set-up and inspection.
   void addPage(std::string jpeg);

@@ -21,6 +21,7 @@ const QString kDevelopmentLanguage = QStringLiteral("en");
 
 QStringList g_testLanguages;
 QStringList g_hostFolders;
+bool g_emptyTablesForTest = false;
 
 // The table for the first preferred language the bundle has ("de-DE" also tries "de").
 QString tablePath() {
@@ -40,6 +41,8 @@ QString tablePath() {
 }
 
 const QJsonObject& table() {
+  static const QJsonObject empty;
+  if (g_emptyTablesForTest) return empty;
   static QHash<QString, QJsonObject> tables;
   const QString path = tablePath();
   auto found = tables.find(path);
@@ -151,5 +154,7 @@ bool Bundle::installDataFile(const QString& fileName, const QString& folder, QSt
 }
 
 void Bundle::setPreferredLanguagesForTest(const QStringList& languages) { g_testLanguages = languages; }
+
+void Bundle::setEmptyStringTablesForTest(bool empty) { g_emptyTablesForTest = empty; }
 
 void Bundle::clearHostImageFoldersForTest() { g_hostFolders.clear(); }

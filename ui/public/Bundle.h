@@ -39,6 +39,8 @@ class Bundle {
 
   // Tests only: the preferred languages to use instead of the system's; empty restores them.
   static void setPreferredLanguagesForTest(const QStringList& languages);
+  // Tests only: true makes every text table empty (each key gives itself), false restores them.
+  static void setEmptyStringTablesForTest(bool empty);
   // Tests only: forgets the registered host folders.
   static void clearHostImageFoldersForTest();
 };

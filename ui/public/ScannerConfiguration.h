@@ -1,0 +1,104 @@
+// The configuration a host hands to a scan or photo-payment flow. Building any configuration, and every
+// later write of autoCapture or defaultScanFilter, also writes the module-wide auto-capture flag and
+// current scan filter. Sub-configurations are shared by reference; one set here without an owner is
+// kept alive by this configuration. Main thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include "ui/public/AnalyzeConfiguration.h"
+#include "ui/public/ButtonConfiguration.h"
+#include "ui/public/ColorConfiguration.h"
+#include "ui/public/TextConfiguration.h"
+
+class BaseScannerConfiguration : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool allowCaptureModeSetting MEMBER allowCaptureModeSetting)
+  Q_PROPERTY(bool autoCapture READ autoCapture WRITE setAutoCapture)
+  Q_PROPERTY(qint64 defaultScanFilter READ defaultScanFilter WRITE setDefaultScanFilter)
+  Q_PROPERTY(PageEditConfiguration* pageEditConfig READ pageEditConfig WRITE setPageEditConfig)
+  Q_PROPERTY(ColorConfiguration* colorConfig READ colorConfig WRITE setColorConfig)
+  Q_PROPERTY(qint64 source MEMBER source)
+  Q_PROPERTY(QList<QUrl> sourceImages MEMBER sourceImages)
+  Q_PROPERTY(bool autoCrop MEMBER autoCrop)
+  Q_PROPERTY(bool multiPage MEMBER multiPage)
+  Q_PROPERTY(TextConfiguration* textConfig READ textConfig WRITE setTextConfig)
+  Q_PROPERTY(ButtonConfiguration* buttonConfig READ buttonConfig WRITE setButtonConfig)
+  Q_PROPERTY(bool confirmPages MEMBER confirmPages)
+  Q_PROPERTY(bool allowPageEditing MEMBER allowPageEditing)
+  Q_PROPERTY(bool vibrateOnCapture MEMBER vibrateOnCapture)
+ public:
+  bool allowCaptureModeSetting = false;
+  qint64 source = 0;  // a Source raw value, stored unchecked
+  QList<QUrl> sourceImages;
+  bool autoCrop = true;
+  bool multiPage = true;
+  bool confirmPages = false;
+  bool allowPageEditing = true;
+  bool vibrateOnCapture = false;
+
+  // The value last stored in this object, whatever the scan screen did to the shared flag since.
+  bool autoCapture() const { return m_autoCapture; }
+  // Also sets the shared auto-capture flag (nothing reaches the core here).
+  void setAutoCapture(bool on);
+  qint64 defaultScanFilter() const { return m_defaultScanFilter; }
+  // Also makes filter the current scan filter of new pages; any number is taken unchecked.
+  void setDefaultScanFilter(qint64 filter);
+
+  PageEditConfiguration* pageEditConfig() const { return m_pageEditConfig; }
+  void setPageEditConfig(PageEditConfiguration* config) { adopt(config, m_pageEditConfig); }
+  ColorConfiguration* colorConfig() const { return m_colorConfig; }
+  void setColorConfig(ColorConfiguration* config) { adopt(config, m_colorConfig); }
+  TextConfiguration* textConfig() const { return m_textConfig; }
+  void setTextConfig(TextConfiguration* config) { adopt(config, m_textConfig); }
+  ButtonConfiguration* buttonConfig() const { return m_buttonConfig; }
+  void setButtonConfig(ButtonConfiguration* config) { adopt(config, m_buttonConfig); }
+
+ protected:
+  explicit BaseScannerConfiguration(QObject* parent);
+
+ private:
+  // Stores object in field, keeping it alive with this configuration unless it has an owner already.
+  // Null is ignored: these sub-configurations are never absent.
+  template <class T>
+  void adopt(T* object, QPointer<T>& field) {
+    if (!object) return;
+    if (!object->parent()) object->setParent(this);
+    field = object;
+  }
+
+  bool m_autoCapture = true;
+  qint64 m_defaultScanFilter = 8;
+  QPointer<PageEditConfiguration> m_pageEditConfig;
+  QPointer<ColorConfiguration> m_colorConfig;
+  QPointer<TextConfiguration> m_textConfig;
+  QPointer<ButtonConfiguration> m_buttonConfig;
+};
+
+class DocumentScannerConfiguration : public BaseScannerConfiguration {
+  Q_OBJECT
+ public:
+  Q_INVOKABLE explicit DocumentScannerConfiguration(QObject* parent = nullptr) : BaseScannerConfiguration(parent) {}
+};
+
+class PhotoPaymentConfiguration : public BaseScannerConfiguration {
+  Q_OBJECT
+  Q_PROPERTY(bool allowGiroCode MEMBER allowGiroCode)
+  Q_PROPERTY(PaymentAnalyzeConfiguration* analyzeConfig READ analyzeConfig)
+  Q_PROPERTY(QUrl externalURL MEMBER externalURL)
+ public:
+  // Pushes the analysis options to the core twice (BIC, then BIC and SEPA creditor).
+  Q_INVOKABLE explicit PhotoPaymentConfiguration(QObject* parent = nullptr);
+
+  bool allowGiroCode = true;
+  // Library-internal: the import menu offers an e-invoice file.
+  bool allowXRechnungImport = false;
+  PaymentAnalyzeConfiguration* analyzeConfig() const { return m_analyzeConfig; }
+  QUrl externalURL;  // empty: absent
+
+ private:
+  PaymentAnalyzeConfiguration* m_analyzeConfig;
+};
