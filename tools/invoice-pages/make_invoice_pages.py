@@ -4,7 +4,8 @@
 The files go to core/analysis/tests/data/invoices/<name>.dat (page text format: 12-byte header,
 word records, NUL-terminated UTF-8 texts); the tests read them and never run Tesseract.
 Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py
-Needs python3-reportlab, poppler-utils (pdftoppm) and tesseract-ocr-deu.
+Needs the Debian packages in tools/invoice-pages/debian-packages.txt (install them with
+tools/setup-debian.sh tools/invoice-pages/debian-packages.txt); the tests do not.
 """
 import csv
 import os
