@@ -6,19 +6,8 @@
 
 #include "core/analysis/FuzzyMatch.h"
 #include "core/foundation/Format.h"
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
-
-namespace {
-
-std::string WithoutBlanks(const char* szText) {
-    std::string s;
-    for (; *szText; ++szText)
-        if (*szText != ' ')
-            s += *szText;
-    return s;
-}
-
-}  // namespace
 
 COCRPage::COCRPage(CEnv* pEnv) : COCRPageLoader(pEnv), m_TextBlock(&m_Logger) {
     SetClassName("COCRPage");
@@ -82,7 +71,7 @@ void COCRPage::ScanNumberBlocks() {
 void COCRPage::BuildBlockAt(int nIndex) {
     COCRWord& anchor = Word(nIndex);
     SetRowIndex(nIndex);
-    std::string sNumber = WithoutBlanks(anchor.sText.c_str());
+    std::string sNumber = sWithoutBlanks(anchor.sText.c_str());
     m_rectRead = anchor.rect;
     const int nLength = std::max<int>(1, static_cast<int>(sNumber.size()));
     const int nCharWidth = (anchor.rect.right - anchor.rect.left) / nLength;
@@ -98,7 +87,7 @@ void COCRPage::BuildBlockAt(int nIndex) {
             COCRWord& w = *m_pAktWord;
             if (!(w.nDigits > 0 || w.sTextUpper.c_str()[0] == '.') || m_rectRead.left - w.rect.right >= m_nJoinGap / 2)
                 break;
-            sNumber = WithoutBlanks(w.sText.c_str()) + sNumber;
+            sNumber = sWithoutBlanks(w.sText.c_str()) + sNumber;
             m_rectRead.left = w.rect.left;
             w.bRemoved = 1;
             nFirst = nLeft;
@@ -108,7 +97,7 @@ void COCRPage::BuildBlockAt(int nIndex) {
             COCRWord& w = *m_pAktWord;
             const int nGap = w.rect.left - m_rectRead.right;
             if (w.nDigits > 0 && nGap < m_nJoinGap) {
-                sNumber += WithoutBlanks(w.sText.c_str());
+                sNumber += sWithoutBlanks(w.sText.c_str());
                 m_rectRead.right = w.rect.right;
                 w.bRemoved = 1;
                 nLast = nRight;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/analysis/FuzzyMatch.h"
+#include "core/foundation/TextUtils.h"
 #include "core/analysis/OCRPage.h"
 
 namespace {
@@ -17,14 +18,6 @@ bool IsBlankText(const char* szText) {
         if (*szText != ' ')
             return false;
     return true;
-}
-
-std::string WithoutBlanks(const char* szText) {
-    std::string s;
-    for (; *szText; ++szText)
-        if (*szText != ' ')
-            s += *szText;
-    return s;
 }
 
 }  // namespace
@@ -205,7 +198,7 @@ bool COCRPage::TopWord(const CRect& rect, int* pIndex) {
     if (nStart < 0)
         return false;
     m_rectRead = Word(nStart).rect;
-    AppendRight(WithoutBlanks(Word(nStart).sTextUpper.c_str()).c_str());
+    AppendRight(sWithoutBlanks(Word(nStart).sTextUpper.c_str()).c_str());
     while (RightWord(false, nullptr) && m_pAktWord->rect.left - m_rectRead.right < m_nJoinGap &&
            m_pAktWord->rect.left <= rect.right) {
         AppendRight(" ");

@@ -30,6 +30,13 @@ int CharLength(uint8_t nLead) {
 
 }  // namespace
 
+std::string sWithoutBlanks(const char* szText) {
+  std::string s;
+  for (const char* p = szText ? szText : ""; *p; ++p)
+    if (*p != ' ') s += *p;
+  return s;
+}
+
 void Trim(char* szText) {
   if (szText == nullptr) return;
   size_t nLen = std::strlen(szText);

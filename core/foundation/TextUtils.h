@@ -11,9 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Removes leading and trailing blanks (0x20 only) in place; null does nothing.
 void Trim(char* szText);
+// The text without any of its blanks (0x20 only); empty for null.
+std::string sWithoutBlanks(const char* szText);
 // Upper-cases in place by the case rule; null does nothing.
 void ToUpper(char* szText);
 // Copies at most nSize - 1 bytes, fills the rest of those bytes with NULs and always terminates;

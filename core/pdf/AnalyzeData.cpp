@@ -8,6 +8,7 @@
 #include "core/foundation/ReturnTextGenerator.h"
 #include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
+#include "core/foundation/TextUtils.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ bool IsDigit(char c)
 
 bool HasIBANForm(const char* pText, std::string& sChecked)
 {
-    sChecked.clear();
-    for (const char* p = pText; *p != '\0'; ++p)
-        if (*p != ' ')
-            sChecked += *p;
+    sChecked = sWithoutBlanks(pText);
     if (sChecked.size() < 15 || sChecked.size() > 34 || !IsUpperAlpha(sChecked[0]) || !IsUpperAlpha(sChecked[1]) ||
         !IsDigit(sChecked[2]) || !IsDigit(sChecked[3]))
         return false;
