@@ -9,4 +9,13 @@ TestAnimationDriver::TestAnimationDriver(ManualClock& clock) : m_clock(clock) {
 
 TestAnimationDriver::~TestAnimationDriver() { uninstall(); }
 
-qint64 TestAnimationDriver::elapsed() const { return m_clock.nowMs(); }
+qint64 TestAnimationDriver::elapsed() const { return m_clock.nowMs() - m_startMs; }
+
+void TestAnimationDriver::tick() {
+  if (isRunning()) advance();
+}
+
+void TestAnimationDriver::start() {
+  m_startMs = m_clock.nowMs();
+  QAnimationDriver::start();
+}

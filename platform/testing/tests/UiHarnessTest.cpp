@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QVariantAnimation>
 
 #include "platform/kit/AlertView.h"
 #include "platform/kit/NavigationContainer.h"
@@ -61,6 +62,27 @@ TEST_F(UiHarnessTest, TopScreenFollowsPushesAndPresentations) {
   EXPECT_EQ(topScreen(), next);
   interactivePop(false);
   EXPECT_EQ(topScreen(), root);
+}
+
+// The animation system stops its driver when the last animation ends; one started after a pause must
+// still run its whole duration on the manual clock, however long the clock ran in between.
+TEST_F(UiHarnessTest, AnimationStartedAfterAPauseRunsItsFullDuration) {
+  for (qint64 pauseMs : {0, 1000, 5000}) {
+    SCOPED_TRACE(pauseMs);
+    advance(pauseMs);
+    QVariantAnimation fade;
+    fade.setStartValue(0.0);
+    fade.setEndValue(1.0);
+    fade.setDuration(200);
+    fade.start();
+    advance(100);
+    EXPECT_DOUBLE_EQ(fade.currentValue().toDouble(), 0.5);
+    advance(99);
+    EXPECT_EQ(fade.state(), QAbstractAnimation::Running);
+    advance(1);
+    EXPECT_EQ(fade.state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(fade.currentValue().toDouble(), 1.0);
+  }
 }
 
 }  // namespace
