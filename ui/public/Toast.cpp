@@ -111,8 +111,7 @@ Toast* Toast::text(const QString& title, const QString& subtitle, const ToastCon
 QWidget* Toast::topViewController() {
   QWidget* window = Presenter::keyWindow();
   if (!window) return nullptr;
-  Screen* top = Presenter::topMostPresented(window);
-  return top ? static_cast<QWidget*>(top) : window;
+  return Presenter::topMostPresented(window);
 }
 
 Toast::Toast(AppleToastView* view, const ToastConfiguration& config)

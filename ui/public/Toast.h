@@ -71,14 +71,15 @@ class Toast : public QObject {
 
   // A text toast, not yet shown.
   static Toast* text(const QString& title, const QString& subtitle, const ToastConfiguration& config);
-  // The top-most screen presented above the key window's root, or null.
+  // The top-most screen presented above the key window's root; null when nothing is presented (the
+  // host's own window never receives a toast).
   static QWidget* topViewController();
 
   Toast(AppleToastView* view, const ToastConfiguration& config);
   ~Toast() override;
 
   // Adds the view (to config.view, else the top-most presented screen), animates it in and, once in,
-  // starts the close timer: with autoHide the toast hides when it fires.
+  // starts the close timer: with autoHide the toast hides when it fires. With neither, nothing is shown.
   void show();
   // Animates the toast out (a centred toast also fades), removes its view, then runs completion.
   void hide(std::function<void()> completion = {});

@@ -118,4 +118,38 @@ TEST_F(ToastTest, SubtitleIsASecondLine) {
   EXPECT_TRUE(find<QLabel>("toastTitle")->font().bold());
 }
 
+using ToastWithNothingPresentedTest = UiHarness;
+
+// Without a view of its own a toast goes to the top-most presented screen; with nothing presented it is
+// not shown at all (never over the host's own window), and a later hide still runs its completion.
+TEST_F(ToastWithNothingPresentedTest, IsNotShownButHidesWithItsCompletion) {
+  EXPECT_EQ(Toast::topViewController(), nullptr);
+  ToastConfiguration config;
+  config.direction = Toast::Direction::center;
+  config.displayTime = 1.5;
+  std::unique_ptr<Toast> toast(Toast::text("Hold still", QString(), config));
+  QPointer<AppleToastView> view = toast->view();
+  toast->show();
+  advance(2000);
+  ASSERT_FALSE(view.isNull());
+  EXPECT_EQ(view->parentWidget(), nullptr);
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(window()->findChildren<AppleToastView*>().isEmpty());
+
+  bool done = false;
+  toast->hide([&] { done = true; });
+  advance(200);
+  EXPECT_TRUE(done);
+
+  auto* screen = new ToastScreen();
+  presentOverWindow(screen);
+  EXPECT_EQ(Toast::topViewController(), screen);
+  std::unique_ptr<Toast> shown(Toast::text("Hold still", QString(), config));
+  shown->show();
+  advance(200);
+  ASSERT_NE(shown->view(), nullptr);
+  EXPECT_EQ(shown->view()->parentWidget(), screen);
+  EXPECT_TRUE(shown->view()->isVisible());
+}
+
 }  // namespace
