@@ -4,6 +4,7 @@
 // flat functions behind it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class CoreApi {
@@ -26,6 +27,10 @@ class CoreApi {
   virtual bool libFreeAllScannedPages() = 0;
   // Sets the options of the document analysis (bits of the analysis configuration) and the user's own IBAN.
   virtual bool libAnalyzeConfig(int flags, const std::string& ownIban) = 0;
+  // The auto-capture byte of the stored device configuration; *autoCapture is set only on success.
+  virtual bool libReadDeviceConfig(uint8_t* autoCapture) = 0;
+  // Replaces the auto-capture byte of the stored device configuration.
+  virtual bool libWriteDeviceConfig(uint8_t autoCapture) = 0;
 
   // The process-wide seam; until the flat interface is linked it is a StubCore.
   static CoreApi& current();

@@ -74,3 +74,11 @@ bool FaultingCore::libFreeAllScannedPages() {
 bool FaultingCore::libAnalyzeConfig(int flags, const std::string& ownIban) {
   return !enter("libAnalyzeConfig") && m_inner.libAnalyzeConfig(flags, ownIban);
 }
+
+bool FaultingCore::libReadDeviceConfig(uint8_t* autoCapture) {
+  return !enter("libReadDeviceConfig") && m_inner.libReadDeviceConfig(autoCapture);
+}
+
+bool FaultingCore::libWriteDeviceConfig(uint8_t autoCapture) {
+  return !enter("libWriteDeviceConfig") && m_inner.libWriteDeviceConfig(autoCapture);
+}

@@ -35,6 +35,8 @@ class FaultingCore : public CoreApi {
   bool libRotate(int direction) override;
   bool libFreeAllScannedPages() override;
   bool libAnalyzeConfig(int flags, const std::string& ownIban) override;
+  bool libReadDeviceConfig(uint8_t* autoCapture) override;
+  bool libWriteDeviceConfig(uint8_t autoCapture) override;
 
  private:
   // Counts the call, holds it when asked; true when this call must fail.

@@ -7,6 +7,8 @@ namespace {
 constexpr int kCoreVersion = 10600;
 // The core's code for a bad parameter (page number out of range).
 constexpr int kErrorBadParameter = 2;
+// The core's code for a file it cannot find.
+constexpr int kErrorFileNotFound = 4;
 
 std::string callText(const char* name, std::initializer_list<int> args) {
   std::string text = std::string(name) + "(";
@@ -152,4 +154,30 @@ bool StubCore::libAnalyzeConfig(int flags, const std::string& ownIban) {
   std::lock_guard lock(m_mutex);
   record(callText("libAnalyzeConfig", {flags}) + (ownIban.empty() ? "" : " " + ownIban));
   return true;
+}
+
+bool StubCore::libReadDeviceConfig(uint8_t* autoCapture) {
+  std::lock_guard lock(m_mutex);
+  record("libReadDeviceConfig()");
+  if (!m_deviceAutoCapture) return fail(kErrorFileNotFound, "ConfigData.DAT not found");
+  if (autoCapture) *autoCapture = *m_deviceAutoCapture;
+  return true;
+}
+
+bool StubCore::libWriteDeviceConfig(uint8_t autoCapture) {
+  std::lock_guard lock(m_mutex);
+  record(callText("libWriteDeviceConfig", {autoCapture}));
+  if (!m_deviceAutoCapture) return fail(kErrorFileNotFound, "ConfigData.DAT not found");
+  m_deviceAutoCapture = autoCapture;
+  return true;
+}
+
+void StubCore::setDeviceConfig(std::optional<uint8_t> autoCapture) {
+  std::lock_guard lock(m_mutex);
+  m_deviceAutoCapture = autoCapture;
+}
+
+std::optional<uint8_t> StubCore::deviceConfig() const {
+  std::lock_guard lock(m_mutex);
+  return m_deviceAutoCapture;
 }

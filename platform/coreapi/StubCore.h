@@ -1,9 +1,10 @@
-// A small in-memory core: a page stack of JPEG byte strings, a current page, a last error and the
-// trace lines, with every call recorded by name and arguments ("libGoToPage(2,0)"). It stands in for the
+// A small in-memory core: a page stack of JPEG byte strings, a current page, a last error, the trace
+// lines and the auto-capture byte of a stored device configuration, with every call recorded by name and arguments ("libGoToPage(2,0)"). It stands in for the
 // flat functions until they are linked. Thread-safe (one mutex).
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ class StubCore : public CoreApi {
   bool libRotate(int direction) override;
   bool libFreeAllScannedPages() override;
   bool libAnalyzeConfig(int flags, const std::string& ownIban) override;
+  bool libReadDeviceConfig(uint8_t* autoCapture) override;
+  bool libWriteDeviceConfig(uint8_t autoCapture) override;
 
   // Test set-up and inspection.
   void addPage(std::string jpeg);
@@ -39,6 +42,9 @@ class StubCore : public CoreApi {
   std::vector<std::string> calls() const;
   std::vector<TraceLine> traceLines() const;
   void setLastError(int code, std::string text);
+  // The stored auto-capture byte; absent: no device configuration (reads and writes fail).
+  void setDeviceConfig(std::optional<uint8_t> autoCapture);
+  std::optional<uint8_t> deviceConfig() const;
 
  private:
   void record(std::string call);
@@ -52,4 +58,5 @@ class StubCore : public CoreApi {
   std::string m_errorText;
   std::vector<std::string> m_calls;
   std::vector<TraceLine> m_trace;
+  std::optional<uint8_t> m_deviceAutoCapture = 1;
 };
