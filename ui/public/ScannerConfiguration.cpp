@@ -9,7 +9,8 @@ BaseScannerConfiguration::BaseScannerConfiguration(QObject* parent)
       m_pageEditConfig(new PageEditConfiguration(this)),
       m_colorConfig(new ColorConfiguration(this)),
       m_textConfig(new TextConfiguration(this)),
-      m_buttonConfig(new ButtonConfiguration(this)) {
+      m_buttonConfig(new ButtonConfiguration(this)),
+      m_onboarding(new Onboarding(this)) {
   // Every configuration built makes its defaults the module-wide ones, not only the one of a flow.
   setAutoCapture(true);
   setDefaultScanFilter(8);
@@ -25,8 +26,14 @@ void BaseScannerConfiguration::setDefaultScanFilter(qint64 filter) {
   CurrentValues::currentScanFilter.store(filter);
 }
 
+void BaseScannerConfiguration::setOnboarding(Onboarding* onboarding) { adoptOptional(this, onboarding, m_onboarding); }
+
+void BaseScannerConfiguration::setScanTips(ScanTips* scanTips) { adoptOptional(this, scanTips, m_scanTips); }
+
 PhotoPaymentConfiguration::PhotoPaymentConfiguration(QObject* parent)
-    : BaseScannerConfiguration(parent), m_analyzeConfig(new PaymentAnalyzeConfiguration(this)) {
+    : BaseScannerConfiguration(parent),
+      m_analyzeConfig(new PaymentAnalyzeConfiguration(this)),
+      m_emptyResultScreen(new EmptyResultScreen(this)) {
   textConfig()->textTitleScanPage = Bundle::localizedString("ScanInvoice");
   textConfig()->textTitleEditPage = Bundle::localizedString("PageOverview");
   buttonConfig()->buttonEditDelete()->icon = "deleteOutlined";
@@ -39,6 +46,14 @@ PhotoPaymentConfiguration::PhotoPaymentConfiguration(QObject* parent)
   autoCrop = false;
   vibrateOnCapture = true;
   source = 4;
+  auto* tips = new ScanTips(this);
+  tips->setItems(ScanTips::defaultItemsPhotoPayment());
+  setScanTips(tips);
+  if (Onboarding* intro = onboarding()) intro->setItems(Onboarding::defaultItemsPhotoPayment());
   m_analyzeConfig->setReadBIC(true);
   m_analyzeConfig->setReadSEPACreditor(true);
+}
+
+void PhotoPaymentConfiguration::setEmptyResultScreen(EmptyResultScreen* screen) {
+  adoptOptional(this, screen, m_emptyResultScreen);
 }

@@ -1,7 +1,6 @@
 // The configuration a host hands to a scan or photo-payment flow. Building any configuration, and every
 // later write of autoCapture or defaultScanFilter, also writes the module-wide auto-capture flag and
-// current scan filter. Sub-configurations are shared by reference; one set here without an owner is
-// kept alive by this configuration. Main thread only.
+// current scan filter. Sub-configurations are shared by reference (ui/public/Adopt.h). Main thread only.
 #pragma once
 
 #include <QList>
@@ -9,9 +8,13 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "ui/public/Adopt.h"
 #include "ui/public/AnalyzeConfiguration.h"
 #include "ui/public/ButtonConfiguration.h"
 #include "ui/public/ColorConfiguration.h"
+#include "ui/public/EmptyResultScreen.h"
+#include "ui/public/Onboarding.h"
+#include "ui/public/ScanTips.h"
 #include "ui/public/TextConfiguration.h"
 
 class BaseScannerConfiguration : public QObject {
@@ -30,6 +33,8 @@ class BaseScannerConfiguration : public QObject {
   Q_PROPERTY(bool confirmPages MEMBER confirmPages)
   Q_PROPERTY(bool allowPageEditing MEMBER allowPageEditing)
   Q_PROPERTY(bool vibrateOnCapture MEMBER vibrateOnCapture)
+  Q_PROPERTY(Onboarding* onboarding READ onboarding WRITE setOnboarding)
+  Q_PROPERTY(ScanTips* scanTips READ scanTips WRITE setScanTips)
  public:
   bool allowCaptureModeSetting = false;
   qint64 source = 0;  // a Source raw value, stored unchecked
@@ -56,18 +61,21 @@ class BaseScannerConfiguration : public QObject {
   void setTextConfig(TextConfiguration* config) { adopt(config, m_textConfig); }
   ButtonConfiguration* buttonConfig() const { return m_buttonConfig; }
   void setButtonConfig(ButtonConfiguration* config) { adopt(config, m_buttonConfig); }
+  // Null: no introduction and no edge-detection hint.
+  Onboarding* onboarding() const { return m_onboarding; }
+  void setOnboarding(Onboarding* onboarding);
+  // Null (the default): the scan screen offers no scan tips.
+  ScanTips* scanTips() const { return m_scanTips; }
+  void setScanTips(ScanTips* scanTips);
 
  protected:
   explicit BaseScannerConfiguration(QObject* parent);
 
  private:
-  // Stores object in field, keeping it alive with this configuration unless it has an owner already.
-  // Null is ignored: these sub-configurations are never absent.
+  // For the sub-configurations that are never absent: null is ignored.
   template <class T>
   void adopt(T* object, QPointer<T>& field) {
-    if (!object) return;
-    if (!object->parent()) object->setParent(this);
-    field = object;
+    adoptRequired(this, object, field);
   }
 
   bool m_autoCapture = true;
@@ -76,6 +84,8 @@ class BaseScannerConfiguration : public QObject {
   QPointer<ColorConfiguration> m_colorConfig;
   QPointer<TextConfiguration> m_textConfig;
   QPointer<ButtonConfiguration> m_buttonConfig;
+  QPointer<Onboarding> m_onboarding;
+  QPointer<ScanTips> m_scanTips;
 };
 
 class DocumentScannerConfiguration : public BaseScannerConfiguration {
@@ -88,17 +98,23 @@ class PhotoPaymentConfiguration : public BaseScannerConfiguration {
   Q_OBJECT
   Q_PROPERTY(bool allowGiroCode MEMBER allowGiroCode)
   Q_PROPERTY(PaymentAnalyzeConfiguration* analyzeConfig READ analyzeConfig)
+  Q_PROPERTY(EmptyResultScreen* emptyResultScreen READ emptyResultScreen WRITE setEmptyResultScreen)
   Q_PROPERTY(QUrl externalURL MEMBER externalURL)
  public:
-  // Pushes the analysis options to the core twice (BIC, then BIC and SEPA creditor).
+  // Photo-payment scan tips and introduction pages; pushes the analysis options to the core twice (BIC,
+  // then BIC and SEPA creditor).
   Q_INVOKABLE explicit PhotoPaymentConfiguration(QObject* parent = nullptr);
 
   bool allowGiroCode = true;
   // Library-internal: the import menu offers an e-invoice file.
   bool allowXRechnungImport = false;
   PaymentAnalyzeConfiguration* analyzeConfig() const { return m_analyzeConfig; }
+  // Null: an unusable payment result goes to the host instead of the no-result screen.
+  EmptyResultScreen* emptyResultScreen() const { return m_emptyResultScreen; }
+  void setEmptyResultScreen(EmptyResultScreen* screen);
   QUrl externalURL;  // empty: absent
 
  private:
   PaymentAnalyzeConfiguration* m_analyzeConfig;
+  QPointer<EmptyResultScreen> m_emptyResultScreen;
 };

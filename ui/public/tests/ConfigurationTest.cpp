@@ -12,6 +12,7 @@
 #include "ui/public/CurrentValues.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/ScannerConfiguration.h"
+#include "platform/kit/UserDefaults.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ TEST_F(ConfigurationTest, DocumentScannerDefaults) {
   EXPECT_TRUE(analyzeCalls().empty());
   EXPECT_TRUE(config.textConfig()->textTitleScanPage.isNull());
   EXPECT_TRUE(config.buttonConfig()->buttonEditDelete()->icon.isNull());
+  EXPECT_EQ(config.scanTips(), nullptr);
+  ASSERT_NE(config.onboarding(), nullptr);
+  EXPECT_TRUE(config.onboarding()->items().isEmpty()) << "a document scan shows no introduction by default";
 }
 
 TEST_F(ConfigurationTest, PhotoPaymentDefaultsAndItsTwoPushes) {
@@ -89,6 +93,13 @@ TEST_F(ConfigurationTest, PhotoPaymentDefaultsAndItsTwoPushes) {
   EXPECT_TRUE(config.analyzeConfig()->readSEPACreditor());
   EXPECT_FALSE(config.analyzeConfig()->readPaymentState());
   EXPECT_EQ(analyzeCalls(), (std::vector<std::string>{"libAnalyzeConfig(1)", "libAnalyzeConfig(9)"}));
+
+  ASSERT_NE(config.scanTips(), nullptr);
+  EXPECT_EQ(config.scanTips()->items(), ScanTips::defaultItemsPhotoPayment());
+  ASSERT_NE(config.onboarding(), nullptr);
+  EXPECT_EQ(config.onboarding()->items(), Onboarding::defaultItemsPhotoPayment());
+  ASSERT_NE(config.emptyResultScreen(), nullptr);
+  EXPECT_EQ(config.emptyResultScreen()->items(), EmptyResultScreen::defaultItems());
 }
 
 TEST_F(ConfigurationTest, PaymentAnalyzeConfigurationPushesOnEveryWriteWithoutCurrency) {
@@ -267,7 +278,8 @@ TEST_F(ConfigurationTest, HostNamesResolveAndPropertyWritesHaveTheSetterEffects)
   const std::vector<const char*> properties = {
       "allowCaptureModeSetting", "autoCapture", "defaultScanFilter", "pageEditConfig", "colorConfig", "source",
       "sourceImages", "autoCrop", "multiPage", "textConfig", "buttonConfig", "confirmPages", "allowPageEditing",
-      "vibrateOnCapture", "allowGiroCode", "analyzeConfig", "externalURL"};
+      "vibrateOnCapture", "onboarding", "scanTips", "allowGiroCode", "analyzeConfig", "emptyResultScreen",
+      "externalURL"};
   for (const char* name : properties) EXPECT_GE(config.metaObject()->indexOfProperty(name), 0) << name;
 
   ColorConfiguration colours;
@@ -373,6 +385,156 @@ TEST_F(ConfigurationTest, ConfiguredFontFollowsTheNamedFontOnlyWhenInstalled) {
   EXPECT_EQ(core().traceLines(), (std::vector<StubCore::TraceLine>{{3, "Invalid font name provided"},
                                                                    {3, "Invalid font name provided"}}));
   text->font = QString();
+}
+
+// The library's guidance lists: texts are their keys in an empty bundle.
+TEST_F(ConfigurationTest, DefaultGuidanceListsInOrder) {
+  struct Entry {
+    QString title, message, image;
+    bool operator==(const Entry&) const = default;
+  };
+  const auto entries = [](const VelunoraListItems& items) {
+    std::vector<Entry> out;
+    for (const VelunoraListItem* item : items) out.push_back({item->title, item->message, item->image});
+    return out;
+  };
+  const Entry safe{"Scantip0Title", "Scantip0Message", "photoPaymentSafeHint"};
+  const Entry light{"Scantip1Title", "Scantip1Message", "photoPaymentLightHint"};
+  const Entry flat{"Scantip2Title", "Scantip2Message", "photoPaymentFlatHint"};
+  const Entry detection{"Scantip3Title", "Scantip3Message", "photoPaymentDocDetectionHint"};
+  const Entry multi{"Scantip4Title", "Scantip4Message", "photoPaymentMultidocHint"};
+  const Entry check{"Scantip5Title", "Scantip5Message", "photoPaymentCheckHint"};
+  const Entry giroCode{"ScantipGiroCodeTitle", "ScantipGiroCodeMessage", "photoPaymentGiroCodeHint"};
+  struct Case {
+    const char* name;
+    const VelunoraListItems& items;
+    std::vector<Entry> expected;
+  };
+  const std::vector<Case> cases = {
+      {"Onboarding.defaultItems", Onboarding::defaultItems(), {safe, light, flat, detection, multi, check}},
+      {"Onboarding.defaultItemsPhotoPayment", Onboarding::defaultItemsPhotoPayment(),
+       {safe, light, flat, detection, multi, giroCode, check}},
+      {"ScanTips.defaultItems", ScanTips::defaultItems(), {light, flat, detection, multi}},
+      {"ScanTips.defaultItemsPhotoPayment", ScanTips::defaultItemsPhotoPayment(),
+       {light, flat, detection, multi, giroCode}},
+      {"EmptyResultScreen.defaultItems", EmptyResultScreen::defaultItems(), {light, flat, detection, multi, giroCode}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(entries(c.items), c.expected);
+  }
+  EXPECT_EQ(&ScanTips::defaultItems(), &ScanTips::defaultItems());  // built once
+}
+
+TEST_F(ConfigurationTest, GuidanceContentDefaultsInAnEmptyBundle) {
+  Onboarding onboarding;
+  EXPECT_TRUE(onboarding.items().isEmpty());
+  EXPECT_EQ(onboarding.buttonBack(), nullptr);
+  struct Case {
+    VelunoraButton* button;
+    const char* title;  // null: absent
+    const char* icon;
+  };
+  ScanTips tips;
+  EmptyResultScreen empty;
+  for (const Case& c : {Case{onboarding.buttonNext(), "Next", nullptr}, Case{onboarding.buttonFinish(), "LetsGo", nullptr},
+                        Case{onboarding.buttonSkip(), "Skip", nullptr}, Case{tips.toolbarItem(), nullptr, "help"},
+                        Case{empty.repeatButton(), "RepeatScan", nullptr}}) {
+    ASSERT_NE(c.button, nullptr);
+    SCOPED_TRACE(c.title ? c.title : c.icon);
+    if (c.title) EXPECT_EQ(c.button->title, c.title);
+    else EXPECT_TRUE(c.button->title.isNull());
+    if (c.icon) EXPECT_EQ(c.button->icon, c.icon);
+    else EXPECT_TRUE(c.button->icon.isNull());
+  }
+  const ScanHintPopup* popup = onboarding.scanHintPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->title.isNull());
+  EXPECT_EQ(popup->message, "DocumentDetectionHintMessage");
+  EXPECT_EQ(popup->closeButton, "AllRight");
+  EXPECT_EQ(popup->imageSource, "HintEdgeDetection");
+  EXPECT_EQ(tips.items(), ScanTips::defaultItems());
+  EXPECT_EQ(empty.items(), EmptyResultScreen::defaultItems());
+  EXPECT_EQ(empty.title, "RecognizedInfo");
+}
+
+// A host may empty, restore or replace a list; its own items live with the holder, the shared
+// defaults outlive every holder, and an item deleted elsewhere drops out.
+TEST_F(ConfigurationTest, ListItemsAreSharedAdoptedOrDropped) {
+  const VelunoraListItems defaults = EmptyResultScreen::defaultItems();
+  QPointer<VelunoraListItem> mine;
+  {
+    EmptyResultScreen screen;
+    ASSERT_TRUE(screen.setProperty("items", QVariant::fromValue(VelunoraListItems())));
+    EXPECT_TRUE(screen.items().isEmpty());
+    ASSERT_TRUE(screen.setProperty("items", QVariant()));  // absent reads as no items
+    EXPECT_TRUE(screen.items().isEmpty());
+    screen.setItems(EmptyResultScreen::defaultItems());
+    EXPECT_EQ(screen.items().size(), 5);
+
+    auto* theirs = new VelunoraListItem("photoPaymentLightHint", "Theirs", "Owned elsewhere");
+    mine = new VelunoraListItem("photoPaymentFlatHint", "Mine", "Kept by the screen");
+    screen.setItems({theirs, mine, nullptr});
+    EXPECT_EQ(mine->parent(), &screen);
+    delete theirs;
+    EXPECT_EQ(screen.items(), (VelunoraListItems{mine.data()}));
+  }
+  EXPECT_TRUE(mine.isNull()) << "released with its holder";
+  const QPointer<VelunoraListItem> shared = defaults.front();
+  {
+    ScanTips tips;
+    tips.setItems(defaults);  // shared items are never taken over by a holder
+  }
+  ASSERT_FALSE(shared.isNull());
+  EXPECT_EQ(EmptyResultScreen().items(), defaults);
+}
+
+// Content that may be absent is cleared by null; buttons that are never absent ignore it.
+TEST_F(ConfigurationTest, AbsentContentIsClearedAndRequiredButtonsStay) {
+  PhotoPaymentConfiguration config;
+  Onboarding* onboarding = config.onboarding();
+  struct Case {
+    QObject* holder;
+    const char* property;
+    bool mayBeAbsent;
+  };
+  const std::vector<Case> cases = {
+      {&config, "onboarding", true},         {&config, "scanTips", true},
+      {&config, "emptyResultScreen", true},  {onboarding, "scanHintPopup", true},
+      {onboarding, "buttonBack", true},      {onboarding, "buttonNext", false},
+      {onboarding, "buttonFinish", false},   {onboarding, "buttonSkip", false},
+      {config.scanTips(), "toolbarItem", false}, {config.emptyResultScreen(), "repeatButton", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.property);
+    const QMetaProperty property = c.holder->metaObject()->property(c.holder->metaObject()->indexOfProperty(c.property));
+    ASSERT_TRUE(property.isValid());
+    QObject* before = property.read(c.holder).value<QObject*>();
+    ASSERT_TRUE(property.write(c.holder, QVariant(property.metaType())));  // a null pointer of its type
+    QObject* after = property.read(c.holder).value<QObject*>();
+    EXPECT_EQ(after, c.mayBeAbsent ? nullptr : before);
+  }
+  auto* back = new VelunoraButton("Back", QString());
+  onboarding->setButtonBack(back);
+  EXPECT_EQ(onboarding->buttonBack(), back);
+  EXPECT_EQ(back->parent(), onboarding);
+}
+
+TEST_F(ConfigurationTest, ResetClearsEachShownMarkIndependently) {
+  struct Case {
+    bool onboarding, hint;
+    bool onboardingShownAfter, hintShownAfter;
+  };
+  Onboarding onboarding;
+  for (const Case& c : {Case{false, false, true, true}, Case{true, false, false, true}, Case{false, true, true, false},
+                        Case{true, true, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.onboarding << c.hint);
+    UserDefaults::setBool("OnboardingShown", true);
+    UserDefaults::setBool("EdgeDetectionDialogShown", true);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&onboarding, "reset", Q_ARG(bool, c.onboarding), Q_ARG(bool, c.hint)));
+    EXPECT_EQ(UserDefaults::boolForKey("OnboardingShown"), c.onboardingShownAfter);
+    EXPECT_EQ(UserDefaults::boolForKey("EdgeDetectionDialogShown"), c.hintShownAfter);
+  }
 }
 
 }  // namespace

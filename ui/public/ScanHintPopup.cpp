@@ -1,0 +1,9 @@
+#include "ui/public/ScanHintPopup.h"
+
+#include "ui/public/Bundle.h"
+
+ScanHintPopup::ScanHintPopup(QObject* parent)
+    : QObject(parent),
+      message(Bundle::localizedString("DocumentDetectionHintMessage")),
+      closeButton(Bundle::localizedString("AllRight")),
+      imageSource("HintEdgeDetection") {}
