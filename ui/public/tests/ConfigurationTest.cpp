@@ -295,6 +295,26 @@ TEST_F(ConfigurationTest, HostNamesResolveAndPropertyWritesHaveTheSetterEffects)
     EXPECT_LT(colours.metaObject()->indexOfMethod(signature), 0) << signature.constData();
   }
 
+  struct Names {
+    const QMetaObject& meta;
+    std::vector<const char*> properties;
+  };
+  for (const Names& names : {Names{Onboarding::staticMetaObject,
+                                   {"items", "buttonNext", "buttonFinish", "buttonSkip", "buttonBack", "scanHintPopup"}},
+                             Names{ScanHintPopup::staticMetaObject, {"title", "message", "closeButton", "imageSource"}},
+                             Names{ScanTips::staticMetaObject, {"items", "toolbarItem"}},
+                             Names{EmptyResultScreen::staticMetaObject, {"items", "title", "repeatButton"}},
+                             Names{VelunoraListItem::staticMetaObject, {"title", "message", "image"}}}) {
+    for (const char* name : names.properties)
+      EXPECT_GE(names.meta.indexOfProperty(name), 0) << names.meta.className() << "." << name;
+  }
+  EXPECT_GE(Onboarding::staticMetaObject.indexOfMethod("reset(bool,bool)"), 0);
+  std::unique_ptr<QObject> item(VelunoraListItem::staticMetaObject.newInstance(
+      Q_ARG(QString, "photoPaymentLightHint"), Q_ARG(QString, "Light"), Q_ARG(QString, "Use good light")));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->property("image").toString(), "photoPaymentLightHint");
+  EXPECT_EQ(item->property("message").toString(), "Use good light");
+
   ASSERT_TRUE(config.setProperty("defaultScanFilter", 42));  // unchecked, published unchanged
   EXPECT_EQ(CurrentValues::currentScanFilter.load(), 42);
   ASSERT_TRUE(config.setProperty("autoCapture", false));
