@@ -53,14 +53,15 @@ class BaseScannerConfiguration : public QObject {
   // Also makes filter the current scan filter of new pages; any number is taken unchecked.
   void setDefaultScanFilter(qint64 filter);
 
+  // The four sub-configurations are never absent: null is ignored.
   PageEditConfiguration* pageEditConfig() const { return m_pageEditConfig; }
-  void setPageEditConfig(PageEditConfiguration* config) { adopt(config, m_pageEditConfig); }
+  void setPageEditConfig(PageEditConfiguration* config) { adoptRequired(this, config, m_pageEditConfig); }
   ColorConfiguration* colorConfig() const { return m_colorConfig; }
-  void setColorConfig(ColorConfiguration* config) { adopt(config, m_colorConfig); }
+  void setColorConfig(ColorConfiguration* config) { adoptRequired(this, config, m_colorConfig); }
   TextConfiguration* textConfig() const { return m_textConfig; }
-  void setTextConfig(TextConfiguration* config) { adopt(config, m_textConfig); }
+  void setTextConfig(TextConfiguration* config) { adoptRequired(this, config, m_textConfig); }
   ButtonConfiguration* buttonConfig() const { return m_buttonConfig; }
-  void setButtonConfig(ButtonConfiguration* config) { adopt(config, m_buttonConfig); }
+  void setButtonConfig(ButtonConfiguration* config) { adoptRequired(this, config, m_buttonConfig); }
   // Null: no introduction and no edge-detection hint.
   Onboarding* onboarding() const { return m_onboarding; }
   void setOnboarding(Onboarding* onboarding);
@@ -72,12 +73,6 @@ class BaseScannerConfiguration : public QObject {
   explicit BaseScannerConfiguration(QObject* parent);
 
  private:
-  // For the sub-configurations that are never absent: null is ignored.
-  template <class T>
-  void adopt(T* object, QPointer<T>& field) {
-    adoptRequired(this, object, field);
-  }
-
   bool m_autoCapture = true;
   qint64 m_defaultScanFilter = 8;
   QPointer<PageEditConfiguration> m_pageEditConfig;
