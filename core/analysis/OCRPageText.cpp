@@ -1,12 +1,12 @@
 // The page as plain text: words grouped into text blocks, blocks chained down their column.
+#include "core/analysis/OCRPage.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "core/analysis/OCRPage.h"
-#include "core/foundation/Tracer.h"
 #include "core/store/OCRTextePageBuilder.h"
 
 namespace {

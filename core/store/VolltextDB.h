@@ -8,7 +8,8 @@
 // and the host's recognition callback runs synchronously inside it, so its AddWord calls arrive
 // while the re-read holds the lock. OpenPage takes the object's lock and WriteOCRFile releases it
 // (both on the feeding thread); ReReadOCR takes and releases it. AddWord takes no lock: it relies
-// on the one held by OpenPage or ReReadOCR.
+// on the one held by OpenPage or ReReadOCR. The page and document texts (GetText, GetTextDocument)
+// take no lock: each call reads with a page builder of its own.
 #pragma once
 
 #include <atomic>
@@ -147,17 +148,16 @@ private:
     bool PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath);
     bool IndexReady(const char* szCaller);
     bool AddRecordWords(uint32_t nKey, const COCRTextePageBuilder& page, bool bTokenize);
+    char* RenderPage(const COCRTextePageBuilder& page);
+    char* GetTextAllPages();
+    char* GetTextDocumentPages(CSerializer* pSerializer, int nMaxSize, int nMaxPages, int* pnPagesRead,
+                               bool* pbAllRead);
 
     CEnv* m_pEnv;
     std::string m_sDataPath;
     std::string m_sDeviceName;
     std::string m_sUserName;
     std::string m_sIndexPath;
-    char* RenderPage(const COCRTextePageBuilder& page);
-    char* GetTextAllPages();
-    char* GetTextDocumentPages(CSerializer* pSerializer, int nMaxSize, int nMaxPages, int* pnPagesRead,
-                               bool* pbAllRead);
-
     SPageImageHooks m_hooks;
     PageTextRenderer m_fnRenderPage;
     COCRTextePageBuilder m_PageBuilder;
