@@ -1,10 +1,15 @@
-// Table analysis of a page of about 3,000 words: an item table of six columns, and running text.
+// Table analysis and the reading-order text of a page of about 3,000 words: an item table of six
+// columns, and running text.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/analysis/OCRPage.h"
 #include "core/analysis/TableAnalyzer.h"
+#include "core/store/OCRTextePageBuilder.h"
 
 namespace {
 
@@ -61,10 +66,38 @@ void Analyze(benchmark::State& state, std::vector<COCRWord> aWords) {
     state.counters["item_lines"] = static_cast<double>(nItemLines);
 }
 
+// The words as the page text they came from; BuildText loads them again on every run.
+void BuildText(benchmark::State& state, const std::vector<COCRWord>& aWords) {
+    COCRTextePageBuilder builder;
+    builder.Open();
+    for (const COCRWord& w : aWords) {
+        const char* szText = w.sText.c_str();
+        if (!builder.AddText(szText, static_cast<int>(std::strlen(szText)), static_cast<uint16_t>(w.rect.left),
+                             static_cast<uint16_t>(w.rect.top), static_cast<uint16_t>(w.rect.right),
+                             static_cast<uint16_t>(w.rect.bottom))) {
+            state.SkipWithError("page text full");
+            return;
+        }
+    }
+    size_t nBytes = 0;
+    for (auto _ : state) {
+        COCRPage page;
+        char* sText = page.BuildText(builder, 2480, 3508);
+        nBytes = std::strlen(sText);
+        std::free(sText);
+    }
+    state.counters["words"] = static_cast<double>(aWords.size());
+    state.counters["text_bytes"] = static_cast<double>(nBytes);
+}
+
 void BM_TableAnalysisItemTable(benchmark::State& state) { Analyze(state, ItemTablePage()); }
 void BM_TableAnalysisRunningText(benchmark::State& state) { Analyze(state, RunningTextPage()); }
+void BM_BuildTextItemTable(benchmark::State& state) { BuildText(state, ItemTablePage()); }
+void BM_BuildTextRunningText(benchmark::State& state) { BuildText(state, RunningTextPage()); }
 
 BENCHMARK(BM_TableAnalysisItemTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableAnalysisRunningText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTextItemTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildTextRunningText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -21,6 +21,8 @@ void COCRPage::FreeOCRData() {
     m_aNumBlocks.clear();
     m_aIBAN.clear();
     m_aBetraege.clear();
+    m_aTextBlocks.clear();
+    m_aBlockWords.clear();
     m_pAktWord = nullptr;
     m_nRowFirst = 0;
     m_nRowLast = -1;

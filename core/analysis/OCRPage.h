@@ -91,6 +91,36 @@ public:
         m_pDoc = pDoc;
         m_nAnalysePage = nPage;
     }
+    // ---- The page as plain text ----
+    // Loads the page's words from the builder (page size nWidth x nHeight, 0 when unknown), groups
+    // them into text blocks and writes the blocks in reading order: chains of blocks that stand
+    // below one another, the topmost and leftmost chain first; each block's text and a line feed,
+    // one more line feed after each chain, a terminating NUL. The text is malloc'ed and the caller
+    // frees it. A page that fails to load or holds no text gives "" (one NUL byte). The text never
+    // passes the builder's text size + 4 per word + 3 bytes: a block that would not fit ends it
+    // (code 3). Out of memory gives "" with code 10, and null only when not even that byte can be
+    // had. The blocks are freed on the way.
+    char* BuildText(const COCRTextePageBuilder& page, int nWidth, int nHeight);
+    // Fills the text-block list from the words: each block starts with the leftmost unplaced word
+    // on the first unplaced word's line and takes the leftmost word on its base line while
+    // CTextBlock::Append accepts it.
+    void BuildBlockList();
+    // Index in m_aBlockWords of the leftmost of the first word and the words after it that stand
+    // on base line nBaseLine (-1: the first word's base line); the first on ties; 0 for fewer
+    // than two words.
+    int LeftWordBuildBlockList(int nBaseLine) const;
+    // Index of the block a chain starts with: the leftmost (the last on ties) of the blocks within
+    // max(2, 3/4 height) below the topmost one; -1 for an empty list.
+    int FirstTextBlock() const;
+    // Index of the nearest block below the given one that overlaps it horizontally (no gap
+    // limit); -1 when there is none.
+    int TextBlockBelow(const CTextBlock& block) const;
+    // Makes the next text allocation of BuildText fail.
+    void TEST_FailTextAllocation() { m_bTestFailTextAllocation = true; }
+
+    std::vector<std::unique_ptr<CTextBlock>> m_aTextBlocks;  // filled by BuildBlockList
+    std::vector<COCRWord*> m_aBlockWords;                     // words not yet placed in a block
+
     // The whole page: false on a load failure (error set) or a stop request.
     bool AnalyzePage(int nAccessKey, int nPage, CPageCollector* pDoc);
     // The steps after loading, on the words the page holds; for pages built in memory.
@@ -178,4 +208,5 @@ private:
     int32_t m_nAccessKey = 0;
     int32_t m_nAnalysePage = 0;
     CTextBlock m_TextBlock;
+    bool m_bTestFailTextAllocation = false;
 };

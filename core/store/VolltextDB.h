@@ -8,7 +8,8 @@
 // and the host's recognition callback runs synchronously inside it, so its AddWord calls arrive
 // while the re-read holds the lock. OpenPage takes the object's lock and WriteOCRFile releases it
 // (both on the feeding thread); ReReadOCR takes and releases it. AddWord takes no lock: it relies
-// on the one held by OpenPage or ReReadOCR.
+// on the one held by OpenPage or ReReadOCR. The page and document texts (GetText, GetTextDocument)
+// take no lock: each call reads with a page builder of its own.
 #pragma once
 
 #include <atomic>
@@ -45,8 +46,17 @@ struct SPageImageHooks {
     // Pages of the stored document open for editing, and the page-text record of one of them
     // (1-based). Unset: no pages.
     std::function<uint32_t()> fnAktDocumentPages;
+    // nPage 0 is the current page; the page fetched becomes the current one.
     std::function<bool(uint32_t nPage, std::vector<uint8_t>& record)> fnAktPageText;
+    // Pages of the current page set (scan stack or open document) and the current page of the
+    // open document. Unset: 0.
+    std::function<uint32_t()> fnPages;
+    std::function<uint32_t()> fnAktPage;
 };
+
+// Renders a page's words as reading-order text: malloc'ed, the caller frees it; null on failure,
+// with the reason copied into errors. The document analysis registers it at start-up.
+using PageTextRenderer = std::function<char*(const COCRTextePageBuilder& page, CErrorHandler& errors)>;
 
 class CVolltextDB : public CErrorHandler {
 public:
@@ -74,6 +84,32 @@ public:
     // Writes a stored document's page-text record back as the page's text file in
     // "/aktDokuPages" (page size 0). False for size 0 or an unreadable record.
     bool RestoreOCRFile(uint32_t nPage, const uint8_t* pRecord, uint32_t nSize);
+
+    void SetPageTextRenderer(PageTextRenderer fnRender);
+
+    // --- Page texts in reading order ---
+    // Every call reads and renders with a page builder of its own and takes no lock, so a page
+    // fed on another thread neither disturbs it nor is disturbed. Texts are malloc'ed; the
+    // caller frees them.
+    //
+    // The text of page nPage of the current page set (its Text_<n>.dat), or for nPage -1 the
+    // texts of all pages, "\r\n\r\n" before each page after the first that has text (a page
+    // without a file or text adds nothing). Null when the page, or every page, has no text; for
+    // -1 without pages, code 4.
+    char* GetText(int nPage);
+    // The text of the stored document open for editing: for nPage other than -1 its current
+    // page; for -1 its pages from 1 on, "\n\n" before each page after the first whose record is
+    // not empty. Stops after a page once the text holds nMaxSize bytes or more (0: no limit; text
+    // written to pSerializer does not count) or the page number reaches nMaxPages (0: no limit);
+    // pnPagesRead gets the last page fetched and pbAllRead whether it was the last one (both may
+    // be null). A record of 1 to 7 bytes, or of 8 whose word count is not 0, fails with code 7; a
+    // record that cannot be rendered sets code 7 and adds no text. The current page is restored.
+    // With pSerializer the text goes there and "" is returned; otherwise the text, null when
+    // nothing was added. Null on any failure.
+    char* GetTextDocument(int nPage, CSerializer* pSerializer, int nMaxSize, int nMaxPages, int* pnPagesRead,
+                          bool* pbAllRead);
+    // Renders a page-text record held in memory; null when it cannot be read or rendered.
+    char* GetTextDocumentPage(const uint8_t* pRecord, uint32_t nSize);
 
     // --- The word index ---
     // Starts an empty index and saves it.
@@ -112,6 +148,10 @@ private:
     bool PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath);
     bool IndexReady(const char* szCaller);
     bool AddRecordWords(uint32_t nKey, const COCRTextePageBuilder& page, bool bTokenize);
+    char* RenderPage(const COCRTextePageBuilder& page);
+    char* GetTextAllPages();
+    char* GetTextDocumentPages(CSerializer* pSerializer, int nMaxSize, int nMaxPages, int* pnPagesRead,
+                               bool* pbAllRead);
 
     CEnv* m_pEnv;
     std::string m_sDataPath;
@@ -119,6 +159,7 @@ private:
     std::string m_sUserName;
     std::string m_sIndexPath;
     SPageImageHooks m_hooks;
+    PageTextRenderer m_fnRenderPage;
     COCRTextePageBuilder m_PageBuilder;
     CRect m_ReReadRect;
     bool m_bReReadOCR = false;

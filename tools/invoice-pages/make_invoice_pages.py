@@ -3,7 +3,7 @@
 
 The files go to core/analysis/tests/data/invoices/<name>.dat (page text format: 12-byte header,
 word records, NUL-terminated UTF-8 texts); the tests read them and never run Tesseract.
-Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py
+Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py [name ...]
 Needs the Debian packages in tools/invoice-pages/debian-packages.txt (install them with
 tools/setup-debian.sh tools/invoice-pages/debian-packages.txt); the tests do not.
 """
@@ -114,8 +114,21 @@ def seven_percent(c):
     ibans(c, ["IBAN: DE02 1203 0000 0000 2020 51"])
 
 
+def two_columns(c):
+    c.setFont("Helvetica-Bold", 16)
+    c.drawString(20 * mm, 265 * mm, "Jahresbericht 2024")
+    c.setFont("Helvetica", 11)
+    left = ["Umsatz stieg deutlich", "im zweiten Quartal", "dank neuer Kunden", "aus dem Handel",
+            "und der Industrie", "im ganzen Land"]
+    right = ["Kosten sanken leicht", "durch bessere Planung", "der Lieferketten", "und weniger Ausschuss",
+             "in allen Werken", "seit dem Sommer"]
+    for i, (l, r) in enumerate(zip(left, right)):
+        c.drawString(20 * mm, (250 - 6 * i) * mm, "Links-%d %s" % (i + 1, l))
+        c.drawString(110 * mm, (250 - 6 * i) * mm, "Rechts-%d %s" % (i + 1, r))
+
+
 LAYOUTS = {"letter": letter, "table": table, "thousands": thousands, "two_ibans": two_ibans,
-           "credit_note": credit_note, "seven_percent": seven_percent}
+           "credit_note": credit_note, "seven_percent": seven_percent, "two_columns": two_columns}
 
 
 def page_text_file(words, width, height):
@@ -145,8 +158,10 @@ def recognise(png):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    names = sys.argv[1:] or list(LAYOUTS)
     with tempfile.TemporaryDirectory() as tmp:
-        for name, draw in LAYOUTS.items():
+        for name in names:
+            draw = LAYOUTS[name]
             pdf = os.path.join(tmp, name + ".pdf")
             c = canvas.Canvas(pdf, pagesize=A4)
             draw(c)

@@ -57,7 +57,9 @@ TEST_F(VolltextDBTest, TallHeadingKeepsTheLargestHeight) {
 }
 
 TEST_F(VolltextDBTest, PageWithoutWordsAndStoredDocumentFolder) {
-    m_db.SetPageImageHooks({[] { return false; }, nullptr, nullptr, nullptr});
+    SPageImageHooks hooks;
+    hooks.fnIsEditingScanStack = [] { return false; };
+    m_db.SetPageImageHooks(hooks);
     ASSERT_TRUE(m_db.OpenPage(1, 0, 0));
     ASSERT_TRUE(m_db.WriteOCRFile(1));
     EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/Text_1.dat").size(), 20u);
@@ -120,11 +122,13 @@ TEST_F(VolltextDBTest, ReReadCollectsTheHostsWordsWithBlanks) {
     EXPECT_STREQ(sText.c_str(), "old");
 
     CRect seen;
-    m_db.SetPageImageHooks({nullptr, [&](uint32_t nPage, CRect& rect) {
-                                seen = rect;
-                                EXPECT_EQ(nPage, 4u);
-                                return m_db.AddWord("DE12", 0, 0, 1, 1) && m_db.AddWord("3456", 0, 0, 1, 1);
-                            }, nullptr, nullptr});
+    SPageImageHooks hooks;
+    hooks.fnReadRegion = [&](uint32_t nPage, CRect& rect) {
+        seen = rect;
+        EXPECT_EQ(nPage, 4u);
+        return m_db.AddWord("DE12", 0, 0, 1, 1) && m_db.AddWord("3456", 0, 0, 1, 1);
+    };
+    m_db.SetPageImageHooks(hooks);
     ASSERT_TRUE(m_db.ReReadOCR(sText, 4, CRect{10, 20, 30, 40}));
     EXPECT_STREQ(sText.c_str(), "DE12 3456");
     EXPECT_EQ(seen, (CRect{10, 20, 30, 40}));
