@@ -107,8 +107,9 @@ bool CMainDatabase::UpdateRow(bool bNewRevision, uint32_t nKey, uint32_t nPartne
                           szOldSubject == nullptr || sSubject != szOldSubject || bTagsChanged || row.Flags != nFlags ||
                           row.Betrag != nBetrag || row.Pages != nPages;
     if (!bNewRevision) {
-        // The entry a caller left open for this change is replaced by the row's own.
-        m_history.RemoveLast();
+        // An entry the image engine opened for this document and left empty is replaced by the
+        // row's own; one with records (a row added and not yet saved) is kept.
+        if (m_history.m_AktHistroyEntry.m_HistroyEntry.m_nChangeCount == 0) m_history.RemoveLast();
         if (!bChanged) return SetLastError(eNothingChanged, "Update AccessKey:%u nichts geaendert", nKey);
     }
     if (!m_history.New(CHistoryEntryData::IndexData, CHistoryEntryData::Update, nKey, 0))
