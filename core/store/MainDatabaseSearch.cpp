@@ -14,6 +14,7 @@
 #include "core/store/PartnerTexts.h"
 #include "core/store/RowHistory.h"
 #include "core/store/RowTexts.h"
+#include "core/store/SortedKeys.h"
 #include "core/store/VolltextDB.h"
 
 namespace {
@@ -67,7 +68,7 @@ int CMainDatabase::Search(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nPa
     const auto& rows = m_db->rows;
     const uint32_t nRows = static_cast<uint32_t>(rows.size());
     const uint32_t nCandidates = m_bSearchFirst ? m_ResultSet.GetCount() : nRows;
-    CIntArray found(true);
+    std::vector<uint32_t> found;  // candidates come newest first, so it stays descending
     for (uint32_t i = 0; i < nCandidates; ++i) {
         const uint32_t nKey = m_bSearchFirst ? m_ResultSet.GetAt(i) : nRows - i;
         if (nKey == 0 || nKey > nRows) continue;
@@ -84,14 +85,14 @@ int CMainDatabase::Search(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nPa
         if (nDokuTyp && row.DokuTyp != nDokuTyp) continue;
         if ((nFlagsToTest & 1) && (row.Flags & 1) != (nFlagValues & 1)) continue;
         if ((nFlagsToTest & 2) && (row.Flags & 2) != (nFlagValues & 2)) continue;
-        found.Add(nKey);
-        if (found.GetCount() == nMax) {
-            m_ResultSet.MoveFrom(found);
+        found.push_back(nKey);
+        if (found.size() == nMax) {
+            AssignKeys(m_ResultSet, found);
             Tracer().Write(41, "Find > Max Abort %u von %uRows", nMax, i + 1);
             return -static_cast<int>(nMax);
         }
     }
-    m_ResultSet.MoveFrom(found);
+    AssignKeys(m_ResultSet, found);
     Tracer().Write(41, "Search Find %u Rows", m_ResultSet.GetCount());
     return static_cast<int>(m_ResultSet.GetCount());
 }
