@@ -32,6 +32,7 @@
 
 class CDeviceConfigStorage;
 class CStoreImageLink;
+struct StatusData;
 
 // One queue entry as the host receives it (20 bytes).
 struct ReturnInQueueRow {
@@ -166,6 +167,14 @@ public:
     bool GetReadableDocFilenameFormat(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, const char* szFormat);
     // The value of placeholder nValue for the row (see GetReadableDocFilenameFormat).
     void GetValue(uint32_t nValue, const CMainData& row, const char* szDateFormat, CString& sText);
+    // Fills the database's fields of the status; with bSize also the file sizes (kilobytes).
+    // Always true.
+    bool Status(StatusData* pStatus, bool bSize);
+    // Traces every row, last to first, at level 21.
+    void DumpResultSet();
+    // Up to 12 subjects beginning with the prefix (any case), each followed by "\r\n"; caller
+    // frees.
+    char* AutofillBezeichnung(const char* szPrefix);
     // The keys of the last search, newest first.
     const CIntArray& ResultSet() const { return m_ResultSet; }
 

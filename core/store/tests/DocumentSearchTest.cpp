@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/store/RowTexts.h"
+#include "core/store/StatusData.h"
 #include "core/store/tests/RowsFixture.h"
 
 using namespace store_test;
@@ -260,6 +261,39 @@ TEST_F(DocumentSearchTest, StoredAndReadableFileNames) {
     }
     EXPECT_FALSE(db.GetReadableDocFilenameFormat(27, szName, 64, "<3>"));
     EXPECT_EQ(db.nLastError(), eInvalidData);
+}
+
+TEST_F(DocumentSearchTest, StatusCountsLiveDocumentsAndWhatIsLeftToSync) {
+    for (const char* sz : {"Stadtwerke Nord", "Miete", "stadtwerke Sued"}) Add(sz);
+    ASSERT_TRUE(db.DeleteRow(2, true));
+    CDocSyncState& sync = db.SyncState();
+    sync.LastDocToUpload = 5;
+    sync.AktDocToUpload = 2;
+    sync.LastDocToLoad = 7;
+    sync.AktDocToLoad = 3;
+    sync.LastSync = 111;
+    StatusData status;
+    std::memset(&status, 0xEE, sizeof status);
+    ASSERT_TRUE(db.Status(&status, true));
+    uint64_t nDbSize = 0;
+    ASSERT_EQ(env.GetFileSize("/data/database/MainDB.dat", &nDbSize), kEnvOk);
+    EXPECT_EQ(status.LastSync, 111u);
+    EXPECT_EQ(status.nDocs, 2u);
+    EXPECT_EQ(status.LastCreated, Row(3).Created);
+    EXPECT_EQ(status.nDocsToUpload, 3);
+    EXPECT_EQ(status.nDocsToLoad, 5);
+    EXPECT_EQ(status.nkBDB, nDbSize >> 10);
+    EXPECT_EQ(status.nkBVolltexteDB, 0u);  // no index file
+    EXPECT_EQ(status.nkBDocuments, 0xEEEEEEEEu);  // the image engine's fields stay
+    EXPECT_EQ(status.nDocFiles, 0xEEEE);
+
+    config.m_Configdata.DokumenteLocalApp = 0;
+    ASSERT_TRUE(db.Status(&status, false));
+    EXPECT_EQ(status.nDocsToLoad, 0);
+
+    char* szSubjects = db.AutofillBezeichnung("stadt");
+    EXPECT_STREQ(szSubjects, "Stadtwerke Nord\r\nstadtwerke Sued\r\n");
+    free(szSubjects);
 }
 
 }  // namespace
