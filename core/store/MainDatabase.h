@@ -32,6 +32,7 @@
 
 class CDeviceConfigStorage;
 class CStoreImageLink;
+class CVolltextDB;
 struct StatusData;
 
 // One queue entry as the host receives it (20 bytes).
@@ -178,8 +179,16 @@ public:
     // The keys of the last search, newest first.
     const CIntArray& ResultSet() const { return m_ResultSet; }
 
-    // The image engine's side of UpdateFlags; must outlive its use (null: none registered).
+    // Rebuilds the full-text index from the documents stored on this device (saved and loaded
+    // again every 100 rows); errors 2 for a document that does not load or index. The result is
+    // that of the final save.
+    bool FulltextDBBuildNewLocalOnly();
+
+    // The image engine's side of UpdateFlags and the rebuild; must outlive its use (null: none
+    // registered, and such changes are refused).
     void SetImageLink(CStoreImageLink* pLink) { m_pImageLink = pLink; }
+    // The full-text index the searches use (null: the global VolltextDB()); must outlive its use.
+    void SetFulltextIndex(CVolltextDB* pIndex) { m_pVolltext = pIndex; }
 
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
@@ -272,6 +281,8 @@ private:
     uint32_t m_nFetchPosition = 0;
     bool m_bSearchFirst = false;
     CStoreImageLink* m_pImageLink = nullptr;
+    CVolltextDB* m_pVolltext = nullptr;
+    CVolltextDB& Volltext();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;

@@ -27,6 +27,8 @@ char* ExternCopy(const std::string& s) {
 
 }  // namespace
 
+CVolltextDB& CMainDatabase::Volltext() { return m_pVolltext ? *m_pVolltext : VolltextDB(); }
+
 void CMainDatabase::ResetSearch() {
     m_nFetchPosition = 0;
     m_bSearchFirst = false;
@@ -47,7 +49,7 @@ int CMainDatabase::Search(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nPa
     const uint32_t nMax = Config().m_Configdata.MaxResultSet;
     if (szVolltext && *szVolltext) {
         // A word the index does not hold leaves no document.
-        if (!VolltextDB().Search(szVolltext, m_ResultSet, m_bSearchFirst)) m_ResultSet.Init(true, 0);
+        if (!Volltext().Search(szVolltext, m_ResultSet, m_bSearchFirst)) m_ResultSet.Init(true, 0);
         m_bSearchFirst = true;
         if (m_ResultSet.GetCount() == 0) return 0;
         Tracer().Write(41, "Find %u Rows Fulltext", m_ResultSet.GetCount());
@@ -107,7 +109,7 @@ int CMainDatabase::SearchBezeichnung(const char* szWords) {
 int CMainDatabase::FulltextSearch(const char* szWords) {
     CStoreLockGuard guard(m_lock, "FulltextSearch");
     ResetSearch();
-    if (!VolltextDB().Search(szWords, m_ResultSet, false)) m_ResultSet.Init(true, 0);
+    if (!Volltext().Search(szWords, m_ResultSet, false)) m_ResultSet.Init(true, 0);
     return static_cast<int>(m_ResultSet.GetCount());
 }
 

@@ -8,6 +8,8 @@
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/StatusData.h"
+#include "core/store/StoreImageLink.h"
+#include "core/store/VolltextDB.h"
 
 namespace {
 
@@ -67,4 +69,36 @@ char* CMainDatabase::AutofillBezeichnung(const char* szPrefix) {
     sUpper.resize(std::strlen(sUpper.c_str()));
     CReturnTextGenerator generator(false);
     return generator.sTextOnly(m_db->subjects.sSearchAutoFill(sUpper.c_str()).c_str());
+}
+
+// The documents are opened without the database's lock: the image engine takes its own lock and
+// calls back into the database while it loads.
+bool CMainDatabase::FulltextDBBuildNewLocalOnly() {
+    std::vector<uint32_t> keys;
+    uint32_t nRows = 0;
+    {
+        CStoreLockGuard guard(m_lock, "FulltextDBBuildNewLocalOnly");
+        nRows = static_cast<uint32_t>(m_db->rows.size());
+        for (const CMainData& row : m_db->rows)
+            if (row.AccessKey != 0) keys.push_back(row.AccessKey);
+    }
+    CVolltextDB& index = Volltext();
+    Tracer().Write(11, "VolltextDB neu aufbauen. Alle Daten lokal vorhanden, %u Rows", nRows);
+    for (uint32_t nKey : keys) {
+        // Saving and loading again now and then keeps a long rebuild's work on disk.
+        if ((nKey - 1) % 100 == 0) {
+            if (!index.Save()) SetLastError(eNotCompleted, "FulltextDBBuildNewLocalOnly Save failed");
+            if (!index.Load()) SetLastError(eNotCompleted, "FulltextDBBuildNewLocalOnly Load failed");
+        }
+        if (m_pImageLink == nullptr || !m_pImageLink->LoadFileLocalDocument(nKey)) {
+            SetLastError(eNotCompleted, "FulltextDBBuildNewLocalOnly LoadFileLocalDocument AccessKey:%u failed", nKey);
+            continue;
+        }
+        uint32_t nWords = 0;
+        if (!index.AddAktDocument(nKey, nWords))
+            SetLastError(eNotCompleted, "FulltextDBBuildNewLocalOnly AccessKey:%u failed", nKey);
+    }
+    Tracer().Write(11, "VolltextDB neu aufbauen. Alle Daten lokal vorhanden, %u Rows", nRows);
+    if (!index.Save()) return SetLastError(index);
+    return true;
 }

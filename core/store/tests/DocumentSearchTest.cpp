@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "core/store/RowTexts.h"
+#include "core/store/OCRTextePageBuilder.h"
 #include "core/store/StatusData.h"
+#include "core/store/VolltextDB.h"
 #include "core/store/tests/RowsFixture.h"
 
 using namespace store_test;
@@ -294,6 +296,65 @@ TEST_F(DocumentSearchTest, StatusCountsLiveDocumentsAndWhatIsLeftToSync) {
     char* szSubjects = db.AutofillBezeichnung("stadt");
     EXPECT_STREQ(szSubjects, "Stadtwerke Nord\r\nstadtwerke Sued\r\n");
     free(szSubjects);
+}
+
+class FulltextSearchTest : public DocumentSearchTest {
+protected:
+    void SetUp() override {
+        DocumentSearchTest::SetUp();
+        index.SetBasePath("/data", "D", "anna");
+        ASSERT_TRUE(index.Create()) << index.sLastError();
+        db.SetFulltextIndex(&index);
+    }
+    void Index(uint32_t nKey, const std::vector<std::string>& words) {
+        COCRTextePageBuilder page;
+        page.Open();
+        for (const std::string& s : words) ASSERT_TRUE(page.AddText(s.c_str(), static_cast<int>(s.size()), 0, 0, 10, 10));
+        const Bytes record = Written([&](CSerializer& out) { return page.Write(out, false); });
+        ASSERT_TRUE(index.AddPageData(nKey, record.data(), static_cast<uint32_t>(record.size())));
+    }
+    CVolltextDB index{&env};
+};
+
+TEST_F(FulltextSearchTest, FulltextWordsComeFirstAndLaterStagesIntersect) {
+    Add("Police Haftpflicht", 20240305, 100, "Alpha");
+    Add("Police Hausrat", 20240305, 100, "Beta");
+    Add("Miete");
+    Index(1, {"Versicherung", "Vertrag"});
+    Index(2, {"Versicherung"});
+    Index(3, {"Vertrag"});
+    const struct {
+        const char* szName;
+        const char* szSubject;
+        const char* szTags;
+        const char* szWords;
+        std::vector<uint32_t> keys;
+    } cases[] = {
+        {"one word", "", "", "versicherung", {2, 1}},
+        {"every word", "", "", "Versicherung Vertrag", {1}},
+        {"word and subject", "hausrat", "", "versicherung", {2}},
+        {"word and tag", "", "Alpha", "vertrag", {1}},
+        {"unknown word ends the search", "", "", "Kaution", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.szName);
+        EXPECT_EQ(db.Search(0, 0, 0, 0, 0, 0, kNoBound, kNoBound, 0, 0, c.szSubject, c.szTags, c.szWords),
+                  static_cast<int>(c.keys.size()));
+        EXPECT_EQ(Result(), c.keys);
+    }
+    EXPECT_EQ(db.FulltextSearch("VERTRAG"), 2);
+    EXPECT_EQ(Result(), (std::vector<uint32_t>{3, 1}));
+}
+
+TEST_F(FulltextSearchTest, RebuildOpensEveryLiveDocumentAndSavesTheIndex) {
+    for (const char* sz : {"a", "b", "c"}) Add(sz);
+    ASSERT_TRUE(db.DeleteRow(2, false));
+    ASSERT_EQ(env.RemoveFile("/data/database/FulltextDB.dat"), kEnvOk);
+    imageLink.nUnreadable = 3;
+    EXPECT_TRUE(db.FulltextDBBuildNewLocalOnly());
+    EXPECT_EQ(imageLink.loaded, (std::vector<uint32_t>{1, 3}));
+    EXPECT_STREQ(db.sLastError(), "FulltextDBBuildNewLocalOnly LoadFileLocalDocument AccessKey:3 failed");
+    EXPECT_TRUE(env.FileExists("/data/database/FulltextDB.dat"));
 }
 
 }  // namespace

@@ -21,7 +21,13 @@ public:
         calls.emplace_back(nKey, szOldFilename);
         return bSucceed;
     }
+    bool LoadFileLocalDocument(uint32_t nKey) override {
+        loaded.push_back(nKey);
+        return nKey != nUnreadable;
+    }
     bool bSucceed = true;
+    uint32_t nUnreadable = 0;
+    std::vector<uint32_t> loaded;
     std::vector<std::pair<uint32_t, std::string>> calls;
 };
 
