@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <atomic>
 
 #include "core/store/RowTexts.h"
 #include "core/store/OCRTextePageBuilder.h"
@@ -296,6 +298,27 @@ TEST_F(DocumentSearchTest, StatusCountsLiveDocumentsAndWhatIsLeftToSync) {
     char* szSubjects = db.AutofillBezeichnung("stadt");
     EXPECT_STREQ(szSubjects, "Stadtwerke Nord\r\nstadtwerke Sued\r\n");
     free(szSubjects);
+}
+
+TEST_F(DocumentSearchTest, WorkerSearchesWhileTheHostAddsAndDeletes) {
+    std::atomic<bool> bDone{false};
+    std::thread host([&] {
+        for (uint32_t i = 1; i <= 300; ++i) {
+            Add("Rechnung", 20240305, i, i % 2 ? "Alpha" : "");
+            if (i % 3 == 0) db.DeleteRow(i - 1, false);
+        }
+        bDone = true;
+    });
+    ReturnDataRow row;
+    while (!bDone) {
+        SearchAll(0, 0, "rechnung", "alpha");
+        while (char* p = db.FetchNext(&row)) {
+            EXPECT_NE(row.AccessKey, ReturnDataRow::kNoRow);
+            free(p);
+        }
+    }
+    host.join();
+    EXPECT_EQ(SearchAll(0, 0, "rechnung"), 200);
 }
 
 class FulltextSearchTest : public DocumentSearchTest {
