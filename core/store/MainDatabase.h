@@ -20,14 +20,20 @@
 #include <vector>
 
 #include "core/foundation/ErrorPublisher.h"
+#include "core/foundation/IntArray.h"
 #include "core/foundation/InstallationIdent.h"
 #include "core/foundation/Serializer.h"
+#include "core/foundation/String.h"
 #include "core/store/DocSyncState.h"
 #include "core/store/History.h"
 #include "core/store/MainDBContent.h"
+#include "core/store/ReturnDataRow.h"
 #include "core/store/StoreLock.h"
 
 class CDeviceConfigStorage;
+class CStoreImageLink;
+class CVolltextDB;
+struct StatusData;
 
 // One queue entry as the host receives it (20 bytes).
 struct ReturnInQueueRow {
@@ -79,6 +85,110 @@ public:
     // row's date (or the date it was created) in front when bWithDate. Error 7 for a key outside
     // the rows or nMaxLen below 40.
     bool GetReadableDocFilename(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, bool bWithDate);
+
+    // --- Document rows, document types and tags (history entries as the change log needs) ---
+    // Every refusal reports on this object's last error and changes nothing.
+    // The new row's key, or 0: error 7 for date or type 0, tag errors 3 and 4, error 1 when the
+    // history entry cannot start; a subject empty after trimming gives 0 with "AddRow
+    // fehlgeschlagen" traced and no error of its own. Does not save.
+    uint32_t AddRow(uint32_t nPartner, uint32_t nDate, uint16_t nDokuTyp, int64_t nBetrag, bool bSteuerRelevant,
+                    const char* szBezeichnung, const char* szTags, uint16_t nPages, bool bGezahlt);
+    // Error 7 (date, type, key, deleted row), tag errors 3/4, 9 when nothing changed; false with
+    // nothing changed also for an empty subject. Otherwise saves: the save's result.
+    bool UpdateRow(bool bNewRevision, uint32_t nKey, uint32_t nPartner, uint32_t nDate, uint16_t nDokuTyp,
+                   int64_t nBetrag, bool bSteuerRelevant, const char* szBezeichnung, const char* szTags,
+                   uint16_t nPages, bool bGezahlt);
+    // Flag 2 paid, 3 the further state bit, 4 both as a two-bit state. Makes a new revision,
+    // has the image engine store the document under its new name (failure: error 1, row and
+    // history as before) and saves. Error 7 (key), 1 (deleted row), 9 (flags unchanged).
+    bool UpdateFlags(uint32_t nKey, uint16_t nFlag, uint8_t nValue);
+    // New page count and revision after the image engine rebuilt a document; no history entry.
+    // Error 7 for a key outside the rows or a deleted row.
+    bool UpdateDocOnly(uint32_t nKey, uint16_t nPages);
+    // Clears the row (amount: the deleted mark) and its keys in the lists; saves when bSave.
+    // Error 7 for a key outside the rows; a row already deleted gives true unchanged.
+    bool DeleteRow(uint32_t nKey, bool bSave);
+    bool OwnDocument(uint32_t nKey);
+    bool IsDocDeleted(uint32_t nKey);
+    // Narrows the search's tag result by the tags named in the text; error 3 for a long part.
+    bool SearchTagData(const char* szTags);
+
+    // Document types: the new number, the negative number of an existing name (from the host
+    // also error 5) or 0 (errors 6, 7, 3, 1, or the save's).
+    int AddDokuTyp(const char* szName, bool bFromHost);
+    // Number of the named type; 0 for an empty name, -1 when unknown.
+    int GetDokuTyp(const char* szName);
+    // The name (pointer into the list, valid while the lock is held and the list unchanged) or
+    // null; nCount the live rows of the type, -1 above the counted types.
+    const char* sGetDokuTyp(uint32_t nNumber, int& nCount);
+    bool DokuTypValid(uint32_t nNumber);
+    bool UpdateDokuTyp(uint32_t nNumber, const char* szName);
+    bool RemoveDokuTyp(uint32_t nNumber);
+    // Tags: as the document types (object type Schlagwoerter in the history).
+    int AddTag(const char* szName, bool bFromHost);
+    int GetTag(const char* szName);
+    const char* sGetTag(uint32_t nNumber, int& nCount);
+    // All tag names in number order, each followed by ";" (removed tags skipped); caller frees.
+    char* sGetTagsList();
+    bool UpdateTag(uint32_t nNumber, const char* szName);
+    bool RemoveTag(uint32_t nNumber);
+
+    // --- Search and fetch (the result list is newest first; one cursor hands it out) ---
+    // The number of keys found, 0 for none, the negative count when MaxResultSet stopped it.
+    int Search(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nPartner, uint32_t nDateFrom, uint32_t nDateTo,
+               uint16_t nDokuTyp, int64_t nBetragFrom, int64_t nBetragTo, uint32_t nFlagValues, uint32_t nFlagsToTest,
+               const char* szBezeichnung, const char* szTags, const char* szVolltext);
+    int SearchBezeichnung(const char* szWords);
+    int FulltextSearch(const char* szWords);
+    // The next row of the result: fills *pRow (unwritten bytes zeroed) and gives the text block
+    // (caller frees), or null with key 0xFFFFFFFF at the end (error 7 for a bad key in the list).
+    char* FetchNext(ReturnDataRow* pRow);
+    // Makes the key the only result and fetches it; error 7 for a key outside the rows.
+    char* GetRow(uint32_t nKey, ReturnDataRow* pRow);
+    // The same for a full key text "1.<key>.<creator>"; error 7 for a text shorter than 3 bytes,
+    // without a number at its third byte, or with a key outside the rows.
+    char* GetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow);
+    // "1.%d.%d" (key, creator), caller frees; null with error 7 for a key outside the rows.
+    char* GetFullAccessKey(uint32_t nKey);
+    // The row itself (valid while the lock is held); false with error 7 for 0 or above the rows.
+    bool GetDataRow(uint32_t nKey, CMainData** ppRow);
+    // Advances nPosition (start with -1) to the next row of the partner; false at the end.
+    bool GetNextRowPartner(int& nPosition, uint32_t nPartner, CMainData** ppRow);
+    bool GetBezeichnung(uint32_t nIndex, CString& sText);
+    // The combination's tag names joined with "; "; false for an index above the list.
+    bool GetTags(uint32_t nTagValues, CString& sText);
+    // The subject (caller frees; null without one); error 7 and the default title for a bad key.
+    char* GetSubject(uint32_t nKey);
+    // The values a document's PDF properties show; error 7 for a key outside the rows.
+    bool GetRowData(uint32_t nKey, uint32_t& nPartner, CString& sBezeichnung, CString& sTags, CString& sDokuTyp,
+                    CString& sPartner, CString& sSteuer, CString& sBetrag, CString& sDate);
+    uint32_t CountRowsAdresse(uint32_t nPartner);
+    // A file name built from a format of "<n[:date format][$length]>" placeholders, filtered as
+    // GetReadableDocFilename filters; error 7 for a key outside the rows.
+    bool GetReadableDocFilenameFormat(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, const char* szFormat);
+    // The value of placeholder nValue for the row (see GetReadableDocFilenameFormat).
+    void GetValue(uint32_t nValue, const CMainData& row, const char* szDateFormat, CString& sText);
+    // Fills the database's fields of the status; with bSize also the file sizes (kilobytes).
+    // Always true.
+    bool Status(StatusData* pStatus, bool bSize);
+    // Traces every row, last to first, at level 21.
+    void DumpResultSet();
+    // Up to 12 subjects beginning with the prefix (any case), each followed by "\r\n"; caller
+    // frees.
+    char* AutofillBezeichnung(const char* szPrefix);
+    // The keys of the last search, newest first.
+    const CIntArray& ResultSet() const { return m_ResultSet; }
+
+    // Rebuilds the full-text index from the documents stored on this device (saved and loaded
+    // again every 100 rows); errors 2 for a document that does not load or index. The result is
+    // that of the final save.
+    bool FulltextDBBuildNewLocalOnly();
+
+    // The image engine's side of UpdateFlags and the rebuild; must outlive its use (null: none
+    // registered, and such changes are refused).
+    void SetImageLink(CStoreImageLink* pLink) { m_pImageLink = pLink; }
+    // The full-text index the searches use (null: the global VolltextDB()); must outlive its use.
+    void SetFulltextIndex(CVolltextDB* pIndex) { m_pVolltext = pIndex; }
 
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
@@ -154,6 +264,25 @@ private:
     std::string sPath(const char* szFolder, const std::string& sName = "") const;
     bool MoveToUpload(const std::string& sFrom, const std::string& sTo);
     bool LoadIdent();
+
+    // Document rows, types and tags: helpers of the operations above (lock held).
+    bool ParseTags(const char* szTags, std::vector<uint32_t>& tagIndexes);
+    // pbChanged null: the tags of a new row; else of an existing one (set when its combination moved).
+    uint32_t ApplyTags(const std::vector<uint32_t>& tagIndexes, uint32_t nKey, uint32_t nOldTagValues, bool* pbChanged);
+    bool CheckKey(uint32_t nKey, const char* szWhat);
+    bool CheckName(const char* szName, bool bDokuTyp, std::string& sTrimmed);
+    int AddName(CTextList& list, const char* szName, bool bFromHost, bool bDokuTyp);
+    bool UpdateName(CTextList& list, uint32_t nNumber, const char* szName, bool bDokuTyp);
+    bool RemoveName(CTextList& list, uint32_t nNumber, bool bDokuTyp);
+    void ResetSearch();
+    char* FetchRow(ReturnDataRow* pRow);
+    std::string sRowTags(uint32_t nTagValues, bool bFetchTrace);
+    CIntArray m_ResultSet{true};  // search result, descending keys
+    uint32_t m_nFetchPosition = 0;
+    bool m_bSearchFirst = false;
+    CStoreImageLink* m_pImageLink = nullptr;
+    CVolltextDB* m_pVolltext = nullptr;
+    CVolltextDB& Volltext();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;

@@ -9,10 +9,13 @@
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/ReadableFilename.h"
+#include "core/store/RowHistory.h"
 
 namespace {
 
 constexpr uint32_t kDefaultDokuTypes = 8;
+
+}  // namespace
 
 std::string sTagText(const SMainDBContent& db, uint32_t nTagValues) {
     std::string sText;
@@ -28,7 +31,7 @@ std::string sTagText(const SMainDBContent& db, uint32_t nTagValues) {
 }
 
 // The nine columns of a document row; the old values are the new ones, "?" for the texts.
-void AddRowColumns(CHistoryEntry& entry, const SMainDBContent& db, const CMainData& row) {
+void AddRowHistoryColumns(CHistoryEntry& entry, const SMainDBContent& db, const CMainData& row) {
     using C = CHistoryChangeEntryCol;
     const std::string sTags = sTagText(db, row.TagValues);
     entry.AddTabColumn(1, row.Revision, row.Revision, C::eInteger);
@@ -43,8 +46,6 @@ void AddRowColumns(CHistoryEntry& entry, const SMainDBContent& db, const CMainDa
     entry.AddAmountColumn(8, nAmount, nAmount);
     entry.AddTabColumn(9, row.Pages, row.Pages, C::eInteger);
 }
-
-}  // namespace
 
 bool CMainDatabase::BuildDocTypeCount() {
     CStoreLockGuard guard(m_lock, "BuildDocTypeCount");
@@ -101,7 +102,7 @@ bool CMainDatabase::HistoryUrladenIndex() {
             if (!m_history.New(CHistoryEntryData::IndexData, bUpdate ? CHistoryEntryData::Update : CHistoryEntryData::Add,
                                row.AccessKey, 0))
                 return SetLastError(eFailed, "HistoryUrladenIndex IndexData New failed AccessKey:%d ", row.AccessKey);
-            AddRowColumns(m_history.m_AktHistroyEntry, *m_db, row);
+            AddRowHistoryColumns(m_history.m_AktHistroyEntry, *m_db, row);
             if (!m_history.WriteUrladen(bUpdate ? row.ChangedBy : row.Creator, bUpdate ? row.ChangeTime : row.Created,
                                         bUpdate))
                 return SetLastError(eFailed, "HistoryUrladenIndex IndexData WriteUrladen failed AccessKey:%d ",

@@ -6,6 +6,7 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/HistoryEntry.h"
+#include "core/store/SortedKeys.h"
 
 namespace {
 
@@ -185,27 +186,30 @@ bool CTextList::Remove(uint32_t nIndex, bool bForce) {
 void CTextList::sSearchExact(const char* szUpper, CIntArray& result, bool& bFirst) const {
     const int nIndex = GetIndex(szUpper);
     if (nIndex <= 0) return;
-    const CIntArray& keys = m_entries[nIndex - 1]->keys;
+    const std::vector<uint32_t> keys = DescendingKeys(m_entries[nIndex - 1]->keys);
     if (!bFirst) {
-        result.AddUnique(keys);
+        AssignKeys(result, UnionKeys(DescendingKeys(result), keys));
         bFirst = true;
     } else {
-        result.RemoveNotEqual(keys);
+        AssignKeys(result, IntersectKeys(DescendingKeys(result), keys));
     }
 }
 
 int CTextList::sSearchWord(const char* szText, CIntArray& result, uint32_t nMax, bool bIntersect) const {
     if (szText == nullptr) return 0;
     const std::string sPattern = sUpperOf(sTrimmed(szText));
-    CIntArray found(true);
-    CIntArray& target = bIntersect ? found : result;
+    // The keys found so far, merged into the result at the end (or at the limit).
+    std::vector<uint32_t> found = bIntersect ? std::vector<uint32_t>{} : DescendingKeys(result);
     for (const auto& pEntry : m_entries) {
         if (!pEntry->bUsed) continue;
         if (IsWord(pEntry->sUpper.c_str(), sPattern.c_str(), sPattern.size()) == nullptr) continue;
-        target.AddUnique(pEntry->keys);
-        if (result.GetCount() > nMax) return -static_cast<int>(nMax);
+        found = UnionKeys(found, DescendingKeys(pEntry->keys));
+        if ((bIntersect ? result.GetCount() : found.size()) > nMax) {
+            if (!bIntersect) AssignKeys(result, found);
+            return -static_cast<int>(nMax);
+        }
     }
-    if (bIntersect) result.RemoveNotEqual(found);
+    AssignKeys(result, bIntersect ? IntersectKeys(DescendingKeys(result), found) : found);
     return static_cast<int>(result.GetCount());
 }
 
