@@ -68,6 +68,9 @@ public:
     // Writes the open page to "<data folder><page folder>/Text_<nPage>.dat" and releases the lock
     // whatever the result. False (code 8) when this thread has no page open.
     bool WriteOCRFile(uint32_t nPage);
+    // Drops the open page without writing it and releases the lock (a page whose scan was
+    // cancelled). False (code 8) when this thread has no page open.
+    bool ClosePageUnwritten();
     // Has a page region recognised again through the host; sText gets the words joined by single
     // blanks. False when no region reader is registered or it fails.
     bool ReReadOCR(CString& sText, uint32_t nPage, CRect rect);
