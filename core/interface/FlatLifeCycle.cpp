@@ -10,6 +10,10 @@
 using interface_guard::Call;
 using interface_guard::CallVoid;
 
+namespace {
+constexpr const char* kImageLibVersion = "4.13.0";
+}  // namespace
+
 extern "C" {
 
 bool libInitSDK(const char* szBasePath, int nAppVersion) {
@@ -57,8 +61,9 @@ bool imageEmptyTempDir(void) {
   return Call("imageEmptyTempDir", false, [] { return ImageManager().EmptyTempDir(); });
 }
 
+// The image-library version hosts were built against; a fixed text, whatever OpenCV runs.
 char* imageLibVersion(void) {
-  return Call("imageLibVersion", static_cast<char*>(nullptr), [] { return ImageManager().Version(); });
+  return Call("imageLibVersion", static_cast<char*>(nullptr), [] { return strdup(kImageLibVersion); });
 }
 
 bool ImageCopyMemory(uint8_t* pDest, const uint8_t* pSrc, int nSize, int nRowLength, int nPadding) {

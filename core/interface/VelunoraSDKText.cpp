@@ -85,8 +85,12 @@ char* CVelunoraSDK::GetText(int nPage) {
 }
 
 bool CVelunoraSDK::WriteOCRFile(int nPage) {
-  if (!CheckInit()) return false;
   CVolltextDB& fulltext = VolltextDB();
+  if (!CheckInit()) {
+    // A page opened before start-up would keep the text lock for ever: it is dropped unwritten.
+    if (fulltext.IsPageOpenOnThisThread()) fulltext.ClosePageUnwritten();
+    return false;
+  }
   if (!fulltext.WriteOCRFile(static_cast<uint32_t>(nPage))) return SetLastError(fulltext);
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
   if (!m_bAnalyzePages || !analyzer.fnNeedToReadMore) return true;
