@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "core/foundation/Tracer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -176,4 +178,35 @@ TEST_F(FlatFunctionsTest, AddWordSplitsTextsWithBlanks) {
   EXPECT_TRUE(libFulltextAddWord("Rechnung", 10, 10, 60, 20));
   EXPECT_TRUE(libFulltextWriteOCRFile(1));
   EXPECT_TRUE(fs::exists(s_sBase + "/Velunora/scannedPages/Text_1.dat"));
+}
+
+TEST_F(FlatFunctionsTest, TraceLevelsTempFilesAndTemplates) {
+  ASSERT_TRUE(Init());
+  libSetLogLevel(6);
+  EXPECT_EQ(Tracer().GetTraceLevel(), 100);
+  libSetTraceLevel(6);
+  EXPECT_EQ(Tracer().GetTraceLevel(), 6);
+  libSetLogLevel(7);
+  EXPECT_EQ(Tracer().GetTraceLevel(), 41);
+
+  char* szTrace = libLoggerFilename();
+  ASSERT_NE(szTrace, nullptr);
+  EXPECT_EQ(std::string(szTrace), s_sBase + "/Velunora/Velunora.txt");
+  for (int n = 0; n < 50; ++n) libWriteTrace(3, "a line of the host %s %n");
+  const auto nFull = fs::file_size(szTrace);
+  EXPECT_TRUE(libDeleteTempFiles(false));
+  EXPECT_GE(fs::file_size(szTrace), nFull);  // the trace stays
+  EXPECT_TRUE(libDeleteTempFiles(true));
+  EXPECT_LT(fs::file_size(szTrace), nFull);  // emptied down to its reset banner
+  ExternDataFree(szTrace);
+
+  CaptureTemplate captureTemplate{};
+  EXPECT_EQ(libGetCaptureTemplate(1, &captureTemplate), nullptr);
+  uint8_t nAutoCapture = 9;
+  ASSERT_TRUE(libWriteDeviceConfig(0));
+  ASSERT_TRUE(libReadDeviceConfig(&nAutoCapture));
+  EXPECT_EQ(nAutoCapture, 0);
+  ASSERT_TRUE(libWriteDeviceConfig(1));
+  ASSERT_TRUE(libReadDeviceConfig(&nAutoCapture));
+  EXPECT_EQ(nAutoCapture, 1);
 }
