@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -209,4 +210,21 @@ TEST_F(FlatFunctionsTest, TraceLevelsTempFilesAndTemplates) {
   ASSERT_TRUE(libWriteDeviceConfig(1));
   ASSERT_TRUE(libReadDeviceConfig(&nAutoCapture));
   EXPECT_EQ(nAutoCapture, 1);
+}
+
+TEST_F(FlatFunctionsTest, StartUpRunsAloneWhileOtherCallsWait) {
+  std::atomic<bool> bStop{false};
+  std::thread reader([&] {
+    while (!bStop) {
+      libNPages();
+      libGetLastErrorCode();
+    }
+  });
+  std::vector<std::future<bool>> inits;
+  for (int n = 0; n < 4; ++n) inits.push_back(std::async(std::launch::async, [] { return Init(); }));
+  for (auto& init : inits) EXPECT_TRUE(init.get());
+  bStop = true;
+  reader.join();
+  EXPECT_TRUE(libInitScanStapel());
+  EXPECT_TRUE(fs::exists(s_sBase + "/Velunora/database/MainDB.dat"));
 }
