@@ -29,15 +29,19 @@ std::string DataFolderOf(const char* szBasePath) {
   return sFolder + "/Velunora";
 }
 
-// Everything the core's lower layers need of the layers above, registered before any service runs.
+// Everything the core's lower layers need of the layers above, registered before any service runs;
+// once per process, so a later Init never swaps a hook a worker is using.
 void WireServices() {
-  RegisterAnalyzeDataHooks();
-  SetMasterDataFolderFunction(&GetConstDataPath);
-  RegisterHostCallbackForwarders();
-  SPageImageHooks hooks;
-  hooks.fnIsEditingScanStack = [] { return ImageManager().EditMode() == CImageManager::eEditScannedPages; };
-  hooks.fnReadRegion = [](uint32_t nPage, CRect& rect) { return ImageManager().OCRReadAusschnitt(nPage, rect); };
-  VolltextDB().SetPageImageHooks(std::move(hooks));
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterAnalyzeDataHooks();
+    SetMasterDataFolderFunction(&GetConstDataPath);
+    RegisterHostCallbackForwarders();
+    SPageImageHooks hooks;
+    hooks.fnIsEditingScanStack = [] { return ImageManager().EditMode() == CImageManager::eEditScannedPages; };
+    hooks.fnReadRegion = [](uint32_t nPage, CRect& rect) { return ImageManager().OCRReadAusschnitt(nPage, rect); };
+    VolltextDB().SetPageImageHooks(std::move(hooks));
+  });
 }
 }  // namespace
 
