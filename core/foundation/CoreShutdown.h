@@ -7,5 +7,5 @@
 // Registers pfnStop once (a second registration of the same function is ignored). It must stop and
 // join its threads and do nothing when none run.
 void RegisterShutdownStep(void (*pfnStop)());
-// Runs every registered step, in reverse order of registration.
-void CoreShutdown();
+// Runs every registered step, in reverse order of registration. C linkage: a C host calls it too.
+extern "C" void CoreShutdown();

@@ -42,5 +42,6 @@ void VelunoraSleep(uint32_t nMillis);
 
 // A buffer for the host (malloc); null (traced) for size 0 or when memory runs out.
 void* ExternDataAlloc(size_t nSize);
-// Frees a buffer the core handed to the host; null is only traced.
-void ExternDataFree(void* pData);
+// Frees a buffer the core handed to the host; null is only traced. C linkage: the flat interface
+// exports it as it stands.
+extern "C" void ExternDataFree(void* pData);

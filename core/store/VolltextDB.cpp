@@ -107,6 +107,16 @@ bool CVolltextDB::WriteOCRFile(uint32_t nPage) {
     return bResult;
 }
 
+bool CVolltextDB::ClosePageUnwritten() {
+    if (m_holderThread != std::this_thread::get_id())
+        return SetLastError(eInvalidState, "CVolltextDB::ClosePageUnwritten no page open");
+    m_PageBuilder.Open();
+    AktAccessKey = 0;
+    nAktPage = 0;
+    UnLock();
+    return true;
+}
+
 bool CVolltextDB::ReReadOCR(CString& sText, uint32_t nPage, CRect rect) {
     Lock("ReReadOCR");
     m_sReReadText = "";

@@ -78,6 +78,11 @@ public:
     // Writes the open page to "<data folder><page folder>/Text_<nPage>.dat" and releases the lock
     // whatever the result. False (code 8) when this thread has no page open.
     bool WriteOCRFile(uint32_t nPage);
+    // Drops the open page without writing it and releases the lock (a page whose scan was
+    // cancelled). False (code 8) when this thread has no page open.
+    bool ClosePageUnwritten();
+    // Whether the calling thread has a page open (OpenPage without WriteOCRFile yet).
+    bool IsPageOpenOnThisThread() const { return m_holderThread == std::this_thread::get_id(); }
     // Has a page region recognised again through the host; sText gets the words joined by single
     // blanks. False when no region reader is registered or it fails.
     bool ReReadOCR(CString& sText, uint32_t nPage, CRect rect);

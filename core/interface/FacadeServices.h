@@ -1,0 +1,49 @@
+// The services the SDK object reaches that other parts of the core provide: the background
+// scheduler, the document-level analyzer and the page-text reader. Their owners register a table
+// of functions here at start-up (before libInitSDK); an entry left empty means the service is not
+// part of this build. Each call site says what it does then: the scheduler's work runs on the
+// caller's thread, the analyzer's and the page text's functions fail with code 7 "... not
+// available". Registration is not thread-safe; reading is.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class COCRReaderQueue;
+
+struct SSchedulerService {
+  // Starts the worker threads in the data folder (a running scheduler keeps its threads).
+  std::function<bool(const char* szDataPath)> fnStartup;
+  // Reserves the next page of the scan stack, loads the file into it on a worker and then
+  // appends the page number to the queue.
+  std::function<bool(const char* szPath, COCRReaderQueue& queue)> fnLoadOrgFile;
+  // Queues the analysis of one page of the scan stack, delivered as JSON (command 8).
+  std::function<bool(uint32_t nPage)> fnAddAnalyzePage;
+  // Waits until no job is queued or running; false when the time runs out (below 1: no limit).
+  std::function<bool(int nMillis)> fnWaitToFinishedJob;
+  std::function<uint32_t()> fnQueueLen;
+};
+
+struct SDocumentAnalyzerService {
+  std::function<void()> fnFree;
+  // Whether page nPage still has to be analysed.
+  std::function<bool(int nPage)> fnNeedToReadMore;
+  // Waits (bounded) until the document needs no more pages; true then.
+  std::function<bool()> fnWaitForReady;
+  std::function<bool(bool bWait)> fnStop;
+  std::function<bool(uint32_t nOptions)> fnSetToRead;
+  std::function<bool(const char* szIBAN)> fnSetOwnIBAN;
+};
+
+struct SPageTextService {
+  // Reading-order text of page nPage of the scan stack (-1: all pages joined by "\r\n\r\n");
+  // malloc'ed, or null with the reader's error in szError (at most nErrorSize bytes).
+  std::function<char*(int nPage, uint32_t& nErrorCode, char* szError, size_t nErrorSize)> fnGetText;
+};
+
+void SetSchedulerService(SSchedulerService service);
+void SetDocumentAnalyzerService(SDocumentAnalyzerService service);
+void SetPageTextService(SPageTextService service);
+const SSchedulerService& SchedulerService();
+const SDocumentAnalyzerService& DocumentAnalyzerService();
+const SPageTextService& PageTextService();

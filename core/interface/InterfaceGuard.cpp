@@ -1,0 +1,11 @@
+#include "core/interface/InterfaceGuard.h"
+
+#include "core/foundation/Tracer.h"
+
+void interface_guard::RecordCaught(const char* szFunction, const char* szWhat) noexcept {
+  try {
+    VelunoraSDK().SetLastError(eNotCompleted, "%s: %s", szFunction, szWhat ? szWhat : "");
+  } catch (...) {
+    TRACE2("interface_guard: the caught exception could not be recorded");
+  }
+}

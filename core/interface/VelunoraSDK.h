@@ -1,0 +1,135 @@
+// CVelunoraSDK: the one SDK object behind the flat functions (VelunoraSDK()). It owns the
+// initialised flag, the SDK's last error (what libGetLastError reports), the queue of pages waiting
+// for the host's text recognition and the last analysis result; everything else belongs to the
+// core's global services, which Init points at the data folder "<base>/Velunora/".
+//
+// Threads: any thread may call any operation. Init runs alone: it waits until no flat function
+// runs and holds new ones back until it is done (CInterfaceCall). The queue has its own mutex; the
+// analysis result is guarded by m_jsonMutex; the flags are atomics.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+
+#include "core/foundation/ErrorHandler.h"
+#include "core/interface/OCRReaderQueue.h"
+
+class CEnv;
+struct DeviceConfig;
+
+class CVelunoraSDK : public CErrorHandler {
+ public:
+  static constexpr int kVersion = 10600;
+  static constexpr int kMaxLoadSide = 4000;
+  // A page image that cannot be rendered this many times in a row is finished without words.
+  static constexpr int kMaxRenderFailures = 3;
+
+  // pEnv: clocks and sleeps of the waits (null: the real environment); must outlive the object.
+  explicit CVelunoraSDK(CEnv* pEnv = nullptr);
+  ~CVelunoraSDK() override;
+
+  // ---- Start-up (VelunoraSDK.cpp) ----
+  // Creates or loads the installation in szBasePath + "/Velunora" and starts the workers. False
+  // with the failing step's error; a failed Init leaves the object uninitialised. While the object
+  // is initialised, another data folder is refused (error 8) and the running one stays.
+  bool Init(const char* szBasePath, uint32_t nAppVersion);
+  // Resets the last error; false with error 13 "VelunoraSDK not INIT" before Init.
+  bool CheckInit();
+  bool IsInit() const { return m_bInit.load(); }
+  // Host level 0..6 to tracer 0, 1, 3, 11, 21, 31, 100; above 6: 41.
+  static int TraceLevelOfLogLevel(int nLevel);
+  void SetLogLevel(int nLevel);
+  bool DeleteTempFiles(bool bResetTrace);
+  std::string sDataPath() const;
+  // Keeps a copy of a background analysis result for AnalyzeDoc; null and "" are ignored.
+  void DataAnalyzerReadyJsonInternal(const char* szJson);
+
+  // ---- Page stack (VelunoraSDKPages.cpp) ----
+  bool InitScanStapel(bool bFreePages, bool bEditPages);
+  bool LoadFile(const char* szPath);
+  bool LoadFile(const uint8_t* pData, int nSize, const char* szExtension, int nMaxSide);
+  bool AddPage(const char* szPath);
+  bool AddPage(const uint8_t* pData, int nSize, const char* szExtension, int nMaxSide);
+  bool ImageManagerCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  bool WaitForBackgroudReady();
+  char* WritePDF(const char* szFolder, const char* szName, bool bOverwrite, int nPageFormat, int nMaxSizeKB);
+  char* WriteImage(int nPage, const char* szPath);
+  bool GetImage(int nPage, uint8_t** ppJpeg, int* pnSize, int nSource);
+
+  // ---- Text recognition and analysis (VelunoraSDKText.cpp) ----
+  // Core-owned result: valid until the next AnalyzeDoc or InitScanStapel.
+  const char* AnalyzeDoc();
+  char* GetText(int nPage);
+  bool WriteOCRFile(int nPage);
+  bool OCRPageReadFinish(int nPage);
+  // The head page's image for the host (peek: it stays queued).
+  bool NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bool bPeek);
+  bool NextOCRPage(uint32_t& nPage) { return m_OCRReaderQueue.RemoveFirst(nPage); }
+  // Finishes page nPage without words, unless bCancelReadOCR is set while its text is open.
+  void ReadOCRAktPage(int nPage);
+  COCRReaderQueue& OCRReaderQueue() { return m_OCRReaderQueue; }
+
+  // ---- Device configuration ----
+  bool ReadDeviceConfig(DeviceConfig& config);
+  bool SetScanConfig(uint16_t nJpegQuality, uint32_t nOCRColorMode);
+
+  // Held shared by every flat function and exclusively by Init.
+  std::shared_mutex& InitMutex() { return m_initMutex; }
+
+ private:
+  bool InitLocked(const std::string& sDataFolder, uint32_t nAppVersion);
+  bool InstallNew(const std::string& sFolder);
+  bool LoadInstallation(const std::string& sFolder);
+  void QueueIfOnDemand();
+  void SleepMillis(uint32_t nMillis);
+  // Waits up to 51 checks, 100 ms apart, while bStill says so; true when it ended early.
+  bool PollQueue(const std::function<bool()>& fnStill);
+
+  CEnv* m_pEnv;
+  std::shared_mutex m_initMutex;
+  std::atomic<bool> m_bInit{false};
+  std::atomic<uint32_t> m_nAppVersion{101};
+  std::atomic<bool> m_bAnalyzePages{false};
+  std::atomic<bool> m_bReadOCROnDemand{false};
+  COCRReaderQueue m_OCRReaderQueue;
+
+  mutable std::mutex m_pathMutex;  // guards m_sDataPath (written by Init)
+  std::string m_sDataPath;
+
+  struct SFree {
+    void operator()(char* p) const;
+  };
+  std::mutex m_jsonMutex;  // guards the two results below
+  // The newest result of the background analysis, not yet handed out.
+  std::unique_ptr<char, SFree> m_sAnalyzeResultJson;
+  // The result the last AnalyzeDoc handed out; kept until the next AnalyzeDoc or reset.
+  std::unique_ptr<char, SFree> m_sHandedOutJson;
+
+  std::mutex m_renderMutex;  // guards the two below
+  uint32_t m_nRenderFailPage = 0;
+  int m_nRenderFailures = 0;
+};
+
+// The global SDK object; built on first use and never destroyed.
+CVelunoraSDK& VelunoraSDK();
+// m_sDataPath of the global object ("" before Init).
+std::string GetConstDataPath();
+
+// RAII of one flat call: holds the SDK's init mutex shared unless the thread already does (a
+// host callback that calls back into the interface).
+class CInterfaceCall {
+ public:
+  CInterfaceCall();
+  ~CInterfaceCall();
+  CInterfaceCall(const CInterfaceCall&) = delete;
+  CInterfaceCall& operator=(const CInterfaceCall&) = delete;
+  static bool InsideCall();
+
+ private:
+  bool m_bLocked = false;
+};

@@ -1,0 +1,228 @@
+// The SDK object on its own instances: the start-up, the recognition queue and the waits. Waits
+// run on a fake clock.
+#include "core/interface/VelunoraSDK.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/foundation/testing/MemEnv.h"
+#include "core/interface/FacadeServices.h"
+#include "core/interface/velunora.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class TempFolder {
+ public:
+  TempFolder() {
+    char szTemplate[] = "/tmp/velunora-sdk-XXXXXX";
+    m_path = mkdtemp(szTemplate);
+  }
+  ~TempFolder() {
+    std::error_code error;
+    fs::remove_all(m_path, error);
+  }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+class VelunoraSDKTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetDocumentAnalyzerService({});
+    SetSchedulerService({});
+  }
+  std::string Base() const { return m_folder.path().string(); }
+  int64_t ElapsedMillis() { return (m_env.MonotonicMicros() - m_nStart) / 1000; }
+
+  TempFolder m_folder;
+  CMemEnv m_env;
+  int64_t m_nStart = m_env.MonotonicMicros();
+  CVelunoraSDK m_sdk{&m_env};
+};
+
+std::vector<uint32_t> Drain(COCRReaderQueue& queue) {
+  std::vector<uint32_t> pages;
+  uint32_t nPage = 0;
+  while (queue.RemoveFirst(nPage)) pages.push_back(nPage);
+  return pages;
+}
+}  // namespace
+
+TEST_F(VelunoraSDKTest, EveryGatedOperationAnswers13BeforeInit) {
+  uint8_t* pJpeg = nullptr;
+  int nSize = 0;
+  const std::pair<const char*, std::function<bool()>> operations[] = {
+      {"InitScanStapel", [&] { return m_sdk.InitScanStapel(true, false); }},
+      {"LoadFile path", [&] { return m_sdk.LoadFile("/tmp/x.jpg"); }},
+      {"AddPage path", [&] { return m_sdk.AddPage("/tmp/x.jpg"); }},
+      {"WaitForBackgroudReady", [&] { return m_sdk.WaitForBackgroudReady(); }},
+      {"WritePDF", [&] { return m_sdk.WritePDF("/tmp", "x", true, 0, 0) != nullptr; }},
+      {"WriteImage", [&] { return m_sdk.WriteImage(1, "/tmp/x.jpg") != nullptr; }},
+      {"GetImage", [&] { return m_sdk.GetImage(1, &pJpeg, &nSize, 1); }},
+      {"AnalyzeDoc", [&] { return m_sdk.AnalyzeDoc() != nullptr; }},
+      {"GetText", [&] { return m_sdk.GetText(-1) != nullptr; }},
+      {"WriteOCRFile", [&] { return m_sdk.WriteOCRFile(1); }},
+  };
+  for (const auto& [szName, fnOperation] : operations) {
+    EXPECT_FALSE(fnOperation()) << szName;
+    EXPECT_EQ(m_sdk.nLastError(), eNotInitialized) << szName;
+    EXPECT_STREQ(m_sdk.sLastError(), "VelunoraSDK not INIT") << szName;
+  }
+  EXPECT_EQ(m_sdk.sDataPath(), "");
+  EXPECT_EQ(ElapsedMillis(), 0);
+}
+
+TEST_F(VelunoraSDKTest, DataFolderDropsOneTrailingSeparatorAndLoadsAnExistingInstallation) {
+  const std::string sBase = Base();
+  const std::string sFolder = sBase + "/Velunora/";
+  ASSERT_TRUE(m_sdk.Init(sBase.c_str(), 11000)) << m_sdk.sLastError();
+  EXPECT_EQ(m_sdk.sDataPath(), sFolder);
+  EXPECT_TRUE(fs::exists(sFolder + "database/MainDB.dat"));
+  EXPECT_TRUE(fs::exists(sFolder + "ConfigData.DAT"));
+  // The same folder again, written three ways: each Init loads what the first one made.
+  for (const std::string& sSpelling : {sBase + "/", sBase + "\\"}) {
+    CVelunoraSDK sdk(&m_env);
+    ASSERT_TRUE(sdk.Init(sSpelling.c_str(), 11000)) << sSpelling << ": " << sdk.sLastError();
+    EXPECT_EQ(sdk.sDataPath(), sFolder) << sSpelling;
+  }
+  CVelunoraSDK sdk(&m_env);
+  ASSERT_TRUE(sdk.Init((sBase + "//").c_str(), 11000));
+  EXPECT_EQ(sdk.sDataPath(), sBase + "//Velunora/");  // only the last separator goes
+}
+
+TEST_F(VelunoraSDKTest, UnreadableDeviceConfigurationIsReplacedAndStartUpGoesOn) {
+  const std::string sBase = Base();
+  ASSERT_TRUE(m_sdk.Init(sBase.c_str(), 11000));
+  const std::string sConfig = sBase + "/Velunora/ConfigData.DAT";
+  std::ofstream(sConfig, std::ios::trunc) << "damaged";
+  CVelunoraSDK sdk(&m_env);
+  ASSERT_TRUE(sdk.Init(sBase.c_str(), 11000)) << sdk.sLastError();
+  EXPECT_GT(fs::file_size(sConfig), 64u);
+}
+
+TEST_F(VelunoraSDKTest, FailedStartUpNamesItsCause) {
+  // The base is a file: the data folder cannot be made.
+  const std::string sFile = Base() + "/file";
+  std::ofstream(sFile) << "x";
+  EXPECT_FALSE(m_sdk.Init(sFile.c_str(), 11000));
+  EXPECT_EQ(m_sdk.nLastError(), eFailed);
+  EXPECT_EQ(std::string(m_sdk.sLastError()).rfind("Basedir ", 0), 0u) << m_sdk.sLastError();
+  EXPECT_FALSE(m_sdk.IsInit());
+
+  // A new installation whose database folder is taken by a file: the database's error is kept.
+  const std::string sBase = Base() + "/taken";
+  fs::create_directories(sBase + "/Velunora");
+  std::ofstream(sBase + "/Velunora/database") << "x";
+  EXPECT_FALSE(m_sdk.Init(sBase.c_str(), 11000));
+  EXPECT_NE(m_sdk.nLastError(), eNoError);
+  EXPECT_FALSE(m_sdk.IsInit());
+}
+
+TEST_F(VelunoraSDKTest, RunningCoreRefusesAnotherDataFolder) {
+  ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
+  const std::string sOther = Base() + "/other";
+  fs::create_directories(sOther);
+  EXPECT_FALSE(m_sdk.Init(sOther.c_str(), 11000));
+  EXPECT_EQ(m_sdk.nLastError(), eInvalidState);
+  EXPECT_TRUE(m_sdk.IsInit());
+  EXPECT_EQ(m_sdk.sDataPath(), Base() + "/Velunora/");
+  EXPECT_FALSE(fs::exists(sOther + "/Velunora"));
+}
+
+TEST_F(VelunoraSDKTest, LogLevelsMapToTracerLevels) {
+  const std::pair<int, int> levels[] = {{0, 0}, {1, 1}, {2, 3}, {3, 11}, {4, 21}, {5, 31}, {6, 100}, {7, 41}, {99, 41}};
+  for (const auto& [nHost, nTracer] : levels) EXPECT_EQ(CVelunoraSDK::TraceLevelOfLogLevel(nHost), nTracer) << nHost;
+}
+
+TEST_F(VelunoraSDKTest, FinishingAPageRemovesItFromTheQueue) {
+  struct SCase {
+    std::vector<uint32_t> queued;
+    int nFinished;
+    bool bResult;
+    const char* szError;
+    std::vector<uint32_t> left;
+  };
+  const SCase cases[] = {
+      {{4, 5}, 4, true, "", {5}},
+      // Another page leads: it keeps its place, the finished page leaves.
+      {{4, 5, 6}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4, 6}},
+      {{4}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4}},
+      {{}, 5, false, "OCRPageReadFinish Queue war leer", {}},
+      // A page cut twice is queued twice and finished twice.
+      {{3, 3}, 3, true, "", {3}},
+  };
+  for (const SCase& c : cases) {
+    COCRReaderQueue& queue = m_sdk.OCRReaderQueue();
+    for (uint32_t nPage : c.queued) queue.Add(nPage);
+    m_sdk.ResetLastError();
+    EXPECT_EQ(m_sdk.OCRPageReadFinish(c.nFinished), c.bResult);
+    EXPECT_STREQ(m_sdk.sLastError(), c.szError);
+    EXPECT_EQ(m_sdk.nLastError(), c.bResult ? eNoError : eNotCompleted);
+    EXPECT_EQ(Drain(queue), c.left);
+  }
+}
+
+TEST_F(VelunoraSDKTest, WaitsGiveUpWithTheirErrors) {
+  ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
+  m_sdk.OCRReaderQueue().Add(1);
+
+  EXPECT_FALSE(m_sdk.WaitForBackgroudReady());
+  EXPECT_STREQ(m_sdk.sLastError(), "WaitForBackgroundReady Timeout OCR Queue Len:1");
+  EXPECT_EQ(m_sdk.nLastError(), eNotFound);
+  EXPECT_EQ(ElapsedMillis(), 5100);
+
+  EXPECT_EQ(m_sdk.GetText(1), nullptr);
+  EXPECT_STREQ(m_sdk.sLastError(), "GetText Timeout nPage 1 in OCR Queue Len:1");
+
+  // An analyzer that never gets its pages: 5 s for the page still queued plus 5 s, then the
+  // result so far.
+  SDocumentAnalyzerService analyzer;
+  analyzer.fnWaitForReady = [] { return false; };
+  SetDocumentAnalyzerService(analyzer);
+  m_sdk.DataAnalyzerReadyJsonInternal("{\"Amount\": \"2.00\"}");
+  m_nStart = m_env.MonotonicMicros();
+  const char* szJson = m_sdk.AnalyzeDoc();
+  ASSERT_NE(szJson, nullptr);
+  EXPECT_STREQ(szJson, "{\"Amount\": \"2.00\"}");
+  EXPECT_STREQ(m_sdk.sLastError(), "AnalyzeDoc Timeout OCR Queue Len:1");
+  EXPECT_EQ(ElapsedMillis(), 10000);
+}
+
+TEST_F(VelunoraSDKTest, AnalysisResultStaysValidUntilTheNextAnalyzeOrReset) {
+  ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
+  m_sdk.DataAnalyzerReadyJsonInternal("first");
+  const char* szFirst = m_sdk.AnalyzeDoc();
+  ASSERT_STREQ(szFirst, "first");
+  m_sdk.DataAnalyzerReadyJsonInternal("second");
+  m_sdk.DataAnalyzerReadyJsonInternal("");  // ignored
+  EXPECT_STREQ(szFirst, "first");  // a worker's new result does not free the handed-out one
+  EXPECT_STREQ(m_sdk.AnalyzeDoc(), "second");
+  EXPECT_STREQ(m_sdk.AnalyzeDoc(), "second");
+  ASSERT_TRUE(m_sdk.InitScanStapel(false, false));
+  EXPECT_EQ(m_sdk.AnalyzeDoc(), nullptr);
+  EXPECT_EQ(m_sdk.nLastError(), eInvalidData);  // no analysis in this build and nothing kept
+  EXPECT_EQ(ElapsedMillis(), 0);
+}
+
+TEST_F(VelunoraSDKTest, PageThatNeverRendersIsFinishedAfterThreeTries) {
+  ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
+  m_sdk.OCRReaderQueue().Add(7);  // no such page
+  m_sdk.OCRReaderQueue().Add(8);
+  uint8_t* pJpeg = nullptr;
+  int nPage = 0, nSize = 0;
+  for (int nTry = 1; nTry <= 3; ++nTry) {
+    EXPECT_FALSE(m_sdk.NextOCRPageJPG(&nPage, &pJpeg, &nSize, true)) << nTry;
+    EXPECT_EQ(nPage, 7);
+  }
+  uint32_t nHead = 0;
+  ASSERT_TRUE(m_sdk.OCRReaderQueue().PeakFirst(nHead));
+  EXPECT_EQ(nHead, 8u);
+  EXPECT_EQ(m_sdk.OCRReaderQueue().nCount(), 1u);
+}
