@@ -121,6 +121,8 @@ private:
     bool NameLinksSuchen();
     bool AddNamesBelow(CString& sText, int nFrom, int nTo);
     bool ReadBottomUp(COCRWord* pStart);
+    bool LineHoldsPLZ(int nLineStart);
+    void FinishNames();
     bool ReadTopDown(COCRWord* pStart);
     bool FinishRead();
     void TakeWord(COCRWord* pWord);

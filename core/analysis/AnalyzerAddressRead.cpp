@@ -448,6 +448,25 @@ bool CAnalyzerAddress::Read(int nStart, COCRPage* pReadPage, bool bFromPLZ) {
     return bFromPLZ ? ReadBottomUp(pStart) : ReadTopDown(pStart);
 }
 
+bool CAnalyzerAddress::LineHoldsPLZ(int nLineStart) {
+    pPage->SetAktWordBufRect(nLineStart);
+    bool bPLZ = false;
+    for (COCRWord* p = pPage->m_pAktWord; p && !bPLZ; p = pPage->RightWordLine(kMaxGap))
+        bPLZ = p->nDigits >= 4 && HelperIsPLZ(p->sTextUpper.c_str());
+    return bPLZ;
+}
+
+void CAnalyzerAddress::FinishNames() {
+    if (nAktKomp == eName2) {
+        sName1 = sName2;
+        sName2 = sName3;
+        sName3 = "";
+    } else if (nAktKomp == eName3) {
+        sName1 = sName3;
+        sName3 = "";
+    }
+}
+
 bool CAnalyzerAddress::ReadBottomUp(COCRWord* pStart) {
     nAktKomp = ePLZ;
     sPLZ = pStart->sText;
@@ -486,14 +505,13 @@ bool CAnalyzerAddress::ReadBottomUp(COCRWord* pStart) {
         const int nLines = nAktKomp < eStrasse ? 1 : 2;
         COCRWord* pAbove = AboveLeftWordInBlock(*pPage, nLineIndex, nLines, rect.left, rect.right);
         if (!pAbove) {
-            if (nAktKomp == eName2) {
-                sName1 = sName2;
-                sName2 = sName3;
-                sName3 = "";
-            } else if (nAktKomp == eName3) {
-                sName1 = sName3;
-                sName3 = "";
-            }
+            FinishNames();
+            break;
+        }
+        // A line above the names that is itself a whole address (the sender line over a window
+        // address) belongs to no name: the address ends below it.
+        if (nAktKomp <= eHausnummer && LineHoldsPLZ(nLineIndex)) {
+            FinishNames();
             break;
         }
         if (nAktKomp == eName1) {

@@ -72,6 +72,30 @@ TEST_F(AddressReadTest, WindowAddressReadUpwardsFromThePostcode) {
     EXPECT_EQ(a.aWords.size(), 12u);
 }
 
+TEST_F(AddressReadTest, SenderLineRightAboveTheWindowAddressIsNoName) {
+    struct Case {
+        std::vector<const char*> aNames;
+        const char* szName1;
+        const char* szName2;
+    } aCases[] = {{{"Jürgen Weiß"}, "Jürgen Weiß", ""}, {{"Firma", "Beispiel AG", "z. Hd. Frau Roth"}, "Firma", "Beispiel AG"}};
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.szName1);
+        CTestPage letter;
+        letter.Line(200, 455, {"Muster", "GmbH", "·", "Hauptstraße", "5", "·", "12345", "Berlin"});
+        std::vector<std::vector<const char*>> aLines;
+        for (const char* szName : c.aNames)
+            aLines.push_back({szName});
+        aLines.push_back({"Schloßallee", "3"});
+        aLines.push_back({"50667", "Köln"});
+        AddLines(letter, 200, 500, aLines);
+        CAnalyzerAddress a = NewAddress();
+        ASSERT_TRUE(a.Read(IndexOfText(letter, "50667"), &letter, true));
+        EXPECT_STREQ(a.sName1.c_str(), c.szName1);
+        EXPECT_STREQ(a.sName2.c_str(), c.szName2);
+        EXPECT_STREQ(a.sOrt.c_str(), "Köln");
+    }
+}
+
 TEST_F(AddressReadTest, NameLinesAboveTheStreet) {
     struct Case {
         int nNames;
