@@ -129,6 +129,8 @@ TEST_F(AddressReadTest, StreetAndPostcodeOnOneLine) {
     } aCases[] = {
         {{"Hauptstr.", "5", "D-12345", "Berlin"}, "D-12345", {"Muster GmbH", "", "Hauptstr.", "5", "D-12345", "Berlin", "D"}},
         {{"Hauptstr.", "5,12345", "Berlin"}, "5,12345", {"Muster GmbH", "", "Hauptstr.", "5", "12345", "Berlin", ""}},
+        // cut by characters: "½" is one byte in the upper-case copy and two in the text
+        {{"Hauptstr.", "5½,12345", "Berlin"}, "5½,12345", {"Muster GmbH", "", "Hauptstr.", "5½", "12345", "Berlin", ""}},
         {{"Hauptstr.", "12D-80331", "München"}, "12D-80331", {"Muster GmbH", "", "Hauptstr.", "12D", "80331", "München", ""}},
         {{"Hauptstr.", "12A", "12345", "Berlin"}, "12345", {"Muster GmbH", "", "Hauptstr.", "12A", "12345", "Berlin", ""}},
         {{"Hauptstr.", "5", "D", "12345", "Berlin"}, "12345", {"Muster GmbH", "", "Hauptstr.", "5", "12345", "Berlin", "D"}},
