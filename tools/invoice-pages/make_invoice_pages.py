@@ -3,7 +3,7 @@
 
 The files go to core/analysis/tests/data/invoices/<name>.dat (page text format: 12-byte header,
 word records, NUL-terminated UTF-8 texts); the tests read them and never run Tesseract.
-Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py [name ...]
+Remake them with:  /usr/bin/python3 tools/invoice-pages/make_invoice_pages.py
 Needs the Debian packages in tools/invoice-pages/debian-packages.txt (install them with
 tools/setup-debian.sh tools/invoice-pages/debian-packages.txt); the tests do not.
 """
@@ -114,6 +114,35 @@ def seven_percent(c):
     ibans(c, ["IBAN: DE02 1203 0000 0000 2020 51"])
 
 
+LAYOUTS = {"letter": letter, "table": table, "thousands": thousands, "two_ibans": two_ibans,
+           "credit_note": credit_note, "seven_percent": seven_percent}
+
+
+def page_text_file(words, width, height):
+    texts = b""
+    records = b""
+    for text, left, top, right, bottom in words:
+        data = text.encode("utf-8")[:255]
+        records += struct.pack("<HHHHBBBB", bottom, left, right, len(texts), len(data), 255,
+                               (bottom - top) & 0xFF, 0)
+        texts += data + b"\0"
+    return (struct.pack("<IIHH", 0xFFFFFFFF, 10001, width, height) + struct.pack("<I", len(words)) +
+            records + struct.pack("<I", len(texts)) + texts)
+
+
+def recognise(png):
+    tsv = subprocess.run(["tesseract", png, "stdout", "-l", "deu", "--psm", "3", "tsv"],
+                         check=True, capture_output=True, text=True).stdout
+    words = []
+    for row in csv.DictReader(tsv.splitlines(), delimiter="\t", quoting=csv.QUOTE_NONE):
+        text = (row.get("text") or "").strip()
+        if row["level"] != "5" or not text:
+            continue
+        left, top = int(row["left"]), int(row["top"])
+        words.append((text, left, top, left + int(row["width"]), top + int(row["height"])))
+    return words
+
+
 def din_letter(c, sender_line, recipient, number, date, footer=None, right_top=None):
     """A letter laid out after DIN 5008: sender line and recipient in the window (45 and 50 mm from
     the top), the company address in the footer and, when given, a block at the top right."""
@@ -162,43 +191,14 @@ def addr_care_of(c):
                right_top=["Gr\u00fcnwald M\u00f6bel GmbH", "M\u00fchlenweg 9", "90402 N\u00fcrnberg"])
 
 
-LAYOUTS = {"letter": letter, "table": table, "thousands": thousands, "two_ibans": two_ibans,
-           "credit_note": credit_note, "seven_percent": seven_percent, "addr_umlauts": addr_umlauts,
-           "addr_short_street": addr_short_street, "addr_country": addr_country, "addr_care_of": addr_care_of}
-
-
-def page_text_file(words, width, height):
-    texts = b""
-    records = b""
-    for text, left, top, right, bottom in words:
-        data = text.encode("utf-8")[:255]
-        records += struct.pack("<HHHHBBBB", bottom, left, right, len(texts), len(data), 255,
-                               (bottom - top) & 0xFF, 0)
-        texts += data + b"\0"
-    return (struct.pack("<IIHH", 0xFFFFFFFF, 10001, width, height) + struct.pack("<I", len(words)) +
-            records + struct.pack("<I", len(texts)) + texts)
-
-
-def recognise(png):
-    tsv = subprocess.run(["tesseract", png, "stdout", "-l", "deu", "--psm", "3", "tsv"],
-                         check=True, capture_output=True, text=True).stdout
-    words = []
-    for row in csv.DictReader(tsv.splitlines(), delimiter="\t", quoting=csv.QUOTE_NONE):
-        text = (row.get("text") or "").strip()
-        if row["level"] != "5" or not text:
-            continue
-        left, top = int(row["left"]), int(row["top"])
-        words.append((text, left, top, left + int(row["width"]), top + int(row["height"])))
-    return words
+LAYOUTS.update({"addr_umlauts": addr_umlauts, "addr_short_street": addr_short_street,
+                "addr_country": addr_country, "addr_care_of": addr_care_of})
 
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    only = set(sys.argv[1:])
     with tempfile.TemporaryDirectory() as tmp:
         for name, draw in LAYOUTS.items():
-            if only and name not in only:
-                continue
             pdf = os.path.join(tmp, name + ".pdf")
             c = canvas.Canvas(pdf, pagesize=A4)
             draw(c)
