@@ -156,6 +156,58 @@ def recognise(png):
     return words
 
 
+def din_letter(c, sender_line, recipient, number, date, footer=None, right_top=None):
+    """A letter laid out after DIN 5008: sender line and recipient in the window (45 and 50 mm from
+    the top), the company address in the footer and, when given, a block at the top right."""
+    top = 297
+    c.setFont("Helvetica", 8)
+    c.drawString(25 * mm, (top - 45) * mm, sender_line)
+    c.setFont("Helvetica", 11)
+    for i, line in enumerate(recipient):
+        c.drawString(25 * mm, (top - 52 - 5 * i) * mm, line)
+    if right_top:
+        for i, line in enumerate(right_top):
+            c.drawString(125 * mm, (top - 20 - 5 * i) * mm, line)
+    c.drawString(125 * mm, (top - 60) * mm, "Rechnungsnummer: " + number)
+    c.drawString(125 * mm, (top - 66) * mm, "Datum: " + date)
+    c.setFont("Helvetica-Bold", 14)
+    c.drawString(25 * mm, (top - 100) * mm, "Rechnung")
+    items(c, [("Leistung laut Auftrag", "100,00")], y=180)
+    totals_column(c, [("Netto", "100,00"), ("MwSt 19 %", "19,00"), ("Brutto", "119,00")], y=150)
+    if footer:
+        c.setFont("Helvetica", 8)
+        c.drawString(25 * mm, 15 * mm, footer)
+
+
+def addr_umlauts(c):
+    din_letter(c, "B\u00e4ckerei M\u00fcller GmbH \u00b7 K\u00f6nigstra\u00dfe 17 \u00b7 70173 Stuttgart",
+               ["J\u00fcrgen Wei\u00df", "Schlo\u00dfallee 3", "50667 K\u00f6ln"], "BM-2024-031", "08.04.2024",
+               footer="B\u00e4ckerei M\u00fcller GmbH \u00b7 K\u00f6nigstra\u00dfe 17 \u00b7 70173 Stuttgart \u00b7 "
+                      "Amtsgericht Stuttgart HRB 1234")
+
+
+def addr_short_street(c):
+    din_letter(c, "Schneider & Partner GmbH & Co. KG - Bahnhofstr. 42 - 60329 Frankfurt",
+               ["Frau Anna Sch\u00e4fer", "c/o Becker", "Gartenweg 8", "04109 Leipzig"], "SP-7781", "11.04.2024",
+               right_top=["Schneider & Partner GmbH & Co. KG", "Bahnhofstr. 42", "60329 Frankfurt"])
+
+
+def addr_country(c):
+    din_letter(c, "Weber Elektro e.K. - Am Markt 5 - D-80331 M\u00fcnchen",
+               ["Hofmann GmbH & Co. KG", "Industriestr. 12a", "D-28195 Bremen"], "WE-1009", "15.04.2024",
+               footer="Weber Elektro e.K. - Am Markt 5 - D-80331 M\u00fcnchen - Telefon 089 445566")
+
+
+def addr_care_of(c):
+    din_letter(c, "Gr\u00fcnwald M\u00f6bel GmbH \u00b7 M\u00fchlenweg 9 \u00b7 90402 N\u00fcrnberg",
+               ["Thomas Kr\u00fcger", "c/o Schulze", "Lindenstra\u00dfe 4", "01067 Dresden"], "GM-5520", "22.04.2024",
+               right_top=["Gr\u00fcnwald M\u00f6bel GmbH", "M\u00fchlenweg 9", "90402 N\u00fcrnberg"])
+
+
+LAYOUTS.update({"addr_umlauts": addr_umlauts, "addr_short_street": addr_short_street,
+                "addr_country": addr_country, "addr_care_of": addr_care_of})
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     names = sys.argv[1:] or list(LAYOUTS)

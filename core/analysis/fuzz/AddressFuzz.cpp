@@ -1,0 +1,90 @@
+// Fuzz target of the address reading: any bytes as a page's word record (no file header), loaded
+// and analysed, then sender and recipient chosen. Every address handed on must be valid UTF-8
+// whenever the page's words are.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/analysis/AbsenderFinder.h"
+#include "core/analysis/AddressCollector.h"
+#include "core/analysis/OCRPage.h"
+#include "core/analysis/PageCollector.h"
+#include "core/analysis/PLZStamm.h"
+#include "core/foundation/testing/MemEnv.h"
+#include "core/store/OCRTextePageBuilder.h"
+
+namespace {
+
+bool IsValidUTF8(const char* s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        int n = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
+        if (n < 0)
+            return false;
+        ++p;
+        for (; n > 0; --n, ++p)
+            if ((*p & 0xC0) != 0x80)
+                return false;
+    }
+    return true;
+}
+
+class CNullPageCollector : public CPageCollector {
+public:
+    void SetBetraegeV2(CLogger&, CBetraegeBlock*, const char*) override {}
+    void SetBetraege(CLogger&, double, double, double, bool, int) override {}
+    bool bCheckSteuer(CLogger&, double&, double&, double&, double, double, double) override { return false; }
+    bool IsBetraegeComplete() const override { return false; }
+    bool IsBetraegeFinal() const override { return false; }
+    bool IsGutschrift() const override { return false; }
+    void SetGutschrift() override {}
+    void SetRechnDatum(int, CLogger&, CNumBlock*) override {}
+    void SetRechnNr(int, CLogger&, CNumBlock*) override {}
+    void SetKundenNr(int, CLogger&, CNumBlock*) override {}
+    void SetTelefonNr(int, CLogger&, CNumBlock*) override {}
+    void SetVerwendungszweck(int, CLogger&, CNumBlock*, const char*) override {}
+};
+
+class CCheckingAddressCollector : public CAddressCollector {
+public:
+    bool bCheck = true;
+    bool IsOwnAddress(const CAnalyzerAddress&) override { return false; }
+    int SearchAdresse(CAnalyzerAddress& a) override {
+        Check(a);
+        return -1;
+    }
+    void SetEmpfaenger(const CAnalyzerAddress& a) override { Check(a); }
+    void SetAbsender(const CAnalyzerAddress& a, int) override { Check(a); }
+    bool IsEmpfaenger(const char*) override { return false; }
+
+private:
+    void Check(const CAnalyzerAddress& a) const {
+        if (!bCheck)
+            return;
+        for (const CString* p : {&a.sName1, &a.sName2, &a.sName3, &a.sStrassenname, &a.sHausnummer, &a.sPLZ, &a.sOrt,
+                                 &a.sStrasse})
+            if (!IsValidUTF8(p->c_str()))
+                std::abort();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+    CMemEnv env;
+    COCRTextePageBuilder builder(&env);
+    if (!builder.LoadDocumentPage(pData, static_cast<uint32_t>(nSize)) || builder.nWordCount() > 5000)
+        return 0;
+    COCRPage page(&env);
+    if (!page.LoadWords(builder, 2480, 3508))
+        return 0;
+    CCheckingAddressCollector doc;
+    for (int i = 0; i < page.m_nLastWord; ++i)
+        doc.bCheck = doc.bCheck && IsValidUTF8(page.m_pWords[static_cast<size_t>(i)].sText.c_str());
+    CNullPageCollector pageDoc;
+    page.AnalyzeWords(1, &pageDoc);
+    CPLZStamm plz(&env, "/none/");
+    CAbsenderFinder finder(page, &doc, 1, &plz);
+    finder.FindAbsender();
+    finder.FindUnternehmen();
+    return 0;
+}
