@@ -90,7 +90,9 @@ int COCRPage::PlaceScore(const CString& sLabel) {
     while (!s.empty() && strchr(",-.; ", s.back()))
         s.pop_back();
     int nBonus = 0;
-    if (s.size() > 3 && s.compare(s.size() - 3, 3, "DEN") == 0 && IsFillerChar(s[s.size() - 4])) {
+    // "Berlin, den": the word before "den" stands apart by a blank or a filler character
+    if (s.size() > 3 && s.compare(s.size() - 3, 3, "DEN") == 0 &&
+        (s[s.size() - 4] == ' ' || IsFillerChar(s[s.size() - 4]))) {
         nBonus = 15;
         s.resize(s.size() - 4);
         while (!s.empty() && strchr(",-.; ", s.back()))
