@@ -1,8 +1,10 @@
 // COCRPage: the analysis of one recognised invoice page. It loads the page's words, cuts them into
-// number blocks with their labels, reads the amounts, the credit-note keywords and the invoice
-// dates, and hands its candidates to the document's collector. The cursor operations (current
-// word, line window, reading rectangle, text assembly buffer) are shared by every reader that
-// walks the page. One thread at a time; the loader's stop request may come from another.
+// number blocks with their labels, reads the amounts, the credit-note keywords, the invoice date
+// and number, the payment reference, the phone and customer numbers and the IBANs, runs the
+// sender and payment readers, and hands its candidates to the document's collector. The cursor
+// operations (current word, line window, reading rectangle, text assembly buffer) are shared by
+// every reader that walks the page. One thread at a time; the loader's stop request may come
+// from another.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/analysis/OCRPage.h"
 #include "core/foundation/Format.h"
