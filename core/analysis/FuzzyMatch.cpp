@@ -1,5 +1,6 @@
 #include "core/analysis/FuzzyMatch.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/foundation/String.h"
@@ -19,6 +20,15 @@ const char kPostcodeSeparators[] = " \x97-";
 
 // The NUL is never part of a set (strchr would find the terminator).
 bool IsIn(char c, const char* sSet) { return c != '\0' && std::strchr(sSet, c) != nullptr; }
+
+// The matchers ask for every character they step over whether it is a filler: a table by byte.
+constexpr std::array<bool, 256> MakeFillerTable() {
+    std::array<bool, 256> aTable{};
+    for (const char* p = kFiller; *p; ++p)
+        aTable[static_cast<unsigned char>(*p)] = true;
+    return aTable;
+}
+constexpr std::array<bool, 256> kIsFiller = MakeFillerTable();
 
 int SafeLen(const char* s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 
@@ -125,7 +135,7 @@ void UpperAnsiCopy(const char* sText, CString& sUpper) {
 
 }  // namespace
 
-bool IsFillerChar(char c) { return IsIn(c, kFiller); }
+bool IsFillerChar(char c) { return kIsFiller[static_cast<unsigned char>(c)]; }
 
 int IsFindMatch(const char* sText, const char* sPattern) {
     int nMatch = PositionalMatches(sText, sPattern);

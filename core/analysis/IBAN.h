@@ -11,6 +11,8 @@
 #include "core/foundation/Rect.h"
 #include "core/foundation/String.h"
 
+class CBankenStamm;
+class CBankenStamm2;
 class CNumBlock;
 class COCRPage;
 class COCRWord;
@@ -87,6 +89,12 @@ public:
     // Accepts the word (or, for a short label such as "BIC:", the word right of it) as the BIC
     // the bank master data give for the account. The page's words stay as read.
     bool CheckBICAndSet(COCRWord* pWord, const char* szMasterBIC, COCRPage* pPage);
+    // The BIC of a German account written below or above the IBAN (checked against the bank master
+    // data), then the payee named on the lines above the IBAN (at most four, a label such as
+    // "Kontoinhaber" stepped over); a line naming the IBAN's own bank is passed for the next one.
+    // False when the IBAN's word is not on the page or no payee was read.
+    bool ReadEmpaenger(COCRPage* pPage);
+    bool ReadEmpaenger(COCRPage* pPage, CBankenStamm& bics, CBankenStamm2& banks);
     // Sets rectBIC and sBIC (at most 13 characters); true.
     bool SetBIC(const char* szBIC, CRect& rectBICValue);
     // True when the upper-case candidate is the bank's own name rather than a payee: a word of

@@ -1,9 +1,12 @@
 // CIBAN's readers that walk the page: an IBAN spread over several words, a country code left of
-// it, and the BIC beside it.
+// it, the BIC beside it and the payee above it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/analysis/BankenStamm.h"
+#include "core/analysis/BankenStamm2.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/IBAN.h"
 #include "core/analysis/OCRPage.h"
@@ -230,4 +233,106 @@ bool CIBAN::CheckBICAndSet(COCRWord* pWord, const char* szMasterBIC, COCRPage* p
     strcpycut(sBIC, bAllDigits ? szWord : szMasterBIC, sizeof(sBIC));
     rectBIC = pWord->rect;
     return true;
+}
+
+namespace {
+
+constexpr int kPayeeLines = 4;
+constexpr int kPayeeWords = 5;
+constexpr int kPayeeNonLetters = 5;
+
+// The name from the reading position's word on: the words of its line, at most five, with at most
+// five characters that are not letters; empty when it fails.
+std::string ReadPayeeName(COCRPage* pPage, const COCRWord* pStart) {
+    std::string sName;
+    int nNonLetters = 0;
+    int nWords = 0;
+    for (const COCRWord* w = pStart; w; w = pPage->RightWordLine(70)) {
+        if (++nWords > kPayeeWords)
+            return std::string();
+        if (!sName.empty())
+            sName += ' ';
+        sName += w->sText.c_str();
+        nNonLetters += w->nDigits + w->nNonDigits - w->nLetters;
+        if (nNonLetters > kPayeeNonLetters)
+            return std::string();
+    }
+    return sName;
+}
+
+}  // namespace
+
+bool CIBAN::ReadEmpaenger(COCRPage* pPage) { return ReadEmpaenger(pPage, BankenStamm(), BankenStamm2()); }
+
+bool CIBAN::ReadEmpaenger(COCRPage* pPage, CBankenStamm& bics, CBankenStamm2& banks) {
+    int nIBANWord = -1;
+    const COCRWord* pIBANWord = pPage->FindWord(rect, nIBANWord);
+    if (!pIBANWord)
+        return false;
+    char szMasterBIC[16] = {};
+    if (strncmp(sIBAN, "DE", 2) == 0 && !sBIC[0] && bics.FindBIC(sIBAN, szMasterBIC)) {
+        int nIndex = nIBANWord;
+        if (COCRWord* pBelow = pPage->BelowWordInBlock(nIndex, rect.left, rect.right)) {
+            pPage->StartReadLine(nIndex);
+            CheckBICAndSet(pBelow, szMasterBIC, pPage);
+        }
+        nIndex = nIBANWord;
+        if (!sBIC[0])
+            if (COCRWord* pAbove = pPage->AboveLeftWordInBlock(nIndex, 1, rect.left, rect.right)) {
+                pPage->StartReadLine(nIndex);
+                CheckBICAndSet(pAbove, szMasterBIC, pPage);
+            }
+    }
+    if (rectBIC.bottom == 0 || rectBIC.left >= rect.right || rectBIC.right <= rect.left)
+        return false;
+
+    const int h = pIBANWord->nHeight;
+    const int nGapLimit = h / 2 + 2 * h;
+    const int nMiddle = rect.left + (rect.right - rect.left) / 2;
+    int nIndex = nIBANWord;
+    int nPreviousBase = pIBANWord->nBaseline;
+    bool bBankNamePassed = false;
+    for (int nLine = 0; nLine < kPayeeLines; ++nLine) {
+        COCRWord* w = pPage->AboveLeftWordInBlock(nIndex, 1, rect.left, rect.right);
+        if (!w || w->rect.left > nMiddle || nPreviousBase - w->nBaseline > nGapLimit)
+            return false;
+        nPreviousBase = w->nBaseline;
+        const char* szUpper = w->sTextUpper.c_str();
+        const char* pEnd = nullptr;
+        const bool bCandidate = nFindFuzzyMatch(szUpper, sBIC, pEnd) <= 90 && w->nDigits <= 5;
+        if (!bCandidate)
+            continue;
+        if (bContainsOneOf(szUpper, ReadEmpfaengerAbort))
+            return false;
+        pPage->StartReadLine(nIndex);
+        const COCRWord* pStart = nullptr;
+        if (bIsOneOf(szUpper, ReadEmpfaengerKeyword)) {
+            pStart = pPage->RightWordLine(70);
+            if (!pStart)
+                return false;
+        } else if (!bContainsOneOf(szUpper, ReadEmpfaengerSkip)) {
+            pStart = w;
+        } else {
+            continue;
+        }
+        const std::string sName = ReadPayeeName(pPage, pStart);
+        if (sName.empty())
+            return false;
+        sPayeeName = sName.c_str();
+        if (bBankNamePassed)
+            return true;
+        if (sBankName.IsEmpty()) {
+            const char* szBank = banks.FindBank(sIBAN);
+            if (!szBank)
+                return false;
+            sBankName = szBank;
+        }
+        CString sUpperName(sName.c_str());
+        sUpperName.ToUpperANSI();
+        if (!IsBankNameEqual(sBankName.c_str(), sUpperName.c_str()))
+            return true;
+        bBankNamePassed = true;  // the bank's own name: the payee stands above it
+        sPayeeName = "";
+    }
+    return false;
 }

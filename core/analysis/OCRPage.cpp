@@ -63,7 +63,7 @@ void COCRPage::ScanNumberBlocks() {
             continue;
         EmptyText();
         SetRowIndex(i);
-        if (CheckKnownFormat(i))
+        if (CheckKnownFormat(i) || CheckDate(i))
             continue;
         if (w.nLetters < w.nDigits || w.nDigits > 2)
             BuildBlockAt(i);
@@ -215,12 +215,16 @@ bool COCRPage::CheckKnownFormat(int nIndex) {
         return false;
     m_aIBAN.push_back(std::make_unique<CIBAN>(iban, "", ""));
     m_aIBAN.back()->bReReadNeeded = iban.bReReadNeeded;
-    auto* pBlock = new CNumBlock(iban.sIBAN, CNumBlock::eIBAN, &m_TextBlock);
-    pBlock->rect = iban.rect;
+    AddNumBock(iban.sIBAN, CNumBlock::eIBAN)->rect = iban.rect;
+    return true;
+}
+
+CNumBlock* COCRPage::AddNumBock(const char* szText, CNumBlock::enTyp eTyp) {
+    auto* pBlock = new CNumBlock(szText, eTyp, &m_TextBlock);
     AddNumListSort(pBlock);
     SetRowIndex(m_TextBlock.m_nFirstWordIndex);
     m_rectRead = pBlock->rect;
     SetLeftTop(pBlock);
     m_TextBlock.RemoveAllWords();
-    return true;
+    return pBlock;
 }

@@ -1,8 +1,10 @@
 // COCRPage: the analysis of one recognised invoice page. It loads the page's words, cuts them into
-// number blocks with their labels, reads the amounts, the credit-note keywords and the invoice
-// dates, and hands its candidates to the document's collector. The cursor operations (current
-// word, line window, reading rectangle, text assembly buffer) are shared by every reader that
-// walks the page. One thread at a time; the loader's stop request may come from another.
+// number blocks with their labels, reads the amounts, the credit-note keywords, the invoice date
+// and number, the payment reference, the phone and customer numbers and the IBANs, runs the
+// sender and payment readers, and hands its candidates to the document's collector. The cursor
+// operations (current word, line window, reading rectangle, text assembly buffer) are shared by
+// every reader that walks the page. One thread at a time; the loader's stop request may come
+// from another.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "core/analysis/TextBlock.h"
 
 class CPageCollector;
+class CPageReaders;
 
 class COCRPage : public COCRPageLoader {
 public:
@@ -71,6 +74,20 @@ public:
     CTextBlock& WorkBlock() { return m_TextBlock; }
     // An IBAN starting at the current word becomes a candidate and a number block.
     bool CheckKnownFormat(int nIndex);
+    // A date written with a month name over one to three words, from word nIndex on, becomes a
+    // date block; its words are taken.
+    bool CheckDate(int nIndex);
+    // A block of the given kind over the working text block, inserted with its labels; the
+    // working block is emptied.
+    CNumBlock* AddNumBock(const char* szText, CNumBlock::enTyp eTyp);
+    // Average match score of the title's words (stop words skipped) on this page; 0 for none.
+    int FindTitle(const char* szTitle);
+    static bool IsTitleStopWord(const char* szWord);
+
+    // Column walks: the leftmost word of the nearest line above that overlaps [left, right], and
+    // the next word below that overlaps (left, right); the index moves along, null when none.
+    COCRWord* AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int nRight);
+    COCRWord* BelowWordInBlock(int& nIndex, int nLeft, int nRight);
 
     // Amount reading.
     void ReadBetraege(CPageCollector* pDoc);
@@ -83,6 +100,8 @@ public:
     bool CombineNumBlockINKL(int i);
     CNumBlock* NummerAbove(int* pIndex, CNumBlock* pBlock, int nDistance, bool bUseHeights);
     bool BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabels);
+    // The older chain search, run when the chains left the amounts incomplete.
+    void ReadBetraegeAlt();
     void AddBetraegeBlock(CBetraegeBlock* pResult);
     // Inserts a block in the list's order: lowest line first, right to left within a line.
     void AddNumListSort(CNumBlock* pBlock);
@@ -163,6 +182,13 @@ public:
     // Recognises a page region again; unset, the full-text store asks the host.
     std::function<bool(CString&, uint32_t, CRect)> m_fnReReadOCR;
     CNumBlock* m_pKundenNr = nullptr;
+    // Sender, company and payment readers run by the page; none set, those steps are skipped.
+    CPageReaders* m_pReaders = nullptr;
+    // Counted when the IBANs are taken from the blocks: date and amount blocks, and the page's
+    // first four amounts.
+    int32_t m_nDateBlocks = 0;
+    int32_t m_nBetragBlocks = 0;
+    std::vector<CNumBlock*> m_apBetragBlocks;
 
 private:
     int WordCount() const { return m_nLastWord; }
@@ -184,12 +210,24 @@ private:
     void CleanCurrencyAndAmountTop();
     void FindGutschrift();
     CNumBlock* FindKeywordDate();
-    CNumBlock* WeighDates();
+    void ReadVerwendungszweck();
+    CNumBlock* FindNumberNearDate(CNumBlock* pDate);
+    CNumBlock* ProbeColumnBelow(int nDate, int k);
+    int WeighDates(std::vector<CNumBlock*>& aCandidates);
     void WeighDateRanges(std::vector<CNumBlock*>& aCandidates);
+    void ScoreFreeDateKeywords(std::vector<CNumBlock*>& aCandidates);
+    void ScoreNearNumber(std::vector<CNumBlock*>& aCandidates, const CNumBlock* pNumber);
+    void ScorePlaceNames(std::vector<CNumBlock*>& aCandidates);
+    int PlaceScore(const CString& sLabel);
+    CNumBlock* ChooseDate(std::vector<CNumBlock*>& aCandidates);
+    void ChooseRechnNr(const CNumBlock* pDate);
+    int RechnNrScore(CNumBlock* pBlock);
+    bool OlderChainFromStart(int nStart, int nPass, std::vector<CNumBlock*>& aStarts);
     void ReadPhoneNumbers();
     bool ReadPhoneText(CNumBlock* pBlock, std::string& sNumber);
     bool AppendPhonePart(const char* szText, bool bFirst, std::string& sNumber, bool& bDone);
     void ReadIBANsFromBlocks();
+    void ReadPaymentDetails();
     void ReReadIBANs();
 
     char m_acText[kTextBufferSize];

@@ -6,6 +6,7 @@
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
+#include "core/analysis/PageReaders.h"
 #include "core/foundation/Format.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/VolltextDB.h"
@@ -91,16 +92,36 @@ bool COCRPage::AnalyzeWords() {
         FindGutschrift();
     m_pGesamt = m_pNetto = m_pSteuer = nullptr;
     ReadBetraege(pDoc);
+    if (pDoc && !pDoc->IsBetraegeComplete())
+        ReadBetraegeAlt();
     if (ShouldAbort())
         return false;
     CNumBlock* pKeywordDate = FindKeywordDate();
-    CNumBlock* pDate = WeighDates();
+    ReadVerwendungszweck();
+    const CNumBlock* pNumber = FindNumberNearDate(pKeywordDate);
+    std::vector<CNumBlock*> aDates;
+    const int nMaxWeight = WeighDates(aDates);
     if (nPage <= 2)
         ReadPhoneNumbers();
     if (ShouldAbort())
         return false;
+    if (m_pReaders)
+        m_pReaders->FindAbsender(*this);
+    if (nMaxWeight <= 49) {
+        m_Logger.WriteLog("Suche nach Schl\xFCsselw\xF6rtern im Text. MaxGewichtung %d", nMaxWeight);
+        ScoreFreeDateKeywords(aDates);
+        ScoreNearNumber(aDates, pNumber);
+        ScorePlaceNames(aDates);
+    }
+    CNumBlock* pDate = ChooseDate(aDates);
+    ChooseRechnNr(pDate);
+    if (ShouldAbort())
+        return false;
     ReadIBANsFromBlocks();
     ReReadIBANs();
+    if (ShouldAbort())
+        return false;
+    ReadPaymentDetails();
     if (pDoc) {
         if (m_pKundenNr)
             pDoc->SetKundenNr(nPage, m_Logger, m_pKundenNr);
@@ -170,8 +191,9 @@ CNumBlock* COCRPage::FindKeywordDate() {
     return nullptr;
 }
 
-CNumBlock* COCRPage::WeighDates() {
-    std::vector<CNumBlock*> aCandidates;
+int COCRPage::WeighDates(std::vector<CNumBlock*>& aCandidates) {
+    m_Logger.WriteLog("*** Datumsermittlung %d Seite:%d", m_nAccessKey, m_nAnalysePage);
+    int nMaxWeight = 0;
     m_pKundenNr = nullptr;
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
@@ -208,15 +230,26 @@ CNumBlock* COCRPage::WeighDates() {
             }
         }
         p->nWeight = nWeight;
-        if (p->nTyp == CNumBlock::eDatum || nWeight > 0)
+        nMaxWeight = std::max(nMaxWeight, nWeight);
+        if (p->nTyp == CNumBlock::eDatum || nWeight > 0) {
             aCandidates.push_back(p);
+            m_Logger.WriteLog("AddToList");
+        }
     }
     WeighDateRanges(aCandidates);
+    return nMaxWeight;
+}
+
+CNumBlock* COCRPage::ChooseDate(std::vector<CNumBlock*>& aCandidates) {
     for (CNumBlock* p : aCandidates)
         if (m_nBetragTop > 0 && p->nBaseLine > m_nBetragTop)
             p->nWeight -= 20;
     std::stable_sort(aCandidates.begin(), aCandidates.end(),
                      [](const CNumBlock* a, const CNumBlock* b) { return a->nWeight > b->nWeight; });
+    m_Logger.WriteLog("relevante Datumswerte");
+    for (const CNumBlock* p : aCandidates)
+        m_Logger.WriteLog("%4d\t%4d\t%s\t%d\t%s\t%s", p->nLeftExt, p->nBaseLine, p->sText.c_str(), p->nWeight,
+                          p->sLeftText.c_str(), p->sAboveText.c_str());
     if (aCandidates.empty())
         return nullptr;
     CNumBlock* pChosen = aCandidates.front();
@@ -339,7 +372,27 @@ bool COCRPage::ReadPhoneText(CNumBlock* pBlock, std::string& sNumber) {
     return (bCounts || bDone) && sNumber.size() >= 7 && (!bDone || bCounts);
 }
 
+void COCRPage::ReadPaymentDetails() {
+    if (!m_pReaders || !m_pDoc)
+        return;
+    const unsigned nOptionen = m_pDoc->nOptionen();
+    if (nOptionen & (1u | 8u))
+        m_pReaders->ReadBICZahlungsInfos(*this, (nOptionen & 8u) != 0);
+    if ((nOptionen & 8u) && !m_pDoc->HasAbsenderName())
+        m_pReaders->FindUnternehmen(*this);
+    if (!m_pReaders->ReadSEAPForm(*this))
+        m_pReaders->CheckBankBloecke(*this);
+}
+
 void COCRPage::ReadIBANsFromBlocks() {
+    m_nDateBlocks = m_nBetragBlocks = 0;
+    m_apBetragBlocks.clear();
+    for (const auto& p : m_aNumBlocks) {
+        m_nDateBlocks += p->nTyp == CNumBlock::eDatum;
+        m_nBetragBlocks += p->nTyp == CNumBlock::eBetrag || p->nTyp == CNumBlock::eDotBetrag;
+        if (p->nTyp == CNumBlock::eBetrag && m_apBetragBlocks.size() < 4)
+            m_apBetragBlocks.push_back(p.get());
+    }
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
         if (p->nTyp != CNumBlock::eUnknown)

@@ -177,7 +177,12 @@ void COCRPage::ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart) {
                 std::abs(m_aNumBlocks[nIndex + 1]->nBaseLine - aChain.back()->nBaseLine) <= 3)
                 pNext = m_aNumBlocks[++nIndex].get();
         } else {
-            pNext = NummerAbove(&nIndex, aChain.back(), nStep++, true);
+            pNext = NummerAbove(&nIndex, aChain.back(), nStep, true);
+            // A percentage or other number in the column ("MwSt 7%") is no amount of the chain:
+            // typed by its label it would count as a second tax line.
+            if (pNext && !IsAmountKind(*pNext) && !pNext->IsBetrag(false))
+                continue;
+            ++nStep;
         }
         if (!pNext)
             break;

@@ -265,3 +265,55 @@ void COCRPage::AddNumListSort(CNumBlock* pBlock) {
     }
     m_aNumBlocks.insert(m_aNumBlocks.begin() + static_cast<std::ptrdiff_t>(nPos), std::unique_ptr<CNumBlock>(pBlock));
 }
+
+COCRWord* COCRPage::AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int nRight) {
+    if (nIndex < 0 || nIndex >= WordCount())
+        return nullptr;
+    const COCRWord& start = Word(nIndex);
+    const int H = std::max(20, static_cast<int>(start.nHeight));
+    int nFound = -1;
+    for (int i = nIndex - 1; i >= 0 && nFound < 0; --i) {
+        const COCRWord& w = Word(i);
+        const int nAbove = start.nBaseline - w.nBaseline;
+        if (nAbove > (nLines + 3) * H)
+            return nullptr;
+        if (w.rect.right >= nLeft && w.rect.left <= nRight && nAbove > H / 2) {
+            if (nAbove > (nLines + 2) * H)
+                return nullptr;
+            nFound = i;
+        }
+    }
+    if (nFound < 0)
+        return nullptr;
+    SetAktWordBufRect(nFound);
+    int nLeftIndex = nFound;
+    for (;;) {
+        const COCRWord& from = Word(nLeftIndex);
+        int nNext = -1;
+        if (!LeftWord(from.rect.left, true, &nNext) ||
+            from.rect.left - m_pAktWord->rect.right > std::max(30, static_cast<int>(from.nHeight)))
+            break;
+        nLeftIndex = nNext;
+    }
+    nIndex = nLeftIndex;
+    SetAktWordBufRect(nLeftIndex);
+    return m_pAktWord;
+}
+
+COCRWord* COCRPage::BelowWordInBlock(int& nIndex, int nLeft, int nRight) {
+    if (nIndex < 0 || nIndex >= WordCount())
+        return nullptr;
+    const COCRWord& start = Word(nIndex);
+    for (int i = nIndex + 1; i < WordCount(); ++i) {
+        const COCRWord& w = Word(i);
+        const int nBelow = w.nBaseline - start.nBaseline;
+        if (nBelow > start.nHeight * 3 / 2 + w.nHeight)
+            return nullptr;
+        if (nBelow > 10 && w.rect.right > nLeft && w.rect.left < nRight) {
+            nIndex = i;
+            m_pAktWord = &Word(i);
+            return m_pAktWord;
+        }
+    }
+    return nullptr;
+}

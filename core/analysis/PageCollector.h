@@ -3,6 +3,8 @@
 // units; every setter gets the page number, the page's log and the block the value came from.
 #pragma once
 
+#include <string>
+
 #include "core/analysis/NumBlock.h"
 
 class CLogger;
@@ -29,4 +31,13 @@ public:
     virtual void SetKundenNr(int nPage, CLogger& log, CNumBlock* pBlock) = 0;
     virtual void SetTelefonNr(int nPage, CLogger& log, CNumBlock* pBlock) = 0;
     virtual void SetVerwendungszweck(int nPage, CLogger& log, CNumBlock* pBlock, const char* szText) = 0;
+
+    // Option bits of the analysis (payment details: 1 and 8).
+    virtual unsigned nOptionen() const = 0;
+    // Town of the sender chosen so far (upper case); empty when none.
+    virtual std::string sAbsenderOrt() const = 0;
+    // The chosen sender has a first name line.
+    virtual bool HasAbsenderName() const = 0;
+    // Whether the text names a known town.
+    virtual bool IsKnownOrt(const char* szText) const = 0;
 };

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/BankenStamm.h"
+#include "core/analysis/BankenStamm2.h"
 #include "core/analysis/tests/PageFixtures.h"
+#include "core/foundation/testing/MemEnv.h"
 
 namespace {
 
@@ -95,6 +98,101 @@ TEST(IBANPageReaderTest, ShortBICLabelTakesTheWordRightOfIt) {
     EXPECT_TRUE(iban.CheckBICAndSet(&page.m_pWords[0], "COBADEFF123", &page));
     EXPECT_STREQ(iban.sBIC, "COBADEFF123");
     EXPECT_EQ(iban.rectBIC, page.m_pWords[1].rect);
+}
+
+// Master data of one bank, COMMERZBANK with the code 37040044, in the files' layouts.
+class CBankTables {
+public:
+    CBankTables() {
+        Put("/data/Matcher.Dat", LE32(37040044) + "COBADEFFXXX");
+        const std::string sName = "COMMERZBANK";
+        Put("/data/Matcher3.Dat", LE32(1) + LE32(37040044) + LE32(0) + LE32(static_cast<uint32_t>(sName.size() + 1)) +
+                                      sName + '\0' + std::string(12, '\0'));
+    }
+    CMemEnv env;
+    CBankenStamm bics{&env, "/data/"};
+    CBankenStamm2 banks{&env, "/data/"};
+
+private:
+    static std::string LE32(uint32_t n) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>(n >> (8 * i));
+        return s;
+    }
+    void Put(const char* szPath, const std::string& sBytes) {
+        std::unique_ptr<CEnvFile> pFile;
+        ASSERT_EQ(env.OpenFile(szPath, CEnv::enOpenMode::eCreate, &pFile), kEnvOk);
+        ASSERT_EQ(pFile->Append(std::span(reinterpret_cast<const uint8_t*>(sBytes.data()), sBytes.size())), kEnvOk);
+    }
+};
+
+// Lines 50 px apart from y = 200 (the IBAN's line is given by its y); the IBAN is one word.
+CIBAN ReadPayee(CTestPage& page, CBankTables& tables, const char* szIBAN, int nIBANLine, bool bExpected) {
+    int nIndex = -1;
+    for (int i = 0; i < page.m_nLastWord; ++i)
+        if (std::string(page.m_pWords[i].sText.c_str()) == szIBAN)
+            nIndex = i;
+    EXPECT_GE(nIndex, 0);
+    CIBAN iban;
+    iban.SetValue(szIBAN, page.m_pWords[nIndex].rect);
+    EXPECT_EQ(iban.ReadEmpaenger(&page, tables.bics, tables.banks), bExpected) << nIBANLine;
+    return iban;
+}
+
+TEST(IBANPageReaderTest, PayeeAboveTheIBANWithTheMasterBICBelowOrAbove) {
+    const char kIBAN[] = "DE89370400440532013000";
+    {
+        CBankTables tables;
+        CTestPage page;
+        page.Line(200, 300, {"Muster", "Technik", "GmbH"});
+        page.Line(200, 350, {kIBAN});
+        page.Line(200, 400, {"BIC:", "COBADEFFXXX"});
+        const CIBAN iban = ReadPayee(page, tables, kIBAN, 350, true);
+        EXPECT_STREQ(iban.sBIC, "COBADEFFXXX");
+        EXPECT_EQ(iban.rectBIC, page.m_pWords[5].rect);
+        EXPECT_STREQ(iban.sPayeeName.c_str(), "Muster Technik GmbH");
+        EXPECT_STREQ(iban.sBankName.c_str(), "COMMERZBANK");
+    }
+    {
+        // BIC above; the bank's own name and the account line are passed for the payee's label.
+        CBankTables tables;
+        CTestPage page;
+        page.Line(200, 200, {"Kontoinhaber:", "Muster", "GmbH"});
+        page.Line(200, 250, {"Sparkasse", "Berlin"});
+        page.Line(200, 300, {"BIC", "COBADEFFXXX"});
+        page.Line(200, 350, {kIBAN});
+        const CIBAN iban = ReadPayee(page, tables, kIBAN, 350, true);
+        EXPECT_STREQ(iban.sBIC, "COBADEFFXXX");
+        EXPECT_STREQ(iban.sPayeeName.c_str(), "Muster GmbH");
+    }
+}
+
+TEST(IBANPageReaderTest, NoPayeeWithoutAKnownBICOrPastTheLimits) {
+    struct Case {
+        const char* szIBAN;
+        std::vector<std::vector<const char*>> aLinesAbove;  // ending at y = 300
+        const char* szWhy;
+    };
+    const std::vector<Case> aCases = {
+        {"DE02120300000000202051", {{"Muster", "GmbH"}}, "bank code not in the master data"},
+        {"DE89370400440532013000", {{"IBAN-Nummer"}}, "the IBAN label ends the search"},
+        {"DE89370400440532013000", {{"Muster", "GmbH", "Abt.", "7", "Haus", "3"}}, "six words are no name"},
+        {"DE89370400440532013000", {{"Muster", "GmbH"}, {"Konto", "1234"}, {"BLZ", "370"}, {"Bank", "x"}, {"BIC", "y"}}, "four lines"},
+    };
+    for (const Case& c : aCases) {
+        CBankTables tables;
+        CTestPage page;
+        int y = 300 - 50 * (static_cast<int>(c.aLinesAbove.size()) - 1);
+        for (const auto& aLine : c.aLinesAbove) {
+            page.Line(200, y, aLine);
+            y += 50;
+        }
+        page.Line(200, 350, {c.szIBAN});
+        page.Line(200, 400, {"BIC:", "COBADEFFXXX"});
+        const CIBAN iban = ReadPayee(page, tables, c.szIBAN, 350, false);
+        EXPECT_TRUE(iban.sPayeeName.IsEmpty()) << c.szWhy;
+    }
 }
 
 }  // namespace

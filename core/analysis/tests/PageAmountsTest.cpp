@@ -26,7 +26,7 @@ void AddColumn(CTestPage& page, const std::vector<LabelledAmount>& aLines, int y
 
 std::vector<std::string> ReadAmounts(CTestPage& page, CRecordingCollector& doc) {
     EXPECT_TRUE(page.AnalyzeWords(1, &doc));
-    return doc.Calls("Betraege");
+    return doc.Calls("Betraege ");
 }
 
 const std::vector<LabelledAmount> kNettoMwstBrutto = {

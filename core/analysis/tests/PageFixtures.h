@@ -6,6 +6,7 @@
 
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
+#include "core/analysis/PageReaders.h"
 #include "core/analysis/tests/WordFixtures.h"
 #include "core/foundation/Format.h"
 
@@ -35,6 +36,24 @@ public:
     }
 };
 
+// Records which readers the page runs, in order.
+class CRecordingReaders : public CPageReaders {
+public:
+    std::vector<std::string> aCalls;
+    bool bSEPAForm = false;
+
+    void FindAbsender(COCRPage&) override { aCalls.push_back("FindAbsender"); }
+    void FindUnternehmen(COCRPage&) override { aCalls.push_back("FindUnternehmen"); }
+    void ReadBICZahlungsInfos(COCRPage&, bool bAll) override {
+        aCalls.push_back(bAll ? "ReadBICZahlungsInfos all" : "ReadBICZahlungsInfos");
+    }
+    bool ReadSEAPForm(COCRPage&) override {
+        aCalls.push_back("ReadSEAPForm");
+        return bSEPAForm;
+    }
+    void CheckBankBloecke(COCRPage&) override { aCalls.push_back("CheckBankBloecke"); }
+};
+
 class CRecordingCollector : public CPageCollector {
 public:
     std::vector<std::string> aCalls;
@@ -44,6 +63,10 @@ public:
     bool bComplete = false;
     bool bFinal = false;
     double dCheckedRate = 19.0;  // the rate the tax check settles on; 0 rejects
+    unsigned nOptions = 0;
+    std::string sOrt;       // the chosen sender's town
+    std::string sKnownOrt;  // the one town IsKnownOrt knows
+    bool bAbsenderName = false;
 
     void SetBetraegeV2(CLogger&, CBetraegeBlock* pResult, const char* szCurrency) override {
         aResults.push_back(*pResult);
@@ -53,6 +76,7 @@ public:
     }
     void SetBetraege(CLogger&, double dBrutto, double dNetto, double dSteuer, bool bNetto, int nPage) override {
         aCalls.push_back(sFormatC("BetraegeAlt %.2f %.2f %.2f %d %d", dBrutto, dNetto, dSteuer, bNetto, nPage));
+        bComplete = bComplete || bNetto || dBrutto != 0;  // as the document keeps the first method's amounts
     }
     bool bCheckSteuer(CLogger&, double& dRate, double&, double&, double, double, double) override {
         if (dCheckedRate == 0)
@@ -71,9 +95,14 @@ public:
     void SetRechnNr(int nPage, CLogger&, CNumBlock* p) override { Record("RechnNr", nPage, p); }
     void SetKundenNr(int nPage, CLogger&, CNumBlock* p) override { Record("KundenNr", nPage, p); }
     void SetTelefonNr(int nPage, CLogger&, CNumBlock* p) override { Record("TelefonNr", nPage, p); }
-    void SetVerwendungszweck(int nPage, CLogger&, CNumBlock* p, const char*) override {
-        Record("Verwendungszweck", nPage, p);
+    void SetVerwendungszweck(int nPage, CLogger&, CNumBlock* p, const char* szText) override {
+        aCalls.push_back(sFormatC("Verwendungszweck %d %s", nPage, szText));
+        (void)p;
     }
+    unsigned nOptionen() const override { return nOptions; }
+    std::string sAbsenderOrt() const override { return sOrt; }
+    bool HasAbsenderName() const override { return bAbsenderName; }
+    bool IsKnownOrt(const char* szText) const override { return sKnownOrt == szText; }
 
     // The calls whose text starts with the prefix.
     std::vector<std::string> Calls(const std::string& sPrefix) const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/analysis/tests/PageFixtures.h"
 
@@ -133,6 +134,49 @@ TEST(PageNavigationTest, LongLabelWordsOnAPageStayInBounds) {
     EXPECT_TRUE(page.SetLeftTop(&block));
     EXPECT_LE(block.sLeftText.GetLength(), static_cast<uint32_t>(COCRPage::kTextBufferMiddle));
     EXPECT_EQ(block.nLeftWord, 0);
+}
+
+// Column walks from a word at x 200..400, base line 500, 30 px high.
+TEST(PageNavigationTest, ColumnWalksAboveAndBelowAWord) {
+    struct Case {
+        int y;      // base line of the other line
+        int nLeft;  // left edge of its first word (two words 24 px apart)
+        const char* szFound;  // null: none
+    };
+    const std::vector<Case> aBelow = {
+        {540, 200, "A"},   // 40 below: within 1.5 x 30 + 30
+        {505, 200, nullptr},  // not more than 10 below
+        {580, 200, nullptr},  // 80 below: out of the window
+        {540, 420, nullptr},  // right of the column
+    };
+    for (const Case& c : aBelow) {
+        CTestPage page;
+        page.Add("IBAN", 200, 470, 400, 500);
+        page.Line(c.nLeft, c.y, {"A", "B"});
+        int nIndex = 0;
+        const COCRWord* p = page.BelowWordInBlock(nIndex, 200, 400);
+        EXPECT_EQ(std::string(p ? p->sText.c_str() : ""), c.szFound ? c.szFound : "")
+            << "below " << c.y << " " << c.nLeft;
+    }
+    const std::vector<Case> aAbove = {
+        {450, 150, "A"},   // B overlaps the column; the walk goes left to A
+        {410, 150, "A"},   // 90 above: at most (1 + 2) x 30
+        {400, 150, nullptr},
+        {490, 150, nullptr},  // not more than 15 above
+        {450, 420, nullptr},
+    };
+    for (const Case& c : aAbove) {
+        CTestPage page;
+        page.Line(c.nLeft, c.y, {"A", "BBBB"});
+        page.Add("IBAN", 200, 470, 400, 500);
+        int nIndex = 2;
+        const COCRWord* p = page.AboveLeftWordInBlock(nIndex, 1, 200, 400);
+        EXPECT_EQ(std::string(p ? p->sText.c_str() : ""), c.szFound ? c.szFound : "")
+            << "above " << c.y << " " << c.nLeft;
+        if (p) {
+            EXPECT_EQ(nIndex, 0);
+        }
+    }
 }
 
 }  // namespace

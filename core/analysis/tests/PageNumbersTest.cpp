@@ -1,0 +1,202 @@
+// Invoice number, payment reference, month-name dates, date scoring without labels, the older
+// amount search and the readers the page runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/analysis/tests/PageFixtures.h"
+
+namespace {
+
+// An address and a totals line, so that the page has an amount area from y = 2360 on.
+void AddBody(CTestPage& page) {
+    page.Line(200, 600, {"Firma", "Muster", "GmbH"});
+    page.Line(1200, 2400, {"Brutto"});
+    page.RightAligned("119,00", 2000, 2400);
+}
+
+TEST(PageNumbersTest, InvoiceNumberIsChosenByItsLabel) {
+    struct Case {
+        std::vector<const char*> aLine;
+        int y;
+        bool bGutschrift;
+        const char* szExpected;  // null: nothing handed over
+    };
+    const std::vector<Case> aCases = {
+        {{"Rechnungsnummer:", "RE-2024-0815"}, 300, false, "RechnNr 1 RE-2024-0815 2000"},
+        {{"Rechnung", "Nr.", "4711"}, 300, false, "RechnNr 1 4711 2000"},
+        {{"Invoice", "No", "4711"}, 300, false, "RechnNr 1 4711 2000"},
+        {{"Invoice", "#", "4711"}, 300, false, "RechnNr 1 4711 500"},
+        {{"Rechnung", "4711"}, 300, false, "RechnNr 1 4711 500"},
+        {{"Rechnungsnummer", "4711"}, 2600, false, "RechnNr 1 4711 1980"},  // below the amount area
+        {{"Nummer", "4711"}, 300, false, "RechnNr 1 4711 20"},
+        {{"Nummer", "4711"}, 2600, false, nullptr},
+        {{"Kundennummer:", "4711"}, 300, false, nullptr},
+        {{"Ihre", "Bestellnummer", "4711"}, 300, false, nullptr},
+        {{"Gutschrift", "Nr.", "4711"}, 300, true, "RechnNr 1 4711 2000"},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        doc.bGutschrift = c.bGutschrift;
+        page.Line(200, c.y, c.aLine);
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(doc.Calls("RechnNr"), c.szExpected ? std::vector<std::string>{c.szExpected} : std::vector<std::string>{})
+            << c.aLine[0] << " " << c.y;
+    }
+}
+
+TEST(PageNumbersTest, PaymentReferenceTakesTheRestOfItsLine) {
+    CTestPage page;
+    CRecordingCollector doc;
+    page.Line(200, 300, {"Verwendungszweck:", "RE-4711", "Kunde", "815"});
+    page.Line(200, 360, {"Zahlungsreferenz", "2024-77"});
+    page.Add("fern", 1500, 330, 1580, 360);  // more than 70 px away
+    AddBody(page);
+    ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+    EXPECT_EQ(doc.Calls("Verwendungszweck"),
+              (std::vector<std::string>{"Verwendungszweck 1 RE-4711 Kunde 815", "Verwendungszweck 1 2024-77"}));
+}
+
+TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
+    struct Case {
+        std::vector<const char*> aDate;
+        const char* szExpected;  // null: no date
+    };
+    const std::vector<Case> aCases = {
+        {{"12.", "M\xC3\xA4rz", "2024"}, "12.03.2024"},
+        {{"12.M\xC3\xA4rz", "2024"}, "12.03.2024"},
+        {{"12-MAR-24"}, "12.03.2024"},
+        {{"5.", "Mai", "24"}, "05.05.2024"},
+        {{"1.", "Dezember", "2023"}, "01.12.2023"},
+        {{"3.", "Okt.", "2024"}, "03.10.2024"},
+        {{"32.", "Januar", "2024"}, nullptr},
+        {{"12-MAR-99999999999"}, nullptr},     // a year that long is none
+        {{"99999999999999.", "Mai", "2024"}, nullptr},  // nor a day
+        {{"Maibaum", "7"}, nullptr},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        std::vector<const char*> aLine = {"Datum:"};
+        aLine.insert(aLine.end(), c.aDate.begin(), c.aDate.end());
+        page.Line(200, 300, aLine);
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        const std::vector<std::string> aDates = doc.Calls("RechnDatum");
+        if (!c.szExpected) {
+            for (const auto& p : page.m_aNumBlocks)
+                EXPECT_NE(p->nTyp, CNumBlock::eDatum) << c.aDate[0] << ": " << p->sText.c_str();
+            continue;
+        }
+        EXPECT_EQ(aDates, std::vector<std::string>{std::string("RechnDatum 1 ") + c.szExpected + " 200"}) << c.aDate[0];
+        for (int i = 1; i <= static_cast<int>(c.aDate.size()); ++i)
+            EXPECT_TRUE(page.m_pWords[i].bRemoved) << c.aDate[0] << " word " << i;
+    }
+}
+
+TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
+    struct Case {
+        std::vector<std::vector<const char*>> aLines;  // from y = 300, 60 px apart
+        const char* szOrt;
+        const char* szKnownOrt;
+        const char* szExpected;
+    };
+    const std::vector<Case> aCases = {
+        // the keyword right of the date: half its weight, for RECHNUNGSDATUM and for DATUM
+        {{{"05.04.2024", "Rechnungsdatum"}}, "", "", "RechnDatum 1 05.04.2024 600"},
+        {{{"05.04.2024", "Datum"}}, "", "", "RechnDatum 1 05.04.2024 100"},
+        // the sender's town with "den": 15 + 15 + 5 for a full match
+        {{{"Berlin,", "den", "05.04.2024"}}, "BERLIN", "", "RechnDatum 1 05.04.2024 35"},
+        {{{"Berlin,", "05.04.2024"}}, "BERLIN", "", "RechnDatum 1 05.04.2024 20"},
+        // no sender town: the collector knows the town
+        {{{"Berlin,", "den", "05.04.2024"}}, "", "BERLIN", "RechnDatum 1 05.04.2024 40"},
+        {{{"Hamburg,", "05.04.2024"}}, "BERLIN", "", "RechnDatum 1 05.04.2024 0"},
+        // one line below the invoice number, in its column: 10 - 2
+        {{{"Rechnungsnummer", "4711"}, {"Lieferung", "05.04.2024"}}, "", "", "RechnDatum 1 05.04.2024 8"},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        doc.sOrt = c.szOrt;
+        doc.sKnownOrt = c.szKnownOrt;
+        page.Line(200, 200, {"Muster", "GmbH"});
+        int y = 300;
+        for (const auto& aLine : c.aLines) {
+            page.Line(200, y, aLine);
+            y += 60;
+        }
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(doc.Calls("RechnDatum"), std::vector<std::string>{c.szExpected}) << c.aLines[0][0];
+    }
+}
+
+TEST(PageNumbersTest, OlderSearchReadsAnUnlabelledColumn) {
+    CTestPage page;
+    CRecordingCollector doc;
+    page.Line(200, 400, {"Rechnung", "an", "Kunde"});
+    int y = 2400;
+    for (const char* szAmount : {"100,00", "19,00", "119,00"}) {
+        page.Line(1200, y, {"Position"});
+        page.RightAligned(szAmount, 2000, y);
+        y += 60;
+    }
+    ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+    EXPECT_TRUE(doc.Calls("Betraege ").empty());
+    EXPECT_EQ(doc.Calls("BetraegeAlt"), std::vector<std::string>{"BetraegeAlt 119.00 100.00 19.00 1 1"});
+
+    CTestPage complete;
+    CRecordingCollector done;
+    done.bComplete = true;
+    complete.Line(200, 400, {"Rechnung", "an", "Kunde"});
+    complete.Line(1200, 2400, {"Position"});
+    complete.RightAligned("100,00", 2000, 2400);
+    complete.RightAligned("19,00", 2000, 2460);
+    complete.RightAligned("119,00", 2000, 2520);
+    ASSERT_TRUE(complete.AnalyzeWords(1, &done));
+    EXPECT_TRUE(done.Calls("BetraegeAlt").empty());
+}
+
+TEST(PageNumbersTest, ReadersRunByTheOptionBits) {
+    struct Case {
+        unsigned nOptions;
+        bool bAbsenderName;
+        bool bSEPAForm;
+        std::vector<std::string> aExpected;
+    };
+    const std::vector<Case> aCases = {
+        {0, false, false, {"FindAbsender", "ReadSEAPForm", "CheckBankBloecke"}},
+        {1, false, false, {"FindAbsender", "ReadBICZahlungsInfos", "ReadSEAPForm", "CheckBankBloecke"}},
+        {8, false, false,
+         {"FindAbsender", "ReadBICZahlungsInfos all", "FindUnternehmen", "ReadSEAPForm", "CheckBankBloecke"}},
+        {8 | 1, true, true, {"FindAbsender", "ReadBICZahlungsInfos all", "ReadSEAPForm"}},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        CRecordingReaders readers;
+        doc.nOptions = c.nOptions;
+        doc.bAbsenderName = c.bAbsenderName;
+        readers.bSEPAForm = c.bSEPAForm;
+        page.m_pReaders = &readers;
+        AddBody(page);
+        page.Line(200, 700, {"Datum", "05.04.2024"});
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(readers.aCalls, c.aExpected) << c.nOptions;
+    }
+}
+
+TEST(PageNumbersTest, TitleWordsAreFoundOnThePage) {
+    CTestPage page;
+    page.Line(200, 300, {"Rechnung", "Nr.", "4711"});
+    page.Line(200, 400, {"Stadtwerke", "Musterstadt"});
+    EXPECT_EQ(page.FindTitle("Rechnung und Stadtwerke"), 100);
+    EXPECT_EQ(page.FindTitle("Rechnung Mahnung"), 50);
+    EXPECT_EQ(page.FindTitle("und vom"), 0);
+    EXPECT_EQ(page.FindTitle(""), 0);
+}
+
+}  // namespace
