@@ -42,6 +42,10 @@ public:
     void SetKundenNr(int, CLogger&, CNumBlock*) override {}
     void SetTelefonNr(int, CLogger&, CNumBlock*) override {}
     void SetVerwendungszweck(int, CLogger&, CNumBlock*, const char*) override {}
+    unsigned nOptionen() const override { return 0; }
+    std::string sAbsenderOrt() const override { return std::string(); }
+    bool HasAbsenderName() const override { return false; }
+    bool IsKnownOrt(const char*) const override { return false; }
 };
 
 class CCheckingAddressCollector : public CAddressCollector {
