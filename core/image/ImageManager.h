@@ -81,6 +81,7 @@ class CImageManager : public CErrorHandler {
   // A path too long for the 260-byte page-file names is refused (error 3) and nothing changes.
   bool SetAppPath(const char* szAppPath, const char* szInternalAppPath, const char* szPublicPath);
   const std::string& sAppPathValue() const { return sAppPath; }
+  const std::string& sInternalAppPathValue() const { return sInternalAppPath; }
   // Malloc'ed copy of the image library's version (caller frees).
   char* Version() const;
   // True when the path exists; a missing path sets no error.
