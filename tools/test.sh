@@ -18,3 +18,10 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANIT
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'unit|ui'
+
+# The background scheduler's workers under ThreadSanitizer.
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build "$root/build-tsan" -j "$jobs" --target core_foundation_tests
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/foundation/core_foundation_tests" \
+  --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*'

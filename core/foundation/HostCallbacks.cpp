@@ -2,9 +2,21 @@
 
 #include <atomic>
 
+#include <cstring>
+
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 
 namespace {
+
+// The receiver's own copy of a result text; null when memory runs out.
+char* CopyForReceiver(const char* szText) {
+  if (szText == nullptr) szText = "";
+  size_t nSize = std::strlen(szText) + 1;
+  auto* pCopy = static_cast<char*>(ExternDataAlloc(nSize));
+  if (pCopy) std::memcpy(pCopy, szText, nSize);
+  return pCopy;
+}
 
 // One atomic per pointer: a trampoline reads the pointer it calls in one step, and nothing is freed
 // while a worker may still be inside a callback.
@@ -50,12 +62,16 @@ int ReadOCRAusschnitt(const char* szImagePath) {
 }
 
 void DataAnalyzerReadyJson(const char* szJson) {
-  if (auto pfn = Callbacks().pfnDataAnalyzerReadyJson.load()) pfn(szJson);
+  auto pfn = Callbacks().pfnDataAnalyzerReadyJson.load();
+  if (pfn == nullptr) return;
+  if (char* pCopy = CopyForReceiver(szJson)) pfn(pCopy);
 }
 
 int SearchAutoFillReady(const char* szResult) {
   auto pfn = Callbacks().pfnSearchAutoFillReady.load();
-  return pfn ? pfn(szResult) : 0;
+  if (pfn == nullptr) return 0;
+  char* pCopy = CopyForReceiver(szResult);
+  return pCopy ? pfn(pCopy) : 0;
 }
 
 void SendToAppCenter(uint32_t nCode, const char* szClass, const char* szMessage, const char* szDetail) {

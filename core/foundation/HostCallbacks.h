@@ -26,10 +26,12 @@ void SetHostCallbacks(const SHostCallbacks& callbacks);
 void FirstPDFPageJPG(const uint8_t* pPdf, int nSize, uint8_t** ppJpeg, int* pnJpegSize);
 // 0 when nothing is registered.
 int ReadOCRAusschnitt(const char* szImagePath);
+// The two result trampolines below hand the receiver its own copy of the text (ExternDataAlloc):
+// the receiver owns it and frees it with ExternDataFree. Without a receiver nothing is copied.
 // Without a registered receiver the text is dropped here; the flat interface registers the receiver
 // that keeps it for libAnalyze.
 void DataAnalyzerReadyJson(const char* szJson);
-// 0 when nothing is registered.
+// 0 when nothing is registered or the copy cannot be made.
 int SearchAutoFillReady(const char* szResult);
 // Crash-report hook; does nothing unless the host registered one.
 void SendToAppCenter(uint32_t nCode, const char* szClass, const char* szMessage, const char* szDetail);

@@ -33,6 +33,7 @@
 #include "core/image/ImageAnnotator.h"
 #include "core/image/ImageStoreLink.h"
 #include "core/image/ScannedPageContainer.h"
+#include "core/image/StoredDocumentLink.h"
 
 class CEnv;
 class CInstallationIdent;
@@ -80,6 +81,7 @@ class CImageManager : public CErrorHandler {
   // A path too long for the 260-byte page-file names is refused (error 3) and nothing changes.
   bool SetAppPath(const char* szAppPath, const char* szInternalAppPath, const char* szPublicPath);
   const std::string& sAppPathValue() const { return sAppPath; }
+  const std::string& sInternalAppPathValue() const { return sInternalAppPath; }
   // Malloc'ed copy of the image library's version (caller frees).
   char* Version() const;
   // True when the path exists; a missing path sets no error.
@@ -422,6 +424,62 @@ class CImageManager : public CErrorHandler {
   // Whether contour a encloses a larger area than b (sorts the largest first).
   static bool comparator(const std::vector<cv::Point>& a, const std::vector<cv::Point>& b);
 
+  // ---- Stored documents (ImageManagerStoredDocuments.cpp, ImageManagerStoredFiles.cpp) ----
+  // A stored document is the page stack as one container file "%X_%X_%X_%X.DAT" belonging to a
+  // row of the store, in "/dokumentes" (kept locally), "/cloudUploadCache" (for the upload) or
+  // "/queueCloudUploadCache" (for the inbound queue of another device); the two cache folders are
+  // made on first need. Without a registered link every operation that needs the store is error 8.
+  enum enDocUpdateMode : int32_t {
+    eDocNew = 0,          // a new document; its row was created before
+    eDocNewRevision = 1,  // the document being edited gets a new revision
+    eDocFromInQueue = 3,  // a document of the inbound queue; its entry is removed on success
+  };
+  void SetStoredDocumentLink(CStoredDocumentLink* pLink) { m_pDocLink = pLink; }
+  // Turns the page stack (all pages: a page list must name them all) into the stored document of
+  // nAccessKey, with its stored page-text file and index words, its thumbnail, history entry and
+  // public PDF copy; the stack is empty afterwards. Files are complete before the store names
+  // them: a new revision's file is written before its row takes the revision, and a failure before
+  // the store commits removes what was written (modes 0 and 3 also the key's index words) and
+  // leaves the page stack as it was.
+  bool BuildDokument(const uint32_t* pPages, uint32_t nPages, uint32_t nAccessKey, bool bToQueue, int32_t nUpdateMode,
+                     uint32_t nQueueEntry, bool bNoPublicCopy);
+  // Removes the thumbnail, the local file and the cloud copy; unless only a local file existed
+  // with synchronisation off, writes the delete marker for the upload side. The history entries
+  // are started only once the files are gone.
+  bool DeleteDocument(uint32_t nAccessKey);
+  // The current image as "<app>/Documents/<n>.jpg" ("/Documents" made when missing); malloc'ed
+  // path, or null.
+  char* StoreFileLocalDocument(uint32_t n);
+  // Opens a stored document for viewing (edit mode 2, page 1 current).
+  bool LoadMemoryDocument(uint32_t nAccessKey, const uint8_t* pData, uint32_t nSize);
+  bool LoadFileLocalDocument(uint32_t nAccessKey);
+  // Stores a document file received from the host or another device as "/dokumentes/<szName>".
+  // szName must have the stored-document form (four groups of 1 to 8 upper-case hex digits joined
+  // by "_", then ".DAT"), else error 7. 1 already there, 0 written (through a temporary file and a
+  // rename), -1 failed: callers reducing it to success treat 0 and 1 alike.
+  int RestoreFileLocalDocument(const char* szName, const uint8_t* pData, uint32_t nSize);
+  // Bits: 1 local file reads, 8 local file exists but does not; 2 / 16 the same for the cloud
+  // copy; 4 / 32 for the document thumbnail.
+  uint32_t ExistsFileLocalDocument(uint32_t nAccessKey);
+  // Writes the open document under the row's new file name (local, and the cloud copy unless
+  // synchronisation is off); the old file stays.
+  bool CopyAndUploadOnly(uint32_t nAccessKey, const char* szOldName);
+  // The page texts of stored documents are not restored: always null.
+  char* RestoreTexteDocFile() { return nullptr; }
+  // Copies the open document into target; takes the image lock unless the caller holds it.
+  bool CopyAktDocument(CDocumentContainer& target, bool bLocked);
+  // Malloc'ed subject of a document (0: the open one; the default title during a new scan).
+  char* GetSubject(uint32_t nAccessKey);
+  // Whether the PDF at szPath was written by this library and for which document: *pnAccessKey
+  // becomes 0xFFFFFFFF (unreadable), 0 (not ours, or no key), the key, or the store's negative
+  // code. Only the last 4096 bytes are read. Always null.
+  char* ReadVelunoraPDFInfo(const char* szPath, uint32_t* pnAccessKey, uint32_t nUnused);
+  // Paths of a document's files; empty when the store has no file name for the key.
+  std::string sFilenameLocalStorage(uint32_t nAccessKey);
+  std::string sFilenameCloudUploadCache(uint32_t nAccessKey);
+  std::string sFilenameQueueCloudUploadCache(uint32_t nAccessKey);
+  std::string sFilenameTextLocalStorage(uint32_t nAccessKey) const;
+
   // Test access to the state that the page operations keep.
   void TEST_SetPages(uint32_t nPages, uint32_t nAktPage) {
     m_nPages = nPages;
@@ -454,6 +512,19 @@ class CImageManager : public CErrorHandler {
   // Reads page 1's header and takes its document format; false when it cannot be read.
   bool ReadFirstPageFormat(const std::string& sPageFile);
 
+  // ---- Stored-document helpers ----
+  struct SBuildFiles;  // what a build has written so far, for its rollback
+  bool AddPagesToContainer(CDocumentContainer& document, const std::vector<uint32_t>& pages);
+  bool WriteStoredTexts(uint32_t nAccessKey, const std::vector<uint32_t>& pages, bool bReplaceWords,
+                        SBuildFiles& files);
+  void RollBackBuild(uint32_t nAccessKey, const SBuildFiles& files);
+  void FreeBuiltPages(const std::vector<uint32_t>& pages, bool bNative, int32_t nUpdateMode, bool bToQueue);
+  bool WritePublicCopy(uint32_t nAccessKey, CDocumentContainer& document);
+  // Makes "<app><szSubDir>" when it is missing.
+  bool CreateDirOnDemand(const char* szSubDir);
+  std::string sDocumentPath(const char* szSubDir, const std::string& sName) const;
+  bool RemoveIfExists(const std::string& sPath, const char* szMessage, bool* pbExisted);
+
   // ---- Page intake helpers ----
   // Turns, names and writes the photo taken into m_Image (steps shared by the camera and the
   // encoded-image intake); szWriteTag goes between operation and file name in exception texts.
@@ -472,6 +543,7 @@ class CImageManager : public CErrorHandler {
 
   CEnv* m_pEnv;
   CImageStoreLink* m_pStoreLink = nullptr;
+  CStoredDocumentLink* m_pDocLink = nullptr;
 
   std::string sInternalAppPath;
   std::string sAppPath;
@@ -512,6 +584,9 @@ class CImageManager : public CErrorHandler {
   // The open stored document (edit mode 2) as one PDF.
   bool AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
                         uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
+  // nDocumentKey (0: none) is the stored document whose key the file carries.
+  bool DocumentToPDF(CDocumentContainer& document, uint32_t nDocumentKey, const char* szPath, uint32_t nPageFormat,
+                     bool bBranding, const char* szPassword, uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);
 };
 
 // The global image engine.

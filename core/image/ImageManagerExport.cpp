@@ -52,20 +52,27 @@ char* CImageManager::WritePDF(uint32_t nAccessKey, const char* szFolder, const c
 
 bool CImageManager::AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
                                      uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
+  return DocumentToPDF(m_AktDocument, 0, szPath, nPageFormat, bBranding, szPassword, nOptimizerFlags, nMaxSizeKB);
+}
+
+bool CImageManager::DocumentToPDF(CDocumentContainer& document, uint32_t nDocumentKey, const char* szPath,
+                                  uint32_t nPageFormat, bool bBranding, const char* szPassword,
+                                  uint32_t nOptimizerFlags, uint32_t nMaxSizeKB) {
   // A native document is written as it is, without a writer.
-  if (m_AktDocument.AktDocFormat() == eDocumentTypePDF) {
-    if (m_AktDocument.WritePDF(szPath, szPassword, nullptr)) return true;
-    SetLastError(m_AktDocument);
+  if (document.AktDocFormat() == eDocumentTypePDF) {
+    if (document.WritePDF(szPath, szPassword, nullptr)) return true;
+    SetLastError(document);
     return false;
   }
   CPDFFileWriter writer(m_pEnv);
   writer.SetInstallationIdent(m_pInstallationIdent);
-  if (!writer.Open(static_cast<int>(m_AktDocument.nPages()), szPath, m_bExportPDFA, static_cast<int>(nPageFormat),
+  if (nDocumentKey != 0) writer.SetDocumentKey(nDocumentKey);
+  if (!writer.Open(static_cast<int>(document.nPages()), szPath, m_bExportPDFA, static_cast<int>(nPageFormat),
                    bBranding, szPassword, nOptimizerFlags, nMaxSizeKB))
     return SetLastError(writer.Errors());
-  if (m_AktDocument.WritePDF(szPath, szPassword, &writer)) return true;
-  return SetLastError(m_AktDocument.nLastError() != eNoError ? static_cast<const CErrorHandler&>(m_AktDocument)
-                                                             : writer.Errors());
+  if (document.WritePDF(szPath, szPassword, &writer)) return true;
+  return SetLastError(document.nLastError() != eNoError ? static_cast<const CErrorHandler&>(document)
+                                                        : writer.Errors());
 }
 
 bool CImageManager::ScannedPagesToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding,

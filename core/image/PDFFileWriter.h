@@ -19,6 +19,10 @@ class CPDFFileWriter : public CPDFPageWriter {
             unsigned int nOptimizerFlags, unsigned int nMaxSizeKB);
   // The installation whose document key the file carries; null leaves the key out.
   void SetInstallationIdent(const CInstallationIdent* pIdent) { m_Writer.SetInstallationIdent(pIdent); }
+  // The stored document the file belongs to: its document key goes into the file.
+  void SetDocumentKey(unsigned int nAccessKey) {
+    m_Writer.SetProperties(nAccessKey, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 
   bool AddPageSize(int nPage, unsigned int nSize, unsigned short nWidth, unsigned short nHeight, unsigned short nXDpi,
                    unsigned short nYDpi, unsigned short nBitsPerComponent, enCompressionType compression) override;

@@ -230,6 +230,13 @@ public:
     // The key inside a document key text, or a negative value (malformed, other installation).
     int32_t GetAccessKeyFromUniqueKey(const char* szText);
 
+    // --- Auto-fill search (MainDatabaseAutoFill.cpp) ---
+    // Hands the text to the scheduler's auto-fill matcher and queues the search (command 7) with
+    // nFlags; the result reaches the host's callback from a worker. Always true.
+    bool SearchAutoFill(const char* szSearch, uint32_t nFlags);
+    // Asks a running search to stop and waits up to 500 ms for the workers. Always true.
+    bool SearchAutoFillAbort();
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
