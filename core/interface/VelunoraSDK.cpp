@@ -1,10 +1,12 @@
 #include "core/interface/VelunoraSDK.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/analysis/AnalyzeDataHooks.h"
 #include "core/analysis/MasterDataFolder.h"
+#include "core/analysis/PageTextRenderer.h"
 #include "core/foundation/Crypto.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Env.h"
@@ -40,7 +42,27 @@ void WireServices() {
     SPageImageHooks hooks;
     hooks.fnIsEditingScanStack = [] { return ImageManager().EditMode() == CImageManager::eEditScannedPages; };
     hooks.fnReadRegion = [](uint32_t nPage, CRect& rect) { return ImageManager().OCRReadAusschnitt(nPage, rect); };
+    hooks.fnPages = [] { return ImageManager().nPages(); };
+    hooks.fnAktPage = [] { return ImageManager().nAktPage(); };
+    hooks.fnAktPageText = [](uint32_t nPage, std::vector<uint8_t>& record) {
+      const uint8_t* pText = nullptr;
+      uint32_t nSize = 0;
+      if (!ImageManager().GetAktPageTextData(&pText, &nSize, static_cast<int>(nPage))) return false;
+      record.assign(pText, pText + nSize);
+      return true;
+    };
     VolltextDB().SetPageImageHooks(std::move(hooks));
+    RegisterPageTextRenderer();
+    SPageTextService pageText;
+    pageText.fnGetText = [](int nPage, uint32_t& nErrorCode, char* szError, size_t nErrorSize) {
+      char* szText = VolltextDB().GetText(nPage);
+      if (!szText) {
+        nErrorCode = VolltextDB().nLastError();
+        std::snprintf(szError, nErrorSize, "%s", VolltextDB().sLastError());
+      }
+      return szText;
+    };
+    SetPageTextService(std::move(pageText));
   });
 }
 }  // namespace
