@@ -81,7 +81,7 @@ static bool OnReadRegion(const char* szImagePath) {
 static bool FeedPage(int nPage) {
   bool bOk = libFulltextOpenPage(nPage, 1000, 1400);
   bOk = libFulltextAddWord("Rechnung", 100, 40, 260, 70) && bOk;
-  bOk = libFulltextAddWord("12 34", 100, 50, 150, 60) && bOk;
+  bOk = libFulltextAddWord("12 34", 100, 100, 190, 130) && bOk;
   bOk = libFulltextAddWord("Betrag 119,00 EUR", 100, 900, 400, 930) && bOk;
   return libFulltextWriteOCRFile(nPage) && bOk;
 }
@@ -153,13 +153,11 @@ int main(int argc, char** argv) {
   Check(FeedPage(2), "page 2 written again");
   CheckError(2, "OCRPageReadFinish Queue war leer", "finishing with an empty queue is error 2");
 
+  /* Page texts in reading order, the pages joined by a blank line. */
   char* szText = libFulltextGetText(-1);
-  if (szText != NULL) {
-    Check(strstr(szText, "Rechnung") != NULL && strstr(szText, "12 34") != NULL, "page texts read");
-    ExternDataFree(szText);
-  } else {
-    printf("     page texts not readable in this build: %s\n", libGetLastError(NULL));
-  }
+  Check(szText != NULL && strstr(szText, "Rechnung\n12 34") != NULL && strstr(szText, "\r\n\r\n") != NULL,
+        "page texts read");
+  ExternDataFree(szText);
 
   /* A background analysis delivers JSON; without a JSON callback libAnalyze returns it. The
    * host calls the trampolines here as the core's workers would. */
