@@ -509,14 +509,17 @@ int COCRPageLoader::BoundaryBaselineDiff(const CTextLine& a, const CTextLine& b)
     return std::abs(b.m_aWordList.back()->rect.bottom - a.m_aWordList.front()->rect.bottom);
 }
 
-int COCRPageLoader::ComputeColumnRank(CTextLine& line) const {
-    int nBaseLine = MedianBaseline(line);
+int COCRPageLoader::ComputeColumnRank(size_t nLine) const {
+    CTextLine& line = *m_aTextLines[nLine];
+    const int nBaseLine = MedianBaseline(line);
     int nRank = 0;
-    for (const auto& pOther : m_aTextLines) {
-        if (pOther.get() == &line || pOther->m_aWordList.empty())
+    // The lines are sorted by base line: the ones above this line are a prefix of the list.
+    for (size_t k = 0; k < m_aTextLines.size() && MedianBaseline(*m_aTextLines[k]) < nBaseLine; ++k) {
+        const CTextLine& other = *m_aTextLines[k];
+        if (other.m_aWordList.empty())
             continue;
-        int nOverlap = std::min(pOther->m_rect.right, line.m_rect.right) - std::max(pOther->m_rect.left, line.m_rect.left);
-        if (nOverlap > 3 && MedianBaseline(*pOther) < nBaseLine)
+        int nOverlap = std::min(other.m_rect.right, line.m_rect.right) - std::max(other.m_rect.left, line.m_rect.left);
+        if (nOverlap > 3)
             ++nRank;
     }
     return nRank;
@@ -553,7 +556,7 @@ void COCRPageLoader::MergeFragments(double fFactor) {
         std::vector<int> anRank(m_aTextLines.size(), -1);
         auto Rank = [&](size_t i) {
             if (anRank[i] < 0)
-                anRank[i] = ComputeColumnRank(*m_aTextLines[i]);
+                anRank[i] = ComputeColumnRank(i);
             return anRank[i];
         };
         std::vector<Candidate> aCandidates;
