@@ -21,7 +21,7 @@ void COCRPage::FreeOCRData() {
     m_aNumBlocks.clear();
     m_aIBAN.clear();
     m_aBetraege.clear();
-    m_aTextBlocks.clear();
+    ReleaseTextBlocks();
     m_aBlockWords.clear();
     m_pAktWord = nullptr;
     m_nRowFirst = 0;

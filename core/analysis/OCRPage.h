@@ -7,10 +7,13 @@
 // from another.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/analysis/IBAN.h"
@@ -129,16 +132,25 @@ public:
     // than two words.
     int LeftWordBuildBlockList(int nBaseLine) const;
     // Index of the block a chain starts with: the leftmost (the last on ties) of the blocks within
-    // max(2, 3/4 height) below the topmost one; -1 for an empty list.
+    // max(2, 3/4 height) below the topmost one; -1 when every block is taken.
     int FirstTextBlock() const;
-    // Index of the nearest block below the given one that overlaps it horizontally (no gap
-    // limit); -1 when there is none.
-    int TextBlockBelow(const CTextBlock& block) const;
+    // Index of the nearest block below the given one that overlaps it horizontally, the first on
+    // ties; -1 when there is none with a base line up to nMaxBaseLine.
+    int TextBlockBelow(const CTextBlock& block, int nMaxBaseLine = INT_MAX) const;
+    // Moves block nIndex out of the list, leaving its slot empty: the list never holds a freed block.
+    std::unique_ptr<CTextBlock> TakeTextBlock(int nIndex);
+    // Frees the block list and its base-line order.
+    void ReleaseTextBlocks();
     // Makes the next text allocation of BuildText fail.
     void TEST_FailTextAllocation() { m_bTestFailTextAllocation = true; }
 
-    std::vector<std::unique_ptr<CTextBlock>> m_aTextBlocks;  // filled by BuildBlockList
-    std::vector<COCRWord*> m_aBlockWords;                     // words not yet placed in a block
+    std::vector<std::unique_ptr<CTextBlock>> m_aTextBlocks;  // filled by BuildBlockList; taken slots empty
+    // Indices of m_aTextBlocks by base line, then index: each chain step looks only at the blocks
+    // just below, not at every block of the page.
+    std::vector<std::pair<int, int>> m_aBlocksByBaseLine;  // (base line, index)
+    size_t m_nFirstUntakenBlock = 0;  // in m_aBlocksByBaseLine; every block before it is taken
+    // Words not yet placed in a block; they leave from near the front, which a deque does cheaply.
+    std::deque<COCRWord*> m_aBlockWords;
 
     // The whole page: false on a load failure (error set) or a stop request.
     bool AnalyzePage(int nAccessKey, int nPage, CPageCollector* pDoc);

@@ -57,6 +57,8 @@ void COCRPageLoader::CloseLog() {
 }
 
 void COCRPageLoader::DumpWordList(const char* szHeader, int nFirst, int nCount) {
+    if (!m_Logger.IsOpen())
+        return;  // spares formatting every word of the page for a log nobody writes
     if (szHeader)
         m_Logger.WriteLog("%s", szHeader);
     int nStart = std::max(nFirst, 0);

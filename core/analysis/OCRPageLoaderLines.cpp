@@ -57,8 +57,9 @@ float MedianPairSlope(const std::vector<COCRWord*>& aWords, int d) {
     }
     if (aSamples.empty())
         return 0.0f;
-    std::sort(aSamples.begin(), aSamples.end());
-    return aSamples[aSamples.size() / 2];
+    const auto itMedian = aSamples.begin() + static_cast<long>(aSamples.size() / 2);
+    std::nth_element(aSamples.begin(), itMedian, aSamples.end());
+    return *itMedian;
 }
 
 // Where a record's text splits into a label and a value: behind the first colon, else behind the
@@ -255,10 +256,17 @@ void COCRPageLoader::AssignWordsToLines() {
     std::stable_sort(aSorted.begin(), aSorted.end(), ByBottom);
     const int H = m_nTypicalHeight;
     const int nWindow = H * 95 / 100;
+    // The lines a word may still join, in creation order. Words come by rising bottom and a line's
+    // base line is the median of its words' bottoms, so a line that falls below the window of one
+    // word never takes another: it leaves the list for good.
+    std::vector<CTextLine*> aOpenLines;
     for (COCRWord* pWord : aSorted) {
+        std::erase_if(aOpenLines, [&](CTextLine* pLine) {
+            return pWord->rect.bottom - MedianBaseline(*pLine) > nWindow;
+        });
         CTextLine* pBest = nullptr;
         int nBestScore = INT_MAX;
-        for (auto& pLine : m_aTextLines) {
+        for (CTextLine* pLine : aOpenLines) {
             if (std::abs(pWord->rect.bottom - MedianBaseline(*pLine)) > nWindow || pLine->m_aWordList.empty())
                 continue;
             int R = std::max(EffectiveHeight(*pWord), EffectiveHeight(*pLine));
@@ -267,12 +275,13 @@ void COCRPageLoader::AssignWordsToLines() {
             int nScore = pLine->NearestWordGap(*pWord, nullptr);
             if (nScore < nBestScore) {
                 nBestScore = nScore;
-                pBest = pLine.get();
+                pBest = pLine;
             }
         }
         if (!pBest) {
             m_aTextLines.push_back(std::make_unique<CTextLine>(&m_Logger));
             pBest = m_aTextLines.back().get();
+            aOpenLines.push_back(pBest);
         }
         pBest->AddWord(pWord);
     }
@@ -500,14 +509,17 @@ int COCRPageLoader::BoundaryBaselineDiff(const CTextLine& a, const CTextLine& b)
     return std::abs(b.m_aWordList.back()->rect.bottom - a.m_aWordList.front()->rect.bottom);
 }
 
-int COCRPageLoader::ComputeColumnRank(CTextLine& line) const {
-    int nBaseLine = MedianBaseline(line);
+int COCRPageLoader::ComputeColumnRank(size_t nLine) const {
+    CTextLine& line = *m_aTextLines[nLine];
+    const int nBaseLine = MedianBaseline(line);
     int nRank = 0;
-    for (const auto& pOther : m_aTextLines) {
-        if (pOther.get() == &line || pOther->m_aWordList.empty())
+    // The lines are sorted by base line: the ones above this line are a prefix of the list.
+    for (size_t k = 0; k < m_aTextLines.size() && MedianBaseline(*m_aTextLines[k]) < nBaseLine; ++k) {
+        const CTextLine& other = *m_aTextLines[k];
+        if (other.m_aWordList.empty())
             continue;
-        int nOverlap = std::min(pOther->m_rect.right, line.m_rect.right) - std::max(pOther->m_rect.left, line.m_rect.left);
-        if (nOverlap > 3 && MedianBaseline(*pOther) < nBaseLine)
+        int nOverlap = std::min(other.m_rect.right, line.m_rect.right) - std::max(other.m_rect.left, line.m_rect.left);
+        if (nOverlap > 3)
             ++nRank;
     }
     return nRank;
@@ -540,6 +552,13 @@ void COCRPageLoader::MergeFragments(double fFactor) {
     auto ByBaseline = [](const auto& a, const auto& b) { return MedianBaseline(*a) < MedianBaseline(*b); };
     for (;;) {
         std::stable_sort(m_aTextLines.begin(), m_aTextLines.end(), ByBaseline);
+        // The lines do not change while the candidates are collected: each line's rank is counted once.
+        std::vector<int> anRank(m_aTextLines.size(), -1);
+        auto Rank = [&](size_t i) {
+            if (anRank[i] < 0)
+                anRank[i] = ComputeColumnRank(i);
+            return anRank[i];
+        };
         std::vector<Candidate> aCandidates;
         for (size_t i = 0; i < m_aTextLines.size(); ++i) {
             CTextLine& a = *m_aTextLines[i];
@@ -557,7 +576,7 @@ void COCRPageLoader::MergeFragments(double fFactor) {
                 int nScore = NearestWordBaselineDiff(a, b);
                 // Far apart on the page: prefer pairs that stand in the same column layer.
                 if (nGap > 20 * H)
-                    nScore += 10000 * std::abs(ComputeColumnRank(a) - ComputeColumnRank(b));
+                    nScore += 10000 * std::abs(Rank(i) - Rank(j));
                 aCandidates.push_back({nScore, i, j});
             }
         }

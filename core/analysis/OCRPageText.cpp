@@ -50,9 +50,8 @@ int COCRPage::LeftWordBuildBlockList(int nBaseLine) const {
 }
 
 void COCRPage::BuildBlockList() {
-    m_aTextBlocks.clear();
+    ReleaseTextBlocks();
     m_aBlockWords.clear();
-    m_aBlockWords.reserve(m_nLastWord);
     for (int i = 0; i < m_nLastWord; ++i)
         m_aBlockWords.push_back(&m_pWords[i]);
     while (!m_aBlockWords.empty()) {
@@ -67,41 +66,58 @@ void COCRPage::BuildBlockList() {
         }
         m_aTextBlocks.push_back(std::move(pBlock));
     }
+    m_aBlocksByBaseLine.reserve(m_aTextBlocks.size());
+    for (size_t i = 0; i < m_aTextBlocks.size(); ++i)
+        m_aBlocksByBaseLine.emplace_back(m_aTextBlocks[i]->m_nBaseLine, static_cast<int>(i));
+    std::sort(m_aBlocksByBaseLine.begin(), m_aBlocksByBaseLine.end());
+}
+
+void COCRPage::ReleaseTextBlocks() {
+    m_aTextBlocks.clear();
+    m_aBlocksByBaseLine.clear();
+    m_nFirstUntakenBlock = 0;
 }
 
 int COCRPage::FirstTextBlock() const {
-    if (m_aTextBlocks.empty())
+    if (m_nFirstUntakenBlock >= m_aBlocksByBaseLine.size())
         return -1;
-    size_t nTop = 0;
-    for (size_t i = 1; i < m_aTextBlocks.size(); ++i) {
-        if (m_aTextBlocks[i]->m_nBaseLine < m_aTextBlocks[nTop]->m_nBaseLine)
-            nTop = i;
-    }
-    const CTextBlock& top = *m_aTextBlocks[nTop];
+    const CTextBlock& top = *m_aTextBlocks[m_aBlocksByBaseLine[m_nFirstUntakenBlock].second];
     const int nLimit = std::max(2, top.m_nHeight / 2 + top.m_nHeight / 4);
     int nFirst = -1;
-    for (size_t i = 0; i < m_aTextBlocks.size(); ++i) {
-        const CTextBlock& block = *m_aTextBlocks[i];
-        if (block.m_nBaseLine - top.m_nBaseLine > nLimit)
+    for (size_t k = m_nFirstUntakenBlock; k < m_aBlocksByBaseLine.size(); ++k) {
+        const auto [nBaseLine, i] = m_aBlocksByBaseLine[k];
+        if (nBaseLine - top.m_nBaseLine > nLimit)
+            break;
+        const CTextBlock* pBlock = m_aTextBlocks[i].get();
+        if (!pBlock)
             continue;
-        if (nFirst < 0 || block.m_rect.left <= m_aTextBlocks[nFirst]->m_rect.left)
-            nFirst = static_cast<int>(i);
+        // The leftmost, the last in list order on ties.
+        if (nFirst < 0 || pBlock->m_rect.left < m_aTextBlocks[nFirst]->m_rect.left ||
+            (pBlock->m_rect.left == m_aTextBlocks[nFirst]->m_rect.left && i > nFirst))
+            nFirst = i;
     }
     return nFirst;
 }
 
-int COCRPage::TextBlockBelow(const CTextBlock& block) const {
-    int nBelow = -1;
-    for (size_t i = 0; i < m_aTextBlocks.size(); ++i) {
-        const CTextBlock& other = *m_aTextBlocks[i];
-        if (other.m_rect.left >= block.m_rect.right || other.m_rect.right <= block.m_rect.left)
-            continue;
-        if (other.m_nBaseLine <= block.m_nBaseLine - block.m_nHeight)
-            continue;
-        if (nBelow < 0 || other.m_nBaseLine < m_aTextBlocks[nBelow]->m_nBaseLine)
-            nBelow = static_cast<int>(i);
+int COCRPage::TextBlockBelow(const CTextBlock& block, int nMaxBaseLine) const {
+    // In (base line, index) order the first overlapping block is the nearest, the first on ties.
+    const std::pair<int, int> below{block.m_nBaseLine - block.m_nHeight, INT_MAX};
+    auto it = std::upper_bound(m_aBlocksByBaseLine.begin() + static_cast<long>(m_nFirstUntakenBlock),
+                               m_aBlocksByBaseLine.end(), below);
+    for (; it != m_aBlocksByBaseLine.end() && it->first <= nMaxBaseLine; ++it) {
+        const CTextBlock* pOther = m_aTextBlocks[it->second].get();
+        if (pOther && pOther->m_rect.left < block.m_rect.right && pOther->m_rect.right > block.m_rect.left)
+            return it->second;
     }
-    return nBelow;
+    return -1;
+}
+
+std::unique_ptr<CTextBlock> COCRPage::TakeTextBlock(int nIndex) {
+    std::unique_ptr<CTextBlock> pBlock = std::move(m_aTextBlocks[nIndex]);
+    while (m_nFirstUntakenBlock < m_aBlocksByBaseLine.size() &&
+           !m_aTextBlocks[m_aBlocksByBaseLine[m_nFirstUntakenBlock].second])
+        ++m_nFirstUntakenBlock;
+    return pBlock;
 }
 
 char* COCRPage::BuildText(const COCRTextePageBuilder& page, int nWidth, int nHeight) {
@@ -113,33 +129,33 @@ char* COCRPage::BuildText(const COCRTextePageBuilder& page, int nWidth, int nHei
         TextBuffer sText(m_bTestFailTextAllocation ? nullptr : static_cast<char*>(std::malloc(nSize)));
         m_bTestFailTextAllocation = false;
         if (!sText) {
-            m_aTextBlocks.clear();
+            ReleaseTextBlocks();
             SetLastError(eOutOfMemory, "BuildText malloc failed nSize:%zu", nSize);
             return NulText();
         }
         // Each block is copied only while its text and line feed leave 3 bytes free, so the chain's
         // closing line feed and the NUL always fit: nothing is written at or past nSize.
         size_t nPos = 0;
-        while (!m_aTextBlocks.empty()) {
-            int nIndex = FirstTextBlock();
+        for (int nIndex = FirstTextBlock(); nIndex >= 0; nIndex = FirstTextBlock()) {
             for (;;) {
-                // Out of the list first: the list never holds a freed block.
-                std::unique_ptr<CTextBlock> pBlock = std::move(m_aTextBlocks[nIndex]);
-                m_aTextBlocks.erase(m_aTextBlocks.begin() + nIndex);
+                const std::unique_ptr<CTextBlock> pBlock = TakeTextBlock(nIndex);
                 const size_t nLen = pBlock->m_sText.GetLength();
                 if (nPos + nLen >= nSize - 3) {
                     SetLastError(eTooLong,
                                  "BuildText nicht gen\xfcgend Platz nSize:%zu, pch - sText:%zu, pAktBlock->Size:%zu, "
                                  "AktTextSize:%u, m_nAnz:%u",
                                  nSize, nPos, nLen, page.nTextSize(), page.nWordCount());
-                    m_aTextBlocks.clear();
+                    ReleaseTextBlocks();
                     sText.get()[nPos] = '\0';
                     return sText.release();
                 }
                 std::memcpy(sText.get() + nPos, pBlock->m_sText.c_str(), nLen);
                 nPos += nLen;
                 sText.get()[nPos++] = '\n';
-                nIndex = TextBlockBelow(*pBlock);
+                // No gap limit passes the current block's own two and a half heights, so the
+                // search need not look further down.
+                const int nMaxGap = ChainGapLimit(pBlock->m_nHeight, 0);
+                nIndex = TextBlockBelow(*pBlock, pBlock->m_nBaseLine + nMaxGap);
                 if (nIndex < 0)
                     break;
                 const CTextBlock& below = *m_aTextBlocks[nIndex];
@@ -148,10 +164,11 @@ char* COCRPage::BuildText(const COCRTextePageBuilder& page, int nWidth, int nHei
             }
             sText.get()[nPos++] = '\n';
         }
+        ReleaseTextBlocks();
         sText.get()[nPos] = '\0';
         return sText.release();
     } catch (const std::bad_alloc&) {
-        m_aTextBlocks.clear();
+        ReleaseTextBlocks();
         m_aBlockWords.clear();
         SetLastError(eOutOfMemory, "BuildText out of memory");
         return NulText();

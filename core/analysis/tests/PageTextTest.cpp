@@ -86,6 +86,12 @@ TEST(PageTextTest, BlocksAndChainsInReadingOrder) {
         {"paragraph under a tall heading",
          Join({Line(100, 200, 80, {"Angebot"}), Line(100, 290, 30, {"Wir", "bieten"})}),
          "Angebot\n\nWir bieten\n\n"},
+        // Two blocks on one line under a wide one: the chain goes on with the left one, the first
+        // block of that line.
+        {"two blocks under a wide one",
+         Join({Line(100, 300, 30, {"Kundennummer", "Rechnungsdatum", "Lieferdatum"}), Line(100, 350, 30, {"4711"}),
+               Line(600, 350, 30, {"01.02.2024"})}),
+         "Kundennummer Rechnungsdatum Lieferdatum\n4711\n\n01.02.2024\n\n"},
         // A block starts the next chain when it stands up to three quarters of a height below the
         // topmost one and further left.
         {"leftmost of the top line",
