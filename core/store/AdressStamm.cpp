@@ -54,6 +54,7 @@ bool CAdressStamm::HistoryUrladen(CHistory& history) {
 }
 
 void CAdressStamm::Free() {
+    ResetSearch();
     m_rows.clear();
     m_nLastKey = 0;
     for (auto& list : m_lists) list.Free();

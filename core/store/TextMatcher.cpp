@@ -129,7 +129,7 @@ bool CTextMatcher::Reset(const char* /*szText*/, uint32_t nFlags) {
     if (bPrefix) {
         const size_t nRest = sText.find_first_not_of(' ', nColon + 1);
         if (nRest == std::string::npos) {
-            m_sSearch.clear();
+            SetSearchText("");
             m_aktSearchWoerter.clear();
             Free();
             return true;
@@ -141,7 +141,7 @@ bool CTextMatcher::Reset(const char* /*szText*/, uint32_t nFlags) {
     m_bLastWordComplete = false;
     m_bVolltextModeAnd = false;
     if (!(m_bRecherche && !bPrefix)) Free();
-    m_sSearch = sUpper(sText);
+    SetSearchText(sUpper(sText));
     m_aktSearchWoerter = Words(m_sSearch);
     m_bLastWordComplete = !m_sSearch.empty() && m_sSearch.back() == ' ';
     Tracer().Write(100, "1000 CTextMatcher::Reset Exit");
@@ -282,7 +282,13 @@ char* CTextMatcher::sText() const {
     return pOut;
 }
 
-std::string CTextMatcher::ReloadCache() const {
+void CTextMatcher::SetSearchText(std::string sText) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sSearch = std::move(sText);
+}
+
+std::string CTextMatcher::ReloadCache() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     Tracer().Write(100, "CTextMatcher::ReloadCache %s", m_sSearch.c_str());
     return m_sSearch;
 }

@@ -55,7 +55,7 @@ public:
     bool IsRecherche() const { return m_bRecherche; }
     bool IsLastWordComplete() const { return m_bLastWordComplete; }
     const std::vector<std::string>& SearchWords() const { return m_aktSearchWoerter; }
-    // The search text in upper case, without its prefix.
+    // The search text in upper case, without its prefix (the running job's thread).
     const std::string& sSearchText() const { return m_sSearch; }
     // Keys of deleted documents, never offered as full-text hits.
     void SetDeletedKeys(const CIntArray& keys) { m_deletedKeys.CopyFrom(keys); }
@@ -75,8 +75,8 @@ public:
     uint32_t GetResults(CIntArray& keys) const;
     // The result text (malloc; the caller frees).
     char* sText() const;
-    // The search text to search again once a document was deleted (empty: none).
-    std::string ReloadCache() const;
+    // The search text to search again once a document was deleted (empty: none); any thread.
+    std::string ReloadCache();
     // Clears the hits and the abort flag.
     void Free();
 
@@ -88,12 +88,14 @@ private:
     };
     using Hits = std::vector<std::unique_ptr<CTextMatch>>;
 
+    // Written by the job's thread under the mutex, so that ReloadCache may read it from another.
+    void SetSearchText(std::string sText);
     bool AddVolltext(const char* szText, CIntArray& keys);
     bool AddSubject(const char* szText, const CIntArray& keys);
     static void AppendHit(Hits& hits, const std::string& sText, const CIntArray& keys, int nKind);
 
     CEnv* m_pEnv;
-    std::mutex m_mutex;  // guards the three below
+    std::mutex m_mutex;  // guards the three below and the writes of m_sSearch
     std::vector<std::string> m_aSearchTexte;
     bool m_bIsReady = true;
     std::thread::id m_jobThread;

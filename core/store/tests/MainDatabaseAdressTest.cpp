@@ -151,7 +151,9 @@ TEST_F(MainDatabaseAdressTest, SearchesRunWhileTheHostChangesTheStore) {
     });
     std::thread aborter([&] {
         while (!bStop) {
+            // The host's abort and a deleted document's reload request.
             m_matcher.Abort();
+            (void)m_matcher.ReloadCache();
             std::this_thread::yield();
         }
     });
