@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 class CEnv;
 class CHistory;
+class CHistoryEntry;
 class CReturnTextGenerator;
 class CSerializer;
 class CTextMatcher;
@@ -126,6 +128,10 @@ public:
     // Error states of the lists (index errors go to the database's error state).
     void SetErrorState(CErrorHandler* pErrors);
 
+    // Replays an address entry of another device's history: Add appends a row under the next key
+    // (written into the entry), Update and Remove act on the key fnNewKey maps the entry's key to
+    // (written back too). Error 7 for a key that names no row or an unknown column.
+    bool WriteHistoryToDB(CHistoryEntry& entry, const std::function<uint32_t(uint32_t)>& fnNewKey);
     // One Add entry per row (and an Update entry for a changed row), inserted by time.
     bool HistoryUrladen(CHistory& history);
 

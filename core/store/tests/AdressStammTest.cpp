@@ -347,4 +347,43 @@ TEST_F(AdressStammTest, OffersNamesAndPlacesToTheMatcher) {
     matcher.SetReady();
 }
 
+TEST_F(AdressStammTest, ReplaysEntriesOfAnotherDevice) {
+    ASSERT_EQ(Add(Texte("Bernd", "Kurz")), 1u);
+    CHistory cloud(&m_owner.env);
+    CHistoryEntry& entry = cloud.m_AktHistroyEntry;
+    auto Map = [](uint32_t nKey) { return nKey == 9 ? 2u : 0u; };
+
+    ASSERT_TRUE(cloud.New(CHistoryEntryData::Adressstamm, CHistoryEntryData::Add, 7, 0));
+    entry.AddTabColumn(1, 3, 0, CHistoryChangeEntryCol::eInteger);
+    entry.AddTabColumn(2, "Anna", nullptr);
+    entry.AddTabColumn(5, 0x54554544, 0, CHistoryChangeEntryCol::eInteger);  // "DEUT": cut to "DEU"
+    entry.AddTabColumn(6, "10115", nullptr);
+    ASSERT_TRUE(m_adressen.WriteHistoryToDB(entry, Map)) << m_adressen.sLastError();
+    EXPECT_EQ(entry.m_HistroyEntry.m_nAccessKey, 2u);
+    ReturnAdressRow row{};
+    EXPECT_EQ(Fetched(m_adressen.Get(2, &row)), "AnnaDEU10115");
+    EXPECT_EQ(row.Type, 3);
+
+    ASSERT_TRUE(cloud.New(CHistoryEntryData::Adressstamm, CHistoryEntryData::Update, 9, 0));
+    entry.AddTabColumn(6, "80331", "10115");
+    ASSERT_TRUE(m_adressen.WriteHistoryToDB(entry, Map));
+    EXPECT_EQ(Fetched(m_adressen.Get(2, &row)), "AnnaDEU80331");
+    EXPECT_EQ(m_adressen.TextList(CAdressStamm::ePLZ).GetAt(1)->keys.GetCount(), 0u);
+
+    // An unknown column or key is refused and changes nothing.
+    ASSERT_TRUE(cloud.New(CHistoryEntryData::Adressstamm, CHistoryEntryData::Update, 9, 0));
+    entry.AddTabColumn(6, "99999", "80331");
+    entry.AddTabColumn(14, "x", "y");
+    EXPECT_FALSE(m_adressen.WriteHistoryToDB(entry, Map));
+    EXPECT_EQ(Fetched(m_adressen.Get(2, &row)), "AnnaDEU80331");
+    ASSERT_TRUE(cloud.New(CHistoryEntryData::Adressstamm, CHistoryEntryData::Remove, 8, 0));
+    EXPECT_FALSE(m_adressen.WriteHistoryToDB(entry, Map));
+    EXPECT_EQ(m_adressen.nLastError(), eInvalidData);
+
+    ASSERT_TRUE(cloud.New(CHistoryEntryData::Adressstamm, CHistoryEntryData::Remove, 9, 0));
+    ASSERT_TRUE(m_adressen.WriteHistoryToDB(entry, Map));
+    EXPECT_EQ(m_adressen.Row(1).Get(CAdressStammData::eKey), 0u);
+    EXPECT_EQ(m_adressen.TextList(CAdressStamm::eName).GetAt(3)->keys.GetCount(), 0u);  // "Anna"
+}
+
 }  // namespace
