@@ -1,7 +1,10 @@
 #include "core/store/AdressStamm.h"
 
+#include <cstring>
+
 #include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
+#include "core/store/AdressStammColumns.h"
 #include "core/store/History.h"
 
 namespace {
@@ -13,22 +16,12 @@ constexpr uint32_t kLastOldRowVersion = 10003;
 
 using F = CAdressStammData::Field;
 
-// Text columns 2 to 4 and 6 to 13 with their field and list.
-struct STextColumn {
-    uint32_t nColumn;
-    F field;
-    CAdressStamm::List list;
-};
-constexpr STextColumn kTextColumns[] = {
-    {2, F::eName1, CAdressStamm::eName},     {3, F::eName2, CAdressStamm::eName},
-    {4, F::eName3, CAdressStamm::eName},     {6, F::ePLZ, CAdressStamm::ePLZ},
-    {7, F::eOrt, CAdressStamm::eOrt},        {8, F::eStrasse, CAdressStamm::eStrasse},
-    {9, F::eEmail, CAdressStamm::eEmail},    {10, F::eTelefon, CAdressStamm::eTelefon},
-    {11, F::eKundenNr, CAdressStamm::eKundenNr}, {12, F::eBankverbindung, CAdressStamm::eBankverbindung},
-    {13, F::eWebsite, CAdressStamm::eWebsite},
-};
-
 }  // namespace
+
+std::string CAdressStammData::sLand() const {
+    const char* p = reinterpret_cast<const char*>(bytes.data() + eLand);
+    return std::string(p, strnlen(p, kMaxLand));
+}
 
 CAdressStamm::CAdressStamm() { SetClassName("CAdressStamm"); }
 
@@ -45,15 +38,12 @@ bool CAdressStamm::HistoryUrladen(CHistory& history) {
                              nKey, 0))
                 return SetLastError(eFailed, "CAdressStamm::HistoryUrladen failed AccessKey:%d ", nKey);
             CHistoryEntry& entry = history.m_AktHistroyEntry;
-            entry.AddTabColumn(1, row.nType(), row.nType(), CHistoryChangeEntryCol::eInteger);
-            size_t nText = 0;
-            for (uint32_t nColumn = 2; nColumn <= 13; ++nColumn) {
-                if (nColumn == 5) {
-                    entry.AddTabColumn(5, row.Get(F::eLand), row.Get(F::eLand), CHistoryChangeEntryCol::eInteger);
-                    continue;
-                }
-                const STextColumn& c = kTextColumns[nText++];
-                entry.AddTabColumn(c.nColumn, m_lists[c.list].GetText(row.Get(c.field)), "?");
+            entry.AddTabColumn(kAdressTypeColumn, row.nType(), row.nType(), CHistoryChangeEntryCol::eInteger);
+            for (const SAdressColumn& c : kAdressColumns) {
+                if (c.list == eLists)
+                    entry.AddTabColumn(c.nColumn, row.Get(c.field), row.Get(c.field), CHistoryChangeEntryCol::eInteger);
+                else
+                    entry.AddTabColumn(c.nColumn, m_lists[c.list].GetText(row.Get(c.field)), "?");
             }
             if (!history.WriteUrladen(bUpdate ? row.Get(F::eChangedBy) : row.Get(F::eCreator),
                                       bUpdate ? row.Get(F::eChanged) : row.Get(F::eCreated), bUpdate))
@@ -64,6 +54,7 @@ bool CAdressStamm::HistoryUrladen(CHistory& history) {
 }
 
 void CAdressStamm::Free() {
+    ResetSearch();
     m_rows.clear();
     m_nLastKey = 0;
     for (auto& list : m_lists) list.Free();

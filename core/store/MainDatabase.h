@@ -31,9 +31,30 @@
 #include "core/store/StoreLock.h"
 
 class CDeviceConfigStorage;
+class CMainDatabase;
+class CReturnTextGenerator;
 class CStoreImageLink;
+class CTextMatcher;
 class CVolltextDB;
+class CXMLAdresse;
 struct StatusData;
+
+// The address master's view of its database (MainDatabaseAdress.cpp).
+class CMainDatabaseAdressOwner : public CAdressStammOwner {
+public:
+    explicit CMainDatabaseAdressOwner(CMainDatabase& db) : m_db(db) {}
+    CHistory& AdressHistory() override;
+    uint32_t nAdressCreator() override;
+    uint32_t nAdressNow() override;
+    uint32_t nAdressSearchLimit() override;
+    uint32_t CountRowsAdresse(uint32_t nKey) override;
+    bool SaveAdressStamm() override;
+    std::string sAdressDataFolder() override;
+    CEnv* pAdressEnv() override;
+
+private:
+    CMainDatabase& m_db;
+};
 
 // One queue entry as the host receives it (20 bytes).
 struct ReturnInQueueRow {
@@ -237,6 +258,34 @@ public:
     // Asks a running search to stop and waits up to 500 ms for the workers. Always true.
     bool SearchAutoFillAbort();
 
+    // --- Address master data (MainDatabaseAdress.cpp); each takes the database lock ---
+    // See AdressStamm.h. Key 0 is the own address (My.dat in the data folder).
+    uint32_t AdressAddRow(uint16_t nType, CAdressStamm::Texte aszTexte);
+    bool AdressUpdate(uint32_t nKey, uint16_t nType, CAdressStamm::Texte aszTexte);
+    bool AdressDelete(uint32_t nKey);
+    char* AdressGet(uint32_t nKey, ReturnAdressRow* pRow);
+    int AdressSearch(uint32_t nFrom, uint32_t nTo, uint16_t nType, const char* szName, const char* szPLZ,
+                     const char* szOrt, const char* szStrasse, const char* szKundenNr);
+    char* AdressFetchNext(ReturnAdressRow* pRow);
+    int AdressAutofill(const char* szText);
+    char* AdressFetchNextAutoFill(ReturnAdressAutoFillRow* pRow);
+    bool GetAdressData(ReturnAdressRow* pRow, CReturnTextGenerator* pGen, bool bSizePass);
+    // The analysis's lookups of a found partner.
+    int32_t SearchAdresse(SAdressMatch& found);
+    int32_t SearchAdresse(const CXMLAdresse& adresse);
+    bool GetAdresse(uint32_t nKey, CXMLAdresse& adresse);
+
+    // --- The search's auto-fill job (MainDatabaseAutoFillJob.cpp) ---
+    // Runs the matcher's search of the newest queued text under the database lock: subjects,
+    // tags, the full-text index and the address names and places, as the matcher's filter says.
+    // In research mode (nFlags 0) pResearchKeys (when given) receives the matching documents.
+    // False when the matcher did not start a search (nothing queued, or another job still runs);
+    // the caller then must not call SetReady. After a true result the caller hands
+    // matcher.sText() to the host (unless aborted) and calls matcher.SetReady().
+    bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags, CIntArray* pResearchKeys = nullptr);
+    bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags,
+                              CIntArray* pResearchKeys);
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
@@ -307,6 +356,12 @@ private:
     CInstallationIdent m_Ident;
     std::string m_sIdentBase;  // base folder the identity numbers were read from
     std::mutex m_publishMutex;  // guards the published error fields and m_sBasePath for readers
+
+    // Address master data and auto-fill
+    friend class CMainDatabaseAdressOwner;
+    // The address block of the current content, connected to this database (hold the lock).
+    CAdressStamm& Adressen();
+    CMainDatabaseAdressOwner m_adressOwner{*this};
 };
 
 // The global database, built on first use (registered as the error publisher), never destroyed.

@@ -218,11 +218,14 @@ int CTextList::SearchAutoFill(const char* szUpperPrefix, CIntArray& result) cons
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
         if (!(*it)->bUsed) continue;
         const std::string& sUpper = (*it)->sUpper;
-        for (size_t nAt = 0; nAt != std::string::npos; nAt = sUpper.find(' ', nAt)) {
-            if (nAt > 0) ++nAt;
-            if (sUpper.compare(nAt, sPrefix.size(), sPrefix) != 0) continue;
-            result.AddUnique((*it)->keys);
-            if (result.GetCount() > 10) return static_cast<int>(result.GetCount());
+        // The text's start and every place after a blank (a stored text may begin with one).
+        for (size_t nAt = 0; nAt <= sUpper.size(); ++nAt) {
+            if (sUpper.compare(nAt, sPrefix.size(), sPrefix) == 0) {
+                result.AddUnique((*it)->keys);
+                if (result.GetCount() > 10) return static_cast<int>(result.GetCount());
+            }
+            nAt = sUpper.find(' ', nAt);
+            if (nAt == std::string::npos) break;
         }
     }
     return static_cast<int>(result.GetCount());

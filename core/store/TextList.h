@@ -19,6 +19,7 @@
 
 class CSerializer;
 class CHistoryEntry;
+class CTextMatcher;
 
 struct CWordListEntry {
     bool bUsed = false;   // false: a free slot (no text, no keys)
@@ -81,6 +82,17 @@ public:
     // The texts of up to 12 entries whose upper text begins with the prefix, each followed by
     // "\r\n", in index order.
     std::string sSearchAutoFill(const char* szUpperPrefix) const;
+
+    // --- Fuzzy and auto-fill lookups (address matching and the search's auto-fill) ---
+    // Merges (first search) or intersects the keys of the first entry whose upper text scores
+    // above 90 against the trimmed, upper-cased text (nFuzzyMatchBlanks).
+    void SearchFuzzy(const char* szText, CIntArray& result, bool& bFirst) const;
+    // Offers every entry whose upper text begins with the prefix, in index order, as a hit of
+    // nKind, until the matcher declines or is aborted.
+    void SearchAutoFillTextMatcher(CTextMatcher& matcher, const char* szUpperPrefix, int nKind) const;
+    // Offers every entry with keys whose upper text the matcher accepts (IsEqual); stops when the
+    // matcher declines (except in research mode, which collects everything) or is aborted.
+    void SearchAutoFillTextMatcherWord(CTextMatcher& matcher, int nKind) const;
 
     void Free();
     bool Save(CSerializer& serializer) const;

@@ -141,6 +141,10 @@ public:
     // keys the caller passes in), every later one in AND mode. False when a word is missing, the
     // text has no word or no index is loaded.
     bool Search(const char* szText, CIntArray& keys, bool bAndMode);
+    // The full-text part of an auto-fill search: each search word of the matcher looked up (the
+    // last one, while still typed, as a prefix), later words limited to the documents of the
+    // earlier ones. Nothing is found without an index. Always true.
+    bool SearchAutoFillTextMatcher(CTextMatcher& matcher);
     // Words in the index; 0 without one.
     uint32_t nWords();
 

@@ -24,6 +24,7 @@
 
 class CIntArray;
 class CSerializer;
+class CTextMatcher;
 
 class CWordSegment : public CErrorHandler {
 public:
@@ -42,6 +43,14 @@ public:
     // those the word has. True when keys is not empty afterwards; a missing word empties keys in
     // AND mode and gives false.
     bool Search(std::string_view sWord, CIntArray& keys, bool bAndMode) const;
+
+    // Auto-fill of a word being typed: every word starting with sWord (upper case), in order, as a
+    // full-text hit. False when the matcher declined or was aborted.
+    bool SearchAutoFillTextMatcher(CTextMatcher& matcher, std::string_view sWord) const;
+    // Auto-fill of a finished word: one hit of sWord with the documents of the words that equal
+    // it apart from trailing filler characters. False when no word starts with it, on abort, or
+    // when the matcher declined.
+    bool SearchAutoFillTextMatcherExcact(CTextMatcher& matcher, std::string_view sWord) const;
 
     // Writes the segment header and the three blocks.
     bool Save(CSerializer& serializer) const;

@@ -122,6 +122,12 @@ TEST(CTextListTest, AutoFillMatchesPrefixesOfTextsAndOfWords) {
     EXPECT_TRUE(result.Exists(20)) << "a word after a blank matches";
     const std::string sTexts = list.sSearchAutoFill("STADTWERKE 1");
     EXPECT_EQ(sTexts, "Stadtwerke 1\r\nStadtwerke 10\r\nStadtwerke 11\r\nStadtwerke 12\r\nStadtwerke 13\r\nStadtwerke 14\r\n");
+
+    // Unique names keep their blanks: a leading one once made the word walk loop for ever.
+    CTextList tags;
+    ASSERT_EQ(tags.AddUniqueText(" Versicherung Auto"), 1);
+    CIntArray none(true);
+    EXPECT_EQ(tags.SearchAutoFill("AUTO", none), 0);
 }
 
 TEST(CTextListTest, LoadBoundsEveryCountAndLengthByTheBytesLeft) {

@@ -1,4 +1,4 @@
-#include "core/analysis/FuzzyMatch.h"
+#include "core/foundation/FuzzyMatch.h"
 
 #include <array>
 #include <cstring>
