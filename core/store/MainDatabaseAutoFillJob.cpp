@@ -1,5 +1,5 @@
-// The search's auto-fill job run by a worker: the matcher's search over the database's lists, the address block
-// and the full-text index, all under the database lock.
+// The search's auto-fill job, run by a worker: the matcher's search over the database's lists,
+// the address block and the full-text index, all under the database lock.
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/TextMatcher.h"
