@@ -9,6 +9,7 @@
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/testing/MemEnv.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/MatcherAutoFill.h"
 #include "core/store/OCRTextePageBuilder.h"
 #include "core/store/TextMatcher.h"
 #include "core/store/VolltextDB.h"
@@ -108,6 +109,26 @@ TEST_F(MainDatabaseAdressTest, AutoFillJobGivesKindPrefixedLines) {
     EXPECT_EQ(Job("place: ber", 255), "3;place: Berlin\n");
     // Everything at once: nothing in the full-text index, the address's town.
     EXPECT_EQ(Job("BERL", 255), "3;place: Berlin\n");
+}
+
+TEST_F(MainDatabaseAdressTest, SchedulerJobHandsOverTheMatcherLines) {
+    TextResourcen().SetSprache("EN");
+    m_db.LockDB("test");
+    m_db.Content().tags.AddUniqueText("Versicherung");
+    m_db.Content().tags.AddTag("Versicherung", 1);
+    m_db.UnLockDB("test");
+    CMatcherAutoFill autoFill(m_db, m_matcher, m_index);
+    autoFill.AddSearchText("tag: Vers");
+    ASSERT_TRUE(autoFill.SearchAutoFillThread("tag: Vers", 255));
+    EXPECT_FALSE(autoFill.AbortRequested());
+    EXPECT_EQ(autoFill.sText(), "1;tag: Versicherung\n");
+    autoFill.SetReady();
+    // Ready again: the next queued text starts a job; an abort is seen by the job.
+    autoFill.AddSearchText("tag: Ver");
+    ASSERT_TRUE(autoFill.SearchAutoFillThread("tag: Ver", 255));
+    autoFill.SetAbort();
+    EXPECT_TRUE(autoFill.AbortRequested());
+    autoFill.SetReady();
 }
 
 TEST_F(MainDatabaseAdressTest, ResearchByAddressGivesItsLiveDocuments) {
