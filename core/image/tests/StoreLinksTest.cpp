@@ -92,7 +92,10 @@ TEST_F(CStoreLinksTest, NewRevisionReplacesFileAndWords) {
   EXPECT_FALSE(m_env.FileExists(sOld));
   EXPECT_EQ(m_link.SavedKeysOf("SCHMIDT"), std::vector<uint32_t>{nKey});
   EXPECT_TRUE(m_link.SavedKeysOf("MUELLER").empty());
-  EXPECT_EQ("/data/dokumentes/" + std::string(Reloaded()->GetDocFilename(nKey)), sNew);
+  char szName[64];
+  bool bDeleted = false;
+  ASSERT_TRUE(Reloaded()->GetDocFilename(nKey, szName, sizeof szName, bDeleted));
+  EXPECT_EQ("/data/dokumentes/" + std::string(szName), sNew);
 }
 
 TEST_F(CStoreLinksTest, DocumentFromTheInboundQueueLeavesAReceiptNamingIt) {
