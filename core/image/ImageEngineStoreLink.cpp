@@ -10,8 +10,16 @@ CImageEngineStoreLink::CImageEngineStoreLink(CImageManager& engine, CEnv* pEnv)
     : m_engine(engine), m_pEnv(pEnv ? pEnv : CEnv::Default()) {}
 
 bool CImageEngineStoreLink::CopyAndUploadOnly(uint32_t nKey, const char* szOldFilename) {
-  const bool bOpen = m_engine.EditMode() != CImageManager::eEditScannedPages && m_engine.nAktAccessKey() == nKey;
-  if (!bOpen && !OpenOldFile(nKey, szOldFilename)) return false;
+  const CImageManager::enEditMode mode = m_engine.EditMode();
+  const bool bOpen = mode != CImageManager::eEditScannedPages && m_engine.nAktAccessKey() == nKey;
+  if (!bOpen) {
+    // Opening it would end the editing of a page stack or another document and lose its changes.
+    const bool bIdle = mode == CImageManager::eViewAktDoc || (mode == CImageManager::eEditScannedPages && m_engine.nPages() == 0);
+    if (!bIdle)
+      return m_engine.SetLastError(eInvalidState, "CopyAndUploadOnly AccessKey:%u nicht geoeffnet, EditMode:%d", nKey,
+                                   static_cast<int>(mode));
+    if (!OpenOldFile(nKey, szOldFilename)) return false;
+  }
   return m_engine.CopyAndUploadOnly(nKey, szOldFilename);
 }
 

@@ -14,7 +14,8 @@ class CImageEngineStoreLink : public CStoreImageLink {
   explicit CImageEngineStoreLink(CImageManager& engine, CEnv* pEnv = nullptr);
 
   // The engine writes the document it has open; when that is not nKey, the document is first
-  // opened from its old file, so no other document is ever stored under nKey's new name.
+  // opened from its old file, so no other document is ever stored under nKey's new name. While a
+  // page stack or another document is being edited that would lose the edits: refused (error 8).
   bool CopyAndUploadOnly(uint32_t nKey, const char* szOldFilename) override;
   bool LoadFileLocalDocument(uint32_t nKey) override;
 

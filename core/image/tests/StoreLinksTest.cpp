@@ -139,8 +139,17 @@ TEST_F(CStoreLinksTest, FlagChangeStoresTheRowsOwnDocumentUnderItsNewName) {
   }
   EXPECT_NE(RowFile(nKey), sOld);
 
-  // A document that cannot be read leaves the row as it was.
+  // Pages being edited are not given up for it: refused, stack and row stay.
   const std::string sBefore = RowFile(nKey);
+  m_engine.SetModeScannedPages(CImageManager::eEditScannedPages);
+  MakeStack({{"Neu"}});
+  EXPECT_FALSE(m_db.UpdateFlags(nKey, 2, 1));
+  EXPECT_EQ(m_engine.nLastError(), eInvalidState);
+  EXPECT_EQ(m_engine.nPages(), 1u);
+  EXPECT_EQ(RowFile(nKey), sBefore);
+  m_engine.TEST_SetPages(0, 0);
+
+  // A document that cannot be read leaves the row as it was.
   ASSERT_EQ(m_env.RemoveFile(sBefore), kEnvOk);
   ASSERT_TRUE(m_engine.LoadFileLocalDocument(nOther));
   EXPECT_FALSE(m_db.UpdateFlags(nKey, 2, 1));
