@@ -64,7 +64,7 @@ class CBenchLink : public CStoredDocumentLink {
     s = "Rechnung";
     return true;
   }
-  bool InQueueRemove(uint32_t) override { return Save(); }
+  bool InQueueRemove(uint32_t, uint32_t) override { return Save(); }
   bool Save() override {
     CSerializer file((m_sRoot + "/database/MainDB.dat").c_str(), true, m_pEnv);
     return file.OpenWrite(0) && file.Write(m_database.data(), static_cast<uint32_t>(m_database.size())) &&

@@ -9,7 +9,9 @@
 
 class CIntQueue {
  public:
-  void Add(uint32_t nValue);
+  virtual ~CIntQueue() = default;
+  // Virtual so that a queue kept elsewhere can receive the pages the load jobs push.
+  virtual void Add(uint32_t nValue);
   // False (nValue unchanged) when the queue is empty.
   bool RemoveFirst(uint32_t& nValue);
   bool PeakFirst(uint32_t& nValue);

@@ -121,7 +121,7 @@ bool CImageManager::BuildDokument(const uint32_t* pPages, uint32_t nPages, uint3
     }
     if (bToQueue) m_pDocLink->HistoryAddDocuFileInfo(kQueueDokument, 0, document.nPages());
     const bool bCommitted =
-        nUpdateMode == eDocFromInQueue ? m_pDocLink->InQueueRemove(nQueueEntry) : m_pDocLink->Save();
+        nUpdateMode == eDocFromInQueue ? m_pDocLink->InQueueRemove(nQueueEntry, nAccessKey) : m_pDocLink->Save();
     if (!bCommitted) {
       SetLastError(eFailed, "BuildDokument %s AccessKey:%d failed",
                    nUpdateMode == eDocFromInQueue ? "InQueueRemove" : "Save", nAccessKey);

@@ -25,8 +25,9 @@ class CStoredDocumentLink {
   virtual bool UpdateDocOnly(uint32_t nAccessKey, uint16_t nPages) = 0;
   // Readable public name of the document with its date (at most nMaxLen bytes).
   virtual bool PublicFilename(uint32_t nAccessKey, std::string& sName, uint32_t nMaxLen) = 0;
-  // Removes the inbound queue's entry and saves the database.
-  virtual bool InQueueRemove(uint32_t nQueueEntry) = 0;
+  // Removes the inbound queue's entry, leaving a receipt that names the document built from it,
+  // and saves the database.
+  virtual bool InQueueRemove(uint32_t nQueueEntry, uint32_t nAccessKey) = 0;
   // Saves the database with the history entry being built.
   virtual bool Save() = 0;
   // A malloc'ed copy of the row's subject (the default title for an unknown key).

@@ -11,9 +11,12 @@
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Env.h"
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageEngineStoreLink.h"
 #include "core/image/ImageManager.h"
+#include "core/image/MainDatabaseDocLink.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
+#include "core/interface/SchedulerWiring.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
 
@@ -63,6 +66,12 @@ void WireServices() {
       return szText;
     };
     SetPageTextService(std::move(pageText));
+    // Stored documents and the store's flag changes reach each other through these links.
+    static auto* pDocLink = new CMainDatabaseDocLink(MainDatabase(), VolltextDB());
+    static auto* pImageLink = new CImageEngineStoreLink(ImageManager());
+    ImageManager().SetStoredDocumentLink(pDocLink);
+    MainDatabase().SetImageLink(pImageLink);
+    RegisterBackgroundScheduler();
   });
 }
 }  // namespace

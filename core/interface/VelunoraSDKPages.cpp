@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/foundation/BackgroundScheduler.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
@@ -14,7 +15,7 @@ namespace {
 // scheduler the load runs here, on the caller's thread.
 bool LoadOrgFile(CErrorHandler& sdk, const char* szPath, COCRReaderQueue& queue) {
   const SSchedulerService& scheduler = SchedulerService();
-  if (scheduler.fnLoadOrgFile) return scheduler.fnLoadOrgFile(szPath, queue);
+  if (scheduler.fnLoadOrgFile) return scheduler.fnLoadOrgFile(szPath, queue) || sdk.SetLastError(BackgroundScheduler());
   CImageManager& engine = ImageManager();
   const uint32_t nPage = engine.InsertPageToStore();
   if (nPage == CImageManager::kInsertFailed) return sdk.SetLastError(engine);

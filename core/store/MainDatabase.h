@@ -102,6 +102,10 @@ public:
     // key outside the rows (error 7, empty buffer).
     bool GetDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, bool& bDeleted);
     char* GetDocFilename(uint32_t nKey);
+    // The name the live row takes with its next revision, changed by this user and device: a
+    // rebuilt document is written under it before the row takes the revision. Errors as
+    // GetDocFilename.
+    bool GetNextDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, bool& bDeleted);
     // A readable export name (see ReadableFilename.h) into the buffer of nMaxLen bytes, with the
     // row's date (or the date it was created) in front when bWithDate. Error 7 for a key outside
     // the rows or nMaxLen below 40.

@@ -85,6 +85,25 @@ bool CMainDatabase::GetDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, 
     return true;
 }
 
+bool CMainDatabase::GetNextDocFilename(uint32_t nKey, char* szBuffer, size_t nSize, bool& bDeleted) {
+    CStoreLockGuard guard(m_lock, "GetNextDocFilename");
+    const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
+    if (nKey == 0 || nKey > nRows) {
+        if (szBuffer && nSize) szBuffer[0] = '\0';
+        return SetLastError(eInvalidData, "GetNextDocFilename AccessKey:%d ungueltig. Anz:%d", nKey, nRows);
+    }
+    CMainData next = m_db->rows[nKey - 1];
+    if (next.AccessKey == 0) {
+        bDeleted = true;
+        return false;
+    }
+    // What UpdateDocOnly makes of the row.
+    next.Revision++;
+    next.ChangedBy = m_nAktUserDevice;
+    FormatC(szBuffer, nSize, "%X_%X_%X_%X.DAT", nKey, next.nOwner(), 0u, static_cast<uint32_t>(next.Revision));
+    return true;
+}
+
 char* CMainDatabase::GetDocFilename(uint32_t nKey) {
     char szName[64];
     bool bDeleted = false;

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include "core/interface/velunora.h"
 
@@ -86,6 +87,16 @@ static bool FeedPage(int nPage) {
   return libFulltextWriteOCRFile(nPage) && bOk;
 }
 
+/* A file load finishes on a core worker: the page opens once its file is written (at most 10 s). */
+static bool WaitForLoadedPage(int nPage) {
+  const struct timespec step = {0, 50 * 1000 * 1000};
+  for (int nTry = 0; nTry < 200; ++nTry) {
+    if (libGoToPage(nPage, true)) return true;
+    nanosleep(&step, NULL);
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
   if (argc != 6) {
     fprintf(stderr, "usage: CHost <library folder> <photo 1> <photo 2> <edge model> <output folder>\n");
@@ -117,6 +128,7 @@ int main(int argc, char** argv) {
   Check(!libLoadFile("/no/such/photo.jpg"), "libLoadFile of a missing file fails");
   CheckError(4, NULL, "missing file is error 4");
   Check(libLoadFile(szPhoto1) && libNPages() == 1, "libLoadFile makes a new stack of one page");
+  Check(WaitForLoadedPage(1), "the file's page is loaded");
   Check(libAddPage(pPhoto2, nSize2, "jpg") && libNPages() == 2, "libAddPage adds page 2");
   free(pPhoto1);
   free(pPhoto2);

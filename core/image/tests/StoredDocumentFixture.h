@@ -73,7 +73,7 @@ class CFakeDocLink : public CStoredDocumentLink {
     s = "2026-01-02 Rechnung";
     return true;
   }
-  bool InQueueRemove(uint32_t nEntry) override {
+  bool InQueueRemove(uint32_t nEntry, uint32_t) override {
     m_removedQueueEntries.push_back(nEntry);
     return Save();
   }

@@ -282,3 +282,27 @@ TEST_F(DocumentRowsTest, TypesAndTagsInUseCannotBeRemoved) {
 }
 
 }  // namespace
+
+TEST_F(DocumentRowsTest, NextDocFilenameIsTheNameUpdateDocOnlyGivesTheRow) {
+    const uint32_t nKey = Add("Miete");
+    // A row from another device: its next revision belongs to this one.
+    db.Content().rows[nKey - 1].Creator = 0x20002;
+    char szNext[64], szAfter[64];
+    bool bDeleted = false;
+    for (int nRevision = 1; nRevision <= 2; ++nRevision) {
+        ASSERT_TRUE(db.GetNextDocFilename(nKey, szNext, sizeof szNext, bDeleted));
+        ASSERT_TRUE(db.UpdateDocOnly(nKey, 3));
+        ASSERT_TRUE(db.GetDocFilename(nKey, szAfter, sizeof szAfter, bDeleted));
+        EXPECT_STREQ(szNext, szAfter);
+        char szExpected[64];
+        snprintf(szExpected, sizeof szExpected, "%X_%X_0_%X.DAT", nKey, db.nAktUserDevice(), nRevision);
+        EXPECT_STREQ(szAfter, szExpected);
+    }
+
+    EXPECT_FALSE(db.GetNextDocFilename(nKey + 1, szNext, sizeof szNext, bDeleted));
+    EXPECT_EQ(db.nLastError(), eInvalidData);
+    EXPECT_STREQ(szNext, "");
+    ASSERT_TRUE(db.DeleteRow(nKey, false));
+    EXPECT_FALSE(db.GetNextDocFilename(nKey, szNext, sizeof szNext, bDeleted));
+    EXPECT_TRUE(bDeleted);
+}
