@@ -13,7 +13,7 @@ const char* const sBlackKeyWordAddress[] = {"HERR", "FRAU", "FAMILIE", "FIRMA", 
 
 namespace {
 
-const char kFiller[] = "':,;.!|\x97-\x95`";
+constexpr char kFiller[] = "':,;.!|\x97-\x95`";
 const char kFillerOrBlank[] = "':,;.!|\x97-\x95` ";
 const char kPhoneSeparators[] = " -/";
 const char kPostcodeSeparators[] = " \x97-";
