@@ -214,6 +214,9 @@ public:
     void SetImageLink(CStoreImageLink* pLink) { m_pImageLink = pLink; }
     // The full-text index the searches use (null: the global VolltextDB()); must outlive its use.
     void SetFulltextIndex(CVolltextDB* pIndex) { m_pVolltext = pIndex; }
+    // The auto-fill matcher asked to search again after a row was deleted (null: the global
+    // TextMatcher()); must outlive its use.
+    void SetTextMatcher(CTextMatcher* pMatcher) { m_pMatcher = pMatcher; }
 
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
@@ -282,13 +285,13 @@ public:
     // --- The search's auto-fill job (MainDatabaseAutoFillJob.cpp) ---
     // Runs the matcher's search of the newest queued text under the database lock: subjects,
     // tags, the full-text index and the address names and places, as the matcher's filter says.
-    // In research mode (nFlags 0) pResearchKeys (when given) receives the matching documents.
+    // In research mode (nFlags 0) the matching documents become the search result that FetchNext
+    // walks, newest first.
     // False when the matcher did not start a search (nothing queued, or another job still runs);
     // the caller then must not call SetReady. After a true result the caller hands
     // matcher.sText() to the host (unless aborted) and calls matcher.SetReady().
-    bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags, CIntArray* pResearchKeys = nullptr);
-    bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags,
-                              CIntArray* pResearchKeys);
+    bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags);
+    bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags);
 
     // --- History initial load ---
     bool HistoryUrladen();
@@ -343,6 +346,8 @@ private:
     CStoreImageLink* m_pImageLink = nullptr;
     CVolltextDB* m_pVolltext = nullptr;
     CVolltextDB& Volltext();
+    CTextMatcher* m_pMatcher = nullptr;
+    CTextMatcher& Matcher();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;

@@ -5,22 +5,26 @@
 #include "core/store/TextMatcher.h"
 #include "core/store/VolltextDB.h"
 
-bool CMainDatabase::SearchAutoFillThread(const char* szSearch, uint32_t nFlags, CIntArray* pResearchKeys) {
-    return SearchAutoFillThread(TextMatcher(), VolltextDB(), szSearch, nFlags, pResearchKeys);
+CTextMatcher& CMainDatabase::Matcher() { return m_pMatcher ? *m_pMatcher : TextMatcher(); }
+
+bool CMainDatabase::SearchAutoFillThread(const char* szSearch, uint32_t nFlags) {
+    return SearchAutoFillThread(TextMatcher(), VolltextDB(), szSearch, nFlags);
 }
 
 bool CMainDatabase::SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch,
-                                         uint32_t nFlags, CIntArray* pResearchKeys) {
+                                         uint32_t nFlags) {
     Tracer().Write(100, "2000 SearchAutoFillThread sSearch:%s", szSearch ? szSearch : "");
     // Reset may wait for the previous job: not while holding the database.
     if (!matcher.Reset(szSearch, nFlags)) return false;
     CStoreLockGuard guard(m_lock, "SearchAutoFillThread");
     const uint32_t nKinds = matcher.nFlags();
-    CIntArray researchKeys(true);
-    if (matcher.IsRecherche() && nKinds == 0 && matcher.VolltextInList(researchKeys)) {
-        Tracer().Write(41, "SearchAutoFill VolltextInList Recherche %d Treffer", researchKeys.GetCount());
-        if (pResearchKeys) pResearchKeys->MoveFrom(researchKeys);
-        return true;
+    // A research search leaves its documents as the search result, for FetchNext.
+    if (matcher.IsRecherche() && nKinds == 0) {
+        ResetSearch();
+        if (matcher.VolltextInList(m_ResultSet)) {
+            Tracer().Write(41, "SearchAutoFill VolltextInList Recherche %d Treffer", m_ResultSet.GetCount());
+            return true;
+        }
     }
     Tracer().Write(100, "2001 SearchAutoFillThread m_Flags:%X, sSearch:%s", nKinds, matcher.sSearchText().c_str());
     CIntArray deleted(true);
@@ -44,19 +48,19 @@ bool CMainDatabase::SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& vol
     if (matcher.IsRecherche()) {
         CIntArray hits(true);
         matcher.GetResults(hits);
+        ResetSearch();
         if (bAdressen) {
             // Address hits name partners: the result is their live documents, newest first.
             for (uint32_t i = static_cast<uint32_t>(m_db->rows.size()); i > 0; --i) {
                 const CMainData& row = m_db->rows[i - 1];
-                if (row.AccessKey != 0 && row.Partner != 0 && hits.Exists(row.Partner)) researchKeys.Add(i);
+                if (row.AccessKey != 0 && row.Partner != 0 && hits.Exists(row.Partner)) m_ResultSet.Add(i);
             }
             Tracer().Write(100, "2003 SearchAutoFillThread Exit Recherche m_Flags:%X, sSearch:%s", nKinds,
                            matcher.sSearchText().c_str());
         } else {
-            researchKeys.MoveFrom(hits);
-            Tracer().Write(41, "SearchAutoFill Recherche %d Treffer", researchKeys.GetCount());
+            m_ResultSet.MoveFrom(hits);
+            Tracer().Write(41, "SearchAutoFill Recherche %d Treffer", m_ResultSet.GetCount());
         }
-        if (pResearchKeys) pResearchKeys->MoveFrom(researchKeys);
         if (bAdressen) return true;
     }
     Tracer().Write(100, "2004 SearchAutoFillThread Exit m_Flags:%X, sSearch:%s", nKinds, matcher.sSearchText().c_str());

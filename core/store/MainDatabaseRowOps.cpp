@@ -2,11 +2,13 @@
 // it touches the row, the lists or the history log, so a refusal leaves nothing half applied.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/RowHistory.h"
 #include "core/store/StoreImageLink.h"
+#include "core/store/TextMatcher.h"
 
 namespace {
 
@@ -201,23 +203,30 @@ bool CMainDatabase::UpdateDocOnly(uint32_t nKey, uint16_t nPages) {
 }
 
 bool CMainDatabase::DeleteRow(uint32_t nKey, bool bSave) {
-    CStoreLockGuard guard(m_lock, "DeleteRow");
-    const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
-    if (nKey == 0 || nKey > nRows)
-        return SetLastErrorDetails(eInvalidData, "CMainDatabase::DeleteRow AccessKey ungueltig", "AccessKey:%u Anz:%u",
-                                   nKey, nRows);
-    CMainData& row = m_db->rows[nKey - 1];
-    // Deleting twice would count the row twice.
-    if (row.AccessKey == 0) return true;
-    if (row.TagValues != 0) m_db->tagValues.Remove(row.TagValues, nKey);
-    row = CMainData{};
-    row.Betrag = CMainData::kDeletedAmount;
-    m_db->subjects.RemoveAllKeyEntrys(nKey);
-    m_db->tags.RemoveAllKeyEntrys(nKey);
-    m_db->header.m_bChanged = true;
-    m_nDeleted++;
-    const bool bSaved = !bSave || Save();
-    BuildDocTypeCount();
+    bool bSaved = false;
+    {
+        CStoreLockGuard guard(m_lock, "DeleteRow");
+        const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
+        if (nKey == 0 || nKey > nRows)
+            return SetLastErrorDetails(eInvalidData, "CMainDatabase::DeleteRow AccessKey ungueltig",
+                                       "AccessKey:%u Anz:%u", nKey, nRows);
+        CMainData& row = m_db->rows[nKey - 1];
+        // Deleting twice would count the row twice.
+        if (row.AccessKey == 0) return true;
+        if (row.TagValues != 0) m_db->tagValues.Remove(row.TagValues, nKey);
+        row = CMainData{};
+        row.Betrag = CMainData::kDeletedAmount;
+        m_db->subjects.RemoveAllKeyEntrys(nKey);
+        m_db->tags.RemoveAllKeyEntrys(nKey);
+        m_db->header.m_bChanged = true;
+        m_nDeleted++;
+        bSaved = !bSave || Save();
+        BuildDocTypeCount();
+    }
+    // The row is gone from memory even when the save failed, so the host's completions are
+    // searched again either way. Queued outside the lock: the running job takes it too.
+    const std::string sAgain = Matcher().ReloadCache();
+    if (!sAgain.empty()) SearchAutoFill(sAgain.c_str(), 255);
     return bSaved;
 }
 

@@ -8,7 +8,7 @@
 void CMatcherAutoFill::AddSearchText(const char* szText) { m_matcher.AddSearchText(szText); }
 
 bool CMatcherAutoFill::SearchAutoFillThread(const char* szText, uint32_t nFlags) {
-    return m_db.SearchAutoFillThread(m_matcher, m_volltext, szText, nFlags, nullptr);
+    return m_db.SearchAutoFillThread(m_matcher, m_volltext, szText, nFlags);
 }
 
 std::string CMatcherAutoFill::sText() {

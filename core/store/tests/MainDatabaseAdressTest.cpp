@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "core/foundation/BackgroundScheduler.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/testing/MemEnv.h"
@@ -44,9 +46,9 @@ protected:
         m_db.Content().rows.push_back(row);
         m_db.UnLockDB("test");
     }
-    std::string Job(const char* szText, uint32_t nFlags, CIntArray* pResearch = nullptr) {
+    std::string Job(const char* szText, uint32_t nFlags) {
         m_matcher.AddSearchText(szText);
-        EXPECT_TRUE(m_db.SearchAutoFillThread(m_matcher, m_index, szText, nFlags, pResearch));
+        EXPECT_TRUE(m_db.SearchAutoFillThread(m_matcher, m_index, szText, nFlags));
         char* p = m_matcher.sText();
         const std::string s = p ? p : "";
         std::free(p);
@@ -138,11 +140,49 @@ TEST_F(MainDatabaseAdressTest, ResearchByAddressGivesItsLiveDocuments) {
     AddDocument(2);
     AddDocument(1, true);
     AddDocument(1);
-    CIntArray keys(true);
-    Job("Adresse: anna", 0, &keys);
-    ASSERT_EQ(keys.GetCount(), 2u);
-    EXPECT_EQ(keys.GetAt(0), 4u);
-    EXPECT_EQ(keys.GetAt(1), 1u);
+    // The documents become the search result that the host fetches, newest first.
+    Job("Adresse: anna", 0);
+    std::vector<uint32_t> fetched;
+    ReturnDataRow row{};
+    while (char* pTexte = m_db.FetchNext(&row)) {
+        fetched.push_back(row.AccessKey);
+        std::free(pTexte);
+    }
+    EXPECT_EQ(fetched, (std::vector<uint32_t>{4, 1}));
+    EXPECT_EQ(row.AccessKey, ReturnDataRow::kNoRow);
+}
+
+TEST_F(MainDatabaseAdressTest, DeletingARowSearchesTheCurrentTextAgain) {
+    struct SRecordingAutoFill : CBackgroundAutoFill {
+        void AddSearchText(const char* szText) override { texts.emplace_back(szText); }
+        bool SearchAutoFillThread(const char*, uint32_t) override { return true; }
+        std::string sText() override { return ""; }
+        void SetReady() override {}
+        void SetAbort() override {}
+        bool AbortRequested() override { return false; }
+        std::vector<std::string> texts;
+    } autoFill;
+    CBackgroundScheduler& scheduler = BackgroundScheduler();  // not started: entries stay queued
+    scheduler.SetAutoFill(&autoFill);
+    m_db.SetTextMatcher(&m_matcher);
+    AddDocument(0);
+    AddDocument(0);
+
+    // No search yet: nothing to repeat.
+    ASSERT_TRUE(m_db.DeleteRow(1, false)) << m_db.sLastError();
+    CQueueEntry entry;
+    EXPECT_FALSE(scheduler.RemoveFirst(entry));
+
+    // The current text (prefix dropped) is asked for again with every kind.
+    Job("Adresse: anna", 255);
+    ASSERT_TRUE(m_db.DeleteRow(2, false));
+    EXPECT_EQ(autoFill.texts, std::vector<std::string>{"ANNA"});
+    ASSERT_TRUE(scheduler.RemoveFirst(entry));
+    EXPECT_EQ(entry.nCommand, CQueueEntry::eSearchAutoFill);
+    EXPECT_EQ(entry.sText, "ANNA");
+    EXPECT_EQ(entry.nPage, 255u);
+    EXPECT_FALSE(scheduler.RemoveFirst(entry));
+    scheduler.SetAutoFill(nullptr);
 }
 
 // Auto-fill jobs and the analysis's address lookups run while the host adds and deletes addresses
@@ -152,7 +192,7 @@ TEST_F(MainDatabaseAdressTest, SearchesRunWhileTheHostChangesTheStore) {
     std::thread autofill([&] {
         while (!bStop) {
             m_matcher.AddSearchText("stadt me");
-            if (!m_db.SearchAutoFillThread(m_matcher, m_index, "", 255, nullptr)) continue;
+            if (!m_db.SearchAutoFillThread(m_matcher, m_index, "", 255)) continue;
             std::free(m_matcher.sText());
             m_matcher.SetReady();
         }
