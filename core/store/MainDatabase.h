@@ -293,6 +293,35 @@ public:
     bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags);
     bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags);
 
+    // --- Merging a cloud copy (MainDatabaseMerge.cpp) ---
+    // These run on a temporary object that holds the cloud copy: constructed with a history object
+    // of its own (never the local log), given this installation's base folder, device and user
+    // (SetBasePath), its serializer opened on the copy's memory image (OpenReadEncrypted with the
+    // image).
+    enum enWriteHistoryResult : int { eMergeReplace = 2, eMergeMerged = 3 };
+    // Reads the copy from the start of the open image; the history goes into this object's log.
+    // Users and devices are only looked up (current user/device 0 when unknown). Errors as Load.
+    bool LoadMerge(const char* szUser);
+    // Writes the database to its path + ".mrg" (an old one is replaced); the result of the save.
+    bool SaveMerge();
+    std::string sMergeFilePath() const;
+    // Replays the local database's entries that the copy lacks onto the copy and saves it as the
+    // ".mrg" file with the plan of document renames (MergeFilePlan.h) beside it: eMergeMerged. When
+    // the local database has nothing the copy lacks: eMergeReplace, nothing written. Otherwise 0
+    // with the last error set; the local database and its files are never changed. The local
+    // history's lock is held while its entries are read.
+    int WriteHistoryToDB(CMainDatabase& local, uint32_t nThisDevice, uint32_t nSyncSequenz, const char* szFileId,
+                         const char* szRevision, uint32_t nUpdateTime);
+    // Replay of one entry onto the rows (IndexData) and the tags or document types; keys of other
+    // objects inside the entry go through history's key maps. False (last error set, nothing
+    // changed) for a key outside its list or an unknown column.
+    bool WriteIndexHistoryToDB(CHistoryEntry& entry, const CHistory& history);
+    bool WriteTextListHistoryToDB(CHistoryEntry& entry);
+    // Writes the plan of document renames for the re-keyed documents: queued documents (with their
+    // creators) and stored ones, old names from local, new names from this object.
+    bool MergeDocuFiles(const std::vector<uint32_t>& docKeys, const std::vector<uint32_t>& queueKeys,
+                        const std::vector<uint32_t>& queueCreators, CMainDatabase& local);
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
@@ -319,8 +348,16 @@ public:
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);
+    bool LoadContent(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore,
+                     bool bMerge);
     bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
+    void IdentifyMergeUserDevice();
     bool MigrateHistory(uint32_t nOldVersion);
+    bool MigrateMergeHistory();
+    // The merge's replay of one transferred entry (MainDatabaseMerge.cpp).
+    bool ReplayEntry(CHistoryEntry& entry, CHistory& local, std::vector<uint32_t>& docKeys,
+                     std::vector<uint32_t>& queueKeys, std::vector<uint32_t>& queueCreators);
+    bool ReplayUserDevice(CHistoryEntry& entry, CHistory& local, bool& bDeviceRenamed);
     bool WriteContent();
     uint32_t nNow();
     CDeviceConfigStorage& Config();
