@@ -1,0 +1,190 @@
+// Two installations A and B share one store through a cloud copy of the main database: A uploads
+// its file, B merges the copy into its own changes on a temporary database object.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/foundation/DeviceConfigStorage.h"
+#include "core/foundation/testing/MemEnv.h"
+#include "core/store/MainDatabase.h"
+#include "core/store/MergeFilePlan.h"
+#include "core/store/tests/StoreTestSupport.h"
+
+using namespace store_test;
+
+namespace {
+
+const char* const kAddress[CAdressStamm::kTexts] = {"Firma", "", "", "DE", "10115", "Berlin", "Hauptstr. 1",
+                                                   "", "", "", "", ""};
+
+// One installation: its folder, device configuration, history log and database.
+struct SInstallation {
+    SInstallation(CMemEnv& env, const std::string& sBase, const char* szDevice)
+        : sBase(sBase), config(&env), history(&env), db(&env, &history, &config) {
+        for (const char* szSub : {"", "/database", "/dokumentes", "/docStamps"}) (void)env.CreateDir(sBase + szSub);
+        db.SetBasePath(sBase.c_str(), szDevice, "anna");
+    }
+    std::string DbPath() const { return sBase + "/database/MainDB.dat"; }
+    std::string sBase;
+    CDeviceConfigStorage config;
+    CHistory history;
+    CMainDatabase db;
+};
+
+class MergeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(a.db.Create()) << a.db.sLastError();
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(a.db.AdressAddRow(2, kAddress), static_cast<uint32_t>(i + 1));
+        for (int i = 0; i < 11; ++i) ASSERT_NE(AddRow(a, 0), 0u) << a.db.sLastError();
+        ASSERT_TRUE(a.db.Save());
+        const Bytes first = Upload(a, "rev1");
+        // B joins the store with the copy A uploaded.
+        ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), first), kEnvOk);
+        ASSERT_TRUE(b.db.Load(nullptr, nullptr, "", 5)) << b.db.sLastError();
+        ASSERT_TRUE(b.db.Save());
+    }
+
+    // A stored document: its row, then its file's entry as the image engine writes it.
+    static uint32_t AddRow(SInstallation& s, uint32_t nPartner, int64_t nAmount = 1250) {
+        const uint32_t nKey = s.db.AddRow(nPartner, 20260105, 5, nAmount, false, "Rechnung", "", 1, false);
+        if (nKey && s.history.New(CHistoryEntryData::DocuFile, CHistoryEntryData::Add, nKey, 0))
+            s.history.AddDocuFileInfo(CHistoryChangeEntryDocuFile::SeiteHinzu, 1, 0);
+        return nKey;
+    }
+    // The upload: the cloud state recorded, then the file's bytes are the copy.
+    Bytes Upload(SInstallation& s, const char* szRevision) {
+        EXPECT_TRUE(s.db.SetCloudUpload("file-1", szRevision, static_cast<uint32_t>(env.NowSeconds()), 1));
+        Bytes image;
+        EXPECT_EQ(env.ReadFileToBytes(s.DbPath(), &image), kEnvOk);
+        return image;
+    }
+    // The merge as the database runs it: a temporary object with a history of its own reads the copy.
+    struct SMerge {
+        SMerge(SInstallation& s, const Bytes& image)
+            : history(s.db.pEnv()), db(s.db.pEnv(), &history, &s.config) {
+            db.SetBasePath(s.sBase.c_str(), s.db.sGeraet().c_str(), "anna");
+            bOpened = db.OpenReadEncrypted(CSerializer::eMainDB, "", 5, image.data(), static_cast<uint32_t>(image.size()));
+        }
+        CHistory history;
+        CMainDatabase db;
+        bool bOpened = false;
+    };
+    int Merge(SInstallation& s, const Bytes& image, std::unique_ptr<SMerge>* pMerge = nullptr) {
+        auto merge = std::make_unique<SMerge>(s, image);
+        EXPECT_TRUE(merge->bOpened) << merge->db.sLastError();
+        const int nResult = merge->db.WriteHistoryToDB(s.db, s.db.nAktUserDevice(), s.db.Header().m_nSequenzUpdateCloud,
+                                                       "file-1", "rev-merged", static_cast<uint32_t>(env.NowSeconds()));
+        if (pMerge) *pMerge = std::move(merge);
+        return nResult;
+    }
+    // The merged database as the commit will load it.
+    std::unique_ptr<SInstallation> LoadMerged(const SInstallation& s) {
+        Bytes merged;
+        EXPECT_EQ(env.ReadFileToBytes(s.DbPath() + ".mrg", &merged), kEnvOk);
+        auto check = std::make_unique<SInstallation>(env, "/check", s.db.sGeraet().c_str());
+        EXPECT_EQ(env.WriteBytesToFile(check->DbPath(), merged), kEnvOk);
+        EXPECT_TRUE(check->db.Load(nullptr, nullptr, "", 5)) << check->db.sLastError();
+        return check;
+    }
+    std::string Plan(const SInstallation& s) {
+        Bytes plan;
+        if (env.ReadFileToBytes(s.sBase + "/database/MergeMoveDataFiles.dat", &plan) != kEnvOk) return "<none>";
+        return std::string(plan.begin(), plan.end());
+    }
+
+    CMemEnv env;
+    SInstallation a{env, "/A", "PhoneA"};
+    SInstallation b{env, "/B", "PhoneB"};
+};
+
+TEST_F(MergeTest, BothSidesChangedTheCopyTakesBsEntriesUnderNewKeys) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(a.db.AdressAddRow(2, kAddress), 5u);
+    for (uint32_t nKey : {12u, 13u, 14u}) ASSERT_EQ(AddRow(a, 0), nKey);
+    ASSERT_TRUE(a.db.Save());
+    const Bytes cloud = Upload(a, "rev2");
+
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(b.db.AdressAddRow(3, kAddress), 5u);
+    ASSERT_EQ(AddRow(b, 5, -100), 12u);
+    ASSERT_TRUE(b.db.Save());
+    char szOldName[64];
+    bool bDeleted = false;
+    ASSERT_TRUE(b.db.GetDocFilename(12, szOldName, sizeof szOldName, bDeleted));
+    Bytes bBefore;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    const uint32_t nLocalEntries = b.history.nEntries();
+
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged) << b.db.sLastError();
+
+    // The local store is untouched until the merge is committed.
+    Bytes bAfter;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
+    EXPECT_EQ(bAfter, bBefore);
+    EXPECT_EQ(b.history.nEntries(), nLocalEntries);
+
+    auto merged = LoadMerged(b);
+    CMainDatabase& m = merged->db;
+    ASSERT_EQ(m.Content().rows.size(), 15u);
+    const CMainData& row = m.Content().rows[14];
+    EXPECT_EQ(row.AccessKey, 15u);
+    EXPECT_EQ(row.Partner, 6u);  // B's address 5 became 6, and its document follows
+    EXPECT_EQ(row.Betrag, -100);
+    EXPECT_EQ(m.Content().adressStamm.nRows(), 6u);
+    EXPECT_EQ(m.Content().adressStamm.Row(5).nType(), 3u);
+    char szNewName[64];
+    ASSERT_TRUE(m.GetDocFilename(15, szNewName, sizeof szNewName, bDeleted));
+    EXPECT_EQ(Plan(b), std::string("0;12;15;") + szOldName + ";" + szNewName + ";\r\n");
+    // The merged history holds A's entries and B's replayed ones; its sequences keep the database's.
+    EXPECT_GT(merged->history.nEntries(), a.history.nEntries());
+    EXPECT_EQ(m.Header().m_nAktSequenz, merged->history.GetLastSequenz() + 1);
+}
+
+TEST_F(MergeTest, NothingNewLocallyTheCopyReplacesTheDatabase) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(b.db.AdressAddRow(3, kAddress), 5u);
+    ASSERT_TRUE(b.db.Save());
+    const Bytes fromB = Upload(b, "rev2");
+    // A has changed nothing since its upload; B's copy carries B's changes.
+    ASSERT_EQ(Merge(a, fromB), CMainDatabase::eMergeReplace) << a.db.sLastError();
+    EXPECT_FALSE(env.FileExists(a.DbPath() + ".mrg"));
+}
+
+TEST_F(MergeTest, MergedCopyUploadedAgainReplacesTheOtherSide) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged) << b.db.sLastError();
+    // B commits and uploads the merged file; A, unchanged since rev2, takes it as it is.
+    Bytes merged;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath() + ".mrg", &merged), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), merged), kEnvOk);
+    ASSERT_TRUE(b.db.Load(nullptr, nullptr, "", 5)) << b.db.sLastError();
+    const Bytes fromB = Upload(b, "rev3");
+    EXPECT_EQ(Merge(a, fromB), CMainDatabase::eMergeReplace) << a.db.sLastError();
+}
+
+TEST_F(MergeTest, LocalEntryNamingAKeyTheCopyLacksIsRefused) {
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 99), 12u);  // partner 99 exists nowhere
+    ASSERT_TRUE(b.db.Save());
+    Bytes bBefore;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    std::unique_ptr<SMerge> merge;
+    EXPECT_EQ(Merge(b, cloud, &merge), 0);
+    EXPECT_EQ(merge->db.nLastError(), 7u);
+    EXPECT_NE(std::string(merge->db.sLastError()).find("Partner:99"), std::string::npos) << merge->db.sLastError();
+    EXPECT_FALSE(env.FileExists(b.DbPath() + ".mrg"));
+    EXPECT_EQ(Plan(b), "<none>");
+    Bytes bAfter;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
+    EXPECT_EQ(bAfter, bBefore);
+}
+
+}  // namespace
