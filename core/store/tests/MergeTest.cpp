@@ -117,7 +117,9 @@ TEST_F(MergeTest, BothSidesChangedTheCopyTakesBsEntriesUnderNewKeys) {
     ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
     const uint32_t nLocalEntries = b.history.nEntries();
 
-    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged) << b.db.sLastError();
+    std::unique_ptr<SMerge> merge;
+    ASSERT_EQ(Merge(b, cloud, &merge), CMainDatabase::eMergeMerged) << merge->db.sLastError();
+    EXPECT_EQ(merge->db.nLastError(), 0u) << merge->db.sLastError();  // found by sequence, no fallback
 
     // The local store is untouched until the merge is committed.
     Bytes bAfter;
