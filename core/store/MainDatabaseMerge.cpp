@@ -409,6 +409,8 @@ int CMainDatabase::WriteHistoryToDB(CMainDatabase& localDB, uint32_t nThisDevice
     BuildDocTypeCount();
     if (!SaveMerge()) {
         const std::string sCause = sLastError();
+        // Without its database the plan must not be carried out by anyone.
+        (void)pEnv()->RemoveFile(sMergeFilePlanPath(m_sBasePath + kDatabaseFolder));
         return SetLastErrorDetails(eFailed, "WriteHistoryToDB Save failed", "%s", sCause.c_str());
     }
     Tracer().Write(21, "Merge Exit OK nAktSequenz:%d, SequenzUpdateCloud:%d, LastUpdateCloud:%s, FileId:%s, FileRevision:%s",

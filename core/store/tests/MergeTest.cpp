@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/foundation/DeviceConfigStorage.h"
-#include "core/foundation/testing/MemEnv.h"
+#include "core/foundation/testing/FaultEnv.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/MergeFilePlan.h"
 #include "core/store/tests/StoreTestSupport.h"
@@ -94,7 +94,7 @@ protected:
         return std::string(plan.begin(), plan.end());
     }
 
-    CMemEnv env;
+    CFaultEnv env;
     SInstallation a{env, "/A", "PhoneA"};
     SInstallation b{env, "/B", "PhoneB"};
 };
@@ -187,6 +187,73 @@ TEST_F(MergeTest, LocalEntryNamingAKeyTheCopyLacksIsRefused) {
     Bytes bAfter;
     ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
     EXPECT_EQ(bAfter, bBefore);
+}
+
+// Local keys 12 to 15 become 15 to 18: the update of local 15 reaches 18, not the row that local
+// 12 became.
+TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
+    env.AdvanceMicros(60'000'000);
+    for (uint32_t nKey : {12u, 13u, 14u}) ASSERT_EQ(AddRow(a, 0), nKey);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    for (uint32_t nKey : {12u, 13u, 14u, 15u}) ASSERT_EQ(AddRow(b, 0), nKey);
+    ASSERT_TRUE(b.db.UpdateRow(false, 15, 0, 20260106, 5, 1250, false, "Neu", "", 1, false)) << b.db.sLastError();
+    std::vector<std::string> oldNames;
+    for (uint32_t nKey = 12; nKey <= 15; ++nKey) oldNames.emplace_back(b.db.GetDocFilename(nKey));
+
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged);
+    auto merged = LoadMerged(b);
+    ASSERT_EQ(merged->db.Content().rows.size(), 18u);
+    EXPECT_STREQ(merged->db.GetSubject(15), "Rechnung");
+    EXPECT_STREQ(merged->db.GetSubject(18), "Neu");
+    std::vector<SMergeFileMove> moves;
+    std::string sReason;
+    ASSERT_TRUE(ParseMergeFilePlan(Plan(b), &moves, &sReason)) << sReason;
+    ASSERT_EQ(moves.size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(moves[i].nOldKey, 12 + i);
+        EXPECT_EQ(moves[i].nNewKey, 15 + i);
+        EXPECT_EQ(moves[i].sOldName, oldNames[i]);
+        EXPECT_EQ(moves[i].sNewName, merged->db.GetDocFilename(15 + i));
+        EXPECT_FALSE(moves[i].bDone);
+    }
+}
+
+// Every write, sync and rename of the merge failing in turn: the local database stays byte-equal,
+// and a merge that reports success left a ".mrg" that loads.
+TEST_F(MergeTest, FaultsDuringTheMergeLeaveTheLocalStoreAsItWas) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    Bytes before;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &before), kEnvOk);
+    for (int nKind = 0; nKind < 3; ++nKind) {
+        for (int n = 1;; ++n) {
+            (void)env.RemoveFile(b.DbPath() + ".mrg");
+            (void)env.RemoveFile(b.sBase + "/database/MergeMoveDataFiles.dat");
+            if (nKind == 0) env.FailNthWrite(n);
+            else if (nKind == 1) env.FailNthSync(n);
+            else env.FailNthRename(n);
+            const int nResult = Merge(b, cloud);
+            env.FailNthWrite(0);
+            env.FailNthSync(0);
+            env.FailNthRename(0);
+            Bytes after;
+            ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &after), kEnvOk);
+            EXPECT_EQ(after, before) << nKind << "/" << n;
+            if (nResult == CMainDatabase::eMergeMerged) {
+                LoadMerged(b);
+                break;
+            }
+            EXPECT_EQ(nResult, 0);
+            EXPECT_FALSE(env.FileExists(b.DbPath() + ".mrg")) << nKind << "/" << n;
+            EXPECT_EQ(Plan(b), "<none>") << nKind << "/" << n;
+            ASSERT_LT(n, 50);
+        }
+    }
 }
 
 }  // namespace
