@@ -214,6 +214,8 @@ bool CMainDatabase::ReplayUserDevice(CHistoryEntry& entry, CHistory& local, bool
             bool bNeedSave = false;
             SetUniqueDeviceName(nullptr, m_db->devices.GetSize(), true, bNeedSave);
             bDeviceRenamed = true;
+            // The creator found under the old name is the other installation's.
+            m_nAktUserDevice = 0;
             SetLastErrorDetails(eInvalidData, "WriteHistoryToDB Device bereits vorhanden",
                                 "HistroyEntry.m_nAccessKey:%d Device:%s->%s Entrys:%d", h.m_nAccessKey, sBefore.c_str(),
                                 m_sGeraet.c_str(), m_db->devices.GetSize());

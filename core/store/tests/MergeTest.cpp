@@ -189,6 +189,50 @@ TEST_F(MergeTest, LocalEntryNamingAKeyTheCopyLacksIsRefused) {
     EXPECT_EQ(bAfter, bBefore);
 }
 
+TEST_F(MergeTest, UnknownSyncSequenceMergesByContent) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    // A history rebuilt by a migration marks the last upload as before it.
+    b.db.Header().m_nSequenzUpdateCloud = static_cast<uint32_t>(-3);
+    ASSERT_TRUE(b.db.Save());
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged);
+    auto merged = LoadMerged(b);
+    ASSERT_EQ(merged->db.Content().rows.size(), 13u);
+    EXPECT_EQ(merged->db.Content().rows[12].Creator, merged->db.Content().rows[11].Creator + 1);
+}
+
+// A second installation under B's device name reached the store first: B's device is added
+// under a new name, and B's changes carry B's new device, not the other installation's.
+TEST_F(MergeTest, ADeviceOfTheSameNameInTheCopyMakesThisOneUnique) {
+    SInstallation c{env, "/C", "PhoneB"};
+    env.AdvanceMicros(10'000'000);
+    Bytes first;
+    ASSERT_EQ(env.ReadFileToBytes(a.DbPath(), &first), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(c.DbPath(), first), kEnvOk);
+    ASSERT_TRUE(c.db.Load(nullptr, nullptr, "", 5));
+    ASSERT_EQ(c.db.sGeraet(), b.db.sGeraet());
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(c, 0), 12u);
+    const Bytes fromC = Upload(c, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    const std::string sBefore = b.db.sGeraet();
+    std::unique_ptr<SMerge> merge;
+    ASSERT_EQ(Merge(b, fromC, &merge), CMainDatabase::eMergeMerged) << merge->db.sLastError();
+    EXPECT_NE(merge->db.sGeraet(), sBefore);
+    EXPECT_STREQ(b.config.sDeviceName(), merge->db.sGeraet().c_str());
+    auto merged = LoadMerged(b);
+    const auto& devices = merged->db.Content().devices;
+    const uint32_t nLast = devices.GetSize() - 1;
+    EXPECT_EQ(devices[nLast - 1].sName, sBefore);  // the other installation's
+    EXPECT_EQ(devices[nLast].sName, merge->db.sGeraet());
+    EXPECT_EQ(merged->db.Content().rows[12].Creator & 0xFFFF, devices[nLast].nId);
+}
+
 // Local keys 12 to 15 become 15 to 18: the update of local 15 reaches 18, not the row that local
 // 12 became.
 TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
