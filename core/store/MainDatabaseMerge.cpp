@@ -4,6 +4,7 @@
 // its files are only read here: the renames are carried out when the merge is committed.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "core/foundation/DateText.h"
 #include "core/foundation/DeviceConfigStorage.h"
@@ -313,7 +314,8 @@ int CMainDatabase::WriteHistoryToDB(CMainDatabase& localDB, uint32_t nThisDevice
 
     // The cursors of the transfer list point into the local log: no worker may fold an entry into
     // it until the replayed entries are written.
-    CStoreLockGuard historyLock(local.Lock(), "WriteHistoryToDB");
+    std::optional<CStoreLockGuard> historyLock;
+    historyLock.emplace(local.Lock(), "WriteHistoryToDB");
     local.ResetMergeData();
     cloud.ResetMergeData();
     local.Dump("pLocalHistory", 30);
@@ -399,6 +401,7 @@ int CMainDatabase::WriteHistoryToDB(CMainDatabase& localDB, uint32_t nThisDevice
     header.m_nLastUpdateCloud = nUpdateTime;
     if (!cloud.WriteNewEntries(header.m_nAktSequenz, m_nAktUserDevice, header.m_nSequenzUpdateCloud))
         return SetLastError(cloud), fail();
+    historyLock.reset();
     if (cloud.nLastError() == eInvalidData) SetLastError(cloud);
     cloud.Dump("vor Save", 40);
 
