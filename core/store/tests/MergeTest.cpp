@@ -9,6 +9,7 @@
 #include "core/foundation/testing/FaultEnv.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/MergeFilePlan.h"
+#include "core/store/tests/MainDBImage.h"
 #include "core/store/tests/StoreTestSupport.h"
 
 using namespace store_test;
@@ -231,6 +232,26 @@ TEST_F(MergeTest, ADeviceOfTheSameNameInTheCopyMakesThisOneUnique) {
     EXPECT_EQ(devices[nLast - 1].sName, sBefore);  // the other installation's
     EXPECT_EQ(devices[nLast].sName, merge->db.sGeraet());
     EXPECT_EQ(merged->db.Content().rows[12].Creator & 0xFFFF, devices[nLast].nId);
+}
+
+// A copy written before histories existed: the merge object rebuilds the copy's history for
+// itself, the local log stays as it is.
+TEST_F(MergeTest, OldCopyWithoutHistoryGetsItsHistoryRebuiltInTheMerge) {
+    CMainDBImage image(10004);
+    image.Header(1000, 5, "PhoneX", "anna", 3).U32(2);
+    image.Row(0x10001, 1, 10, 20260101, 1, 1, 0, 100).Row(0x10001, 2, 11, 20260102, 1, 1, 0, 200);
+    image.List({{"Miete", 1}}).List({}).Signature(1).U32(0);
+    image.UserList({"anna"}, 900).UserList({"PhoneX"}, 900);
+    image.U32(0).Addresses().Signature(2);
+    image.List({{"Brief", 1}, {"Lohn", 2}, {"Bank", 3}, {"Lieferschein", 4}, {"Rechnung", 5}, {"Vertrag", 6},
+                {"Urkunde", 7}, {"Sonstiges", 8}});
+    const uint32_t nLocalEntries = b.history.nEntries();
+    ASSERT_EQ(Merge(b, image.File()), CMainDatabase::eMergeMerged);
+    EXPECT_EQ(b.history.nEntries(), nLocalEntries);
+    auto merged = LoadMerged(b);
+    EXPECT_GE(merged->db.Content().rows.size(), 2u);
+    EXPECT_GT(merged->history.nEntries(), 2u);
+    EXPECT_EQ(merged->db.Header().m_nVersion, 10007u);
 }
 
 // Local keys 12 to 15 become 15 to 18: the update of local 15 reaches 18, not the row that local
