@@ -2,6 +2,8 @@
 // its file, B merges the copy into its own changes on a temporary database object.
 #include <gtest/gtest.h>
 
+#include "core/foundation/TextUtils.h"
+
 #include <memory>
 #include <string>
 
@@ -15,6 +17,13 @@
 using namespace store_test;
 
 namespace {
+
+// A text the database allocated for the host, freed.
+std::string Taken(char* p) {
+    std::string s = p ? p : "";
+    ExternDataFree(p);
+    return s;
+}
 
 const char* const kAddress[CAdressStamm::kTexts] = {"Firma", "", "", "DE", "10115", "Berlin", "Hauptstr. 1",
                                                    "", "", "", "", ""};
@@ -264,13 +273,13 @@ TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
     for (uint32_t nKey : {12u, 13u, 14u, 15u}) ASSERT_EQ(AddRow(b, 0), nKey);
     ASSERT_TRUE(b.db.UpdateRow(false, 15, 0, 20260106, 5, 1250, false, "Neu", "", 1, false)) << b.db.sLastError();
     std::vector<std::string> oldNames;
-    for (uint32_t nKey = 12; nKey <= 15; ++nKey) oldNames.emplace_back(b.db.GetDocFilename(nKey));
+    for (uint32_t nKey = 12; nKey <= 15; ++nKey) oldNames.push_back(Taken(b.db.GetDocFilename(nKey)));
 
     ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged);
     auto merged = LoadMerged(b);
     ASSERT_EQ(merged->db.Content().rows.size(), 18u);
-    EXPECT_STREQ(merged->db.GetSubject(15), "Rechnung");
-    EXPECT_STREQ(merged->db.GetSubject(18), "Neu");
+    EXPECT_EQ(Taken(merged->db.GetSubject(15)), "Rechnung");
+    EXPECT_EQ(Taken(merged->db.GetSubject(18)), "Neu");
     std::vector<SMergeFileMove> moves;
     std::string sReason;
     ASSERT_TRUE(ParseMergeFilePlan(Plan(b), &moves, &sReason)) << sReason;
@@ -279,7 +288,7 @@ TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
         EXPECT_EQ(moves[i].nOldKey, 12 + i);
         EXPECT_EQ(moves[i].nNewKey, 15 + i);
         EXPECT_EQ(moves[i].sOldName, oldNames[i]);
-        EXPECT_EQ(moves[i].sNewName, merged->db.GetDocFilename(15 + i));
+        EXPECT_EQ(moves[i].sNewName, Taken(merged->db.GetDocFilename(15 + i)));
         EXPECT_FALSE(moves[i].bDone);
     }
 }

@@ -1,6 +1,8 @@
 // Replaying single entries of another device's history onto the lists of a database.
 #include <gtest/gtest.h>
 
+#include "core/foundation/TextUtils.h"
+
 #include "core/store/InQueue.h"
 #include "core/store/UserDeviceList.h"
 #include "core/store/tests/RowsFixture.h"
@@ -8,6 +10,13 @@
 using namespace store_test;
 
 namespace {
+
+// A text the database allocated for the host, freed.
+std::string Taken(char* p) {
+    std::string s = p ? p : "";
+    ExternDataFree(p);
+    return s;
+}
 
 using H = CHistoryEntryData;
 using C = CHistoryChangeEntryCol;
@@ -48,7 +57,7 @@ TEST_F(MergeWriteBackTest, RowAddTakesTheNextKeyAndSignExtendsTheAmount) {
     EXPECT_EQ(row.Betrag, -100);
     EXPECT_EQ(row.Flags, 2u);
     EXPECT_EQ(row.Pages, 3u);
-    EXPECT_STREQ(db.GetSubject(2), "Miete");
+    EXPECT_EQ(Taken(db.GetSubject(2)), "Miete");
     EXPECT_EQ(db.nLastKey(), 2u);
 }
 
@@ -63,7 +72,7 @@ TEST_F(MergeWriteBackTest, RowKeysOfOtherObjectsGoThroughTheKeyMaps) {
     EXPECT_EQ(Row(1).DokuTyp, 3u);
     EXPECT_EQ(Row(1).ChangedBy, kOther);
     EXPECT_NE(Row(1).TagValues, 0u);
-    EXPECT_STREQ(db.GetSubject(1), "Miete");
+    EXPECT_EQ(Taken(db.GetSubject(1)), "Miete");
 }
 
 TEST_F(MergeWriteBackTest, RefusedRowEntriesChangeNothing) {
