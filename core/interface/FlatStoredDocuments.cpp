@@ -34,7 +34,7 @@ int imageExistsFileLocalDocument(int nAccessKey) {
 bool imageRestoreFileLocalDocument(const char* szName, const uint8_t* pData, int nSize) {
   return Call("imageRestoreFileLocalDocument", false, [&] {
     CImageManager& engine = ImageManager();
-    if (pData == nullptr || nSize < 0)
+    if (pData == nullptr || nSize <= 0)
       return engine.SetLastError(eInvalidData, "RestoreFileLocalDocument no document (size %d)", nSize);
     return engine.RestoreFileLocalDocument(szName, pData, static_cast<uint32_t>(nSize)) >= 0;
   });

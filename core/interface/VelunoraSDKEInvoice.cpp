@@ -16,10 +16,10 @@ constexpr const char* kTempPdfName = "XRechnungTemp.PDF";
 }  // namespace
 
 bool CVelunoraSDK::LoadXRechnung(const uint8_t* pXML, int nSize) {
-  const std::string sDataPath = this->sDataPath();
-  if (sDataPath.empty()) return SetLastError(eNotCompleted, "Load GetConstDataPath failed");
+  const std::string sFolder = sDataPath();
+  if (sFolder.empty()) return SetLastError(eNotCompleted, "Load GetConstDataPath failed");
   if (pXML == nullptr || nSize <= 0) return SetLastError(eInvalidData, "LoadXRechnung no XML (size %d)", nSize);
-  const bool bLoaded = RenderXRechnung(sDataPath + kTemplateName, pXML, nSize);
+  const bool bLoaded = RenderXRechnung(sFolder + kTemplateName, pXML, nSize);
 
   // The payment data are read whether or not the printable form could be made.
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();

@@ -339,6 +339,7 @@ TEST_F(FlatFunctionsTest, StoredDocumentIsBuiltViewedAndEditedWithItsHistory) {
   EXPECT_EQ(ReadBytes(sFile), document);
   EXPECT_FALSE(imageRestoreFileLocalDocument("../database/MainDB.dat", document.data(), nSize));
   EXPECT_FALSE(imageRestoreFileLocalDocument(sName.c_str(), nullptr, nSize));
+  EXPECT_FALSE(imageRestoreFileLocalDocument("1_1_0_0.DAT", document.data(), 0));
   ASSERT_TRUE(imageLoadMemoryDocument(nAccessKey, document.data(), nSize)) << ImageManager().sLastError();
   EXPECT_EQ(libNPages(), 2);
   EXPECT_FALSE(imageLoadMemoryDocument(nAccessKey, nullptr, 0));
