@@ -38,6 +38,7 @@
 class CEnv;
 class CInstallationIdent;
 class COCRTextePageBuilder;
+struct StatusData;
 
 class CImageManager : public CErrorHandler {
  public:
@@ -165,6 +166,9 @@ class CImageManager : public CErrorHandler {
   bool EmptyDir(const char* szSubDir, enBaseDir base);
   bool EmptyTempDir() { return EmptyDir("/Temp", eBaseInternalAppPath); }
   bool CountDir(const char* szSubDir, uint16_t* pnCount, uint32_t* pnKB, bool bTraceFiles, bool bTraceDirs);
+  // With nFlag set: the stored documents' and their thumbnails' file counts and sizes into
+  // pStatus (the store fills its other fields). Always true.
+  bool Status(StatusData* pStatus, int nFlag);
   bool CopyDir(const char* szSrcBase, const char* szDstBase, const char* szSubDir);
 
   // ---- Page stack ----

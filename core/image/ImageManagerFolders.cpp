@@ -8,6 +8,7 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
+#include "core/store/StatusData.h"
 
 namespace {
 
@@ -146,6 +147,13 @@ bool CImageManager::CreatePublicPathOnDemand(int nLocalPublic) {
   if (nLocalPublic == 0) return true;
   if (!CreateDir(sPublicPath.c_str(), eBaseAbsolute, false))
     return SetLastError(eFailed, "CImageManager::CreatePublicPathOnDemand failed");
+  return true;
+}
+
+bool CImageManager::Status(StatusData* pStatus, int nFlag) {
+  if (pStatus == nullptr || nFlag == 0) return true;
+  CountDir("/dokumentes", &pStatus->nDocFiles, &pStatus->nkBDocuments, false, false);
+  CountDir("/docStamps", &pStatus->nThumbnailFiles, &pStatus->nkBThumbnails, false, false);
   return true;
 }
 

@@ -6,10 +6,15 @@
 // available". Registration is not thread-safe; reading is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 class COCRReaderQueue;
+// The host's result records (56, 36 and 56 bytes, laid out as velunora.h has them).
+struct ReturnDataRow;
+struct ReturnAdressRow;
+struct ReturnAnalyzeData;
 
 struct SSchedulerService {
   // Starts the worker threads in the data folder (a running scheduler keeps its threads).
@@ -33,6 +38,16 @@ struct SDocumentAnalyzerService {
   std::function<bool(bool bWait)> fnStop;
   std::function<bool(uint32_t nOptions)> fnSetToRead;
   std::function<bool(const char* szIBAN)> fnSetOwnIBAN;
+  // Analyses page 0 of the document nAccessKey into the three records; the result text is
+  // malloc'ed for the caller, null when there is none (the analyzer's error in szError, at most
+  // nErrorSize bytes, and nErrorCode, 0 when nothing failed).
+  std::function<char*(uint32_t nAccessKey, ReturnDataRow& row, ReturnAdressRow& address, ReturnAnalyzeData& data,
+                      uint32_t& nErrorCode, char* szError, size_t nErrorSize)>
+      fnAnalyzeDoc;
+  // Takes the payment data of an e-invoice XML (nSize bytes) as the document's result; false with
+  // the reader's error as above.
+  std::function<bool(const uint8_t* pXML, int nSize, uint32_t& nErrorCode, char* szError, size_t nErrorSize)>
+      fnReadZUGFeRD;
 };
 
 struct SPageTextService {

@@ -111,4 +111,30 @@ bool libCheckIBAN(const char* szText) {
   });
 }
 
+char* libAnalyzeDoc(int nAccessKey, ReturnDataRow* pRow, ReturnAdressRow* pAddress, ReturnAnalyzeData* pData) {
+  return Call("libAnalyzeDoc", static_cast<char*>(nullptr), [&]() -> char* {
+    CVelunoraSDK& sdk = VelunoraSDK();
+    const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
+    if (!analyzer.fnAnalyzeDoc) {
+      sdk.SetLastError(eInvalidData, "libAnalyzeDoc not available: this build has no document analysis");
+      return nullptr;
+    }
+    if (pRow == nullptr || pAddress == nullptr || pData == nullptr) {
+      sdk.SetLastError(eNullPointer, "libAnalyzeDoc no output record");
+      return nullptr;
+    }
+    sdk.ResetLastError();
+    uint32_t nCode = 0;
+    char szError[kMaxErrorText + 1] = {};
+    char* szResult = analyzer.fnAnalyzeDoc(static_cast<uint32_t>(nAccessKey), *pRow, *pAddress, *pData, nCode, szError,
+                                           sizeof szError);
+    if (szResult == nullptr && nCode != 0) sdk.RouteLastError(nCode, szError);
+    return szResult;
+  });
+}
+
+bool libLoadXRechnung(const uint8_t* pXML, int nSize, const char*) {
+  return Call("libLoadXRechnung", false, [&] { return VelunoraSDK().LoadXRechnung(pXML, nSize); });
+}
+
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include "core/image/MainDatabaseDocLink.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
+#include "core/interface/MainDatabaseStoreLink.h"
 #include "core/interface/SchedulerWiring.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
@@ -66,10 +67,13 @@ void WireServices() {
       return szText;
     };
     SetPageTextService(std::move(pageText));
-    // Stored documents and the store's flag changes reach each other through these links.
+    // Stored documents, their editing history and the store's flag changes reach each other
+    // through these links.
     static auto* pDocLink = new CMainDatabaseDocLink(MainDatabase(), VolltextDB());
     static auto* pImageLink = new CImageEngineStoreLink(ImageManager());
+    static auto* pHistoryLink = new CMainDatabaseStoreLink(MainDatabase(), ImageManager());
     ImageManager().SetStoredDocumentLink(pDocLink);
+    ImageManager().SetStoreLink(pHistoryLink);
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
   });

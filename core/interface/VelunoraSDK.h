@@ -60,6 +60,9 @@ class CVelunoraSDK : public CErrorHandler {
   char* WritePDF(const char* szFolder, const char* szName, bool bOverwrite, int nPageFormat, int nMaxSizeKB);
   char* WriteImage(int nPage, const char* szPath);
   bool GetImage(int nPage, uint8_t** ppJpeg, int* pnSize, int nSource);
+  // The e-invoice rendered through "<data>/XRechnungTemplate.txt" becomes the scan stack (one PDF
+  // page file) and its payment data go to the document analysis; true only when both succeed.
+  bool LoadXRechnung(const uint8_t* pXML, int nSize);
 
   // ---- Text recognition and analysis (VelunoraSDKText.cpp) ----
   // Core-owned result: valid until the next AnalyzeDoc or InitScanStapel.
@@ -85,6 +88,7 @@ class CVelunoraSDK : public CErrorHandler {
   bool InitLocked(const std::string& sDataFolder, uint32_t nAppVersion);
   bool InstallNew(const std::string& sFolder);
   bool LoadInstallation(const std::string& sFolder);
+  bool RenderXRechnung(const std::string& sTemplatePath, const uint8_t* pXML, int nSize);
   void QueueIfOnDemand();
   void SleepMillis(uint32_t nMillis);
   // Waits up to 51 checks, 100 ms apart, while bStill says so; true when it ended early.

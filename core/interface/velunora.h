@@ -219,6 +219,25 @@ bool imageCancelEditAktDoc(void);
 bool imageIsAktDocChanged(void);
 int imageAktDocFormat(void);
 int imageAktDocAccessKey(void);
+/* Stored documents: view one from memory or from its file (page 1 current). */
+bool imageLoadMemoryDocument(int nAccessKey, const uint8_t* pData, int nSize);
+bool imageLoadFileLocalDocument(int nAccessKey);
+/* Bits: 1 the local file reads, 2 the cloud copy reads, 4 the thumbnail reads; 8, 16, 32: the same
+ * file exists but does not read. */
+int imageExistsFileLocalDocument(int nAccessKey);
+/* Stores a received document file under its name (a file already there counts as restored). */
+bool imageRestoreFileLocalDocument(const char* szName, const uint8_t* pData, int nSize);
+/* The current image as "<data>/Documents/<nAccessKey>.jpg"; the path, or null. */
+char* imageStoreFileLocalDocument(int nAccessKey);
+/* The current page: a native document's data as stored, else the image as JPEG. */
+bool imageStoreToMemory(uint8_t** ppData, int* pnSize);
+/* Stores the page stack as the document nAccessKey (pPages null or every page once; nUpdateMode
+ * 0 new, 1 new revision, 3 from the inbound queue nQueueEntry). A failure's reason is in
+ * libDBGetLastError for modes 0 and 3 and for a recreated public folder. */
+bool imageBuildDokument(const uint32_t* pPages, int nPageCount, int nAccessKey, bool bToQueue, int nUpdateMode,
+                        int nQueueEntry);
+/* Subject of a stored document (0: the open one; during a new scan the default title). */
+char* libGetSubject(int nAccessKey);
 
 /* ---- Image, corners, filters, thumbnails ----
  * Corners: x1,y1 top-right, x2,y2 bottom-right, x3,y3 bottom-left, x4,y4 top-left. */
@@ -299,6 +318,10 @@ int libCheckAnalyzeResultValid(const char* szJson);
 bool libStartAnalyzePages(int nPage);
 bool libStopAnalyzePages(void);
 bool libCheckIBAN(const char* szText);
+/* Analyses the stored document nAccessKey; the result text (malloc'ed) or null. */
+char* libAnalyzeDoc(int nAccessKey, ReturnDataRow* pRow, ReturnAdressRow* pAddress, ReturnAnalyzeData* pData);
+/* Shows an e-invoice XML as the scan stack (a rendered PDF page) and reads its payment data. */
+bool libLoadXRechnung(const uint8_t* pXML, int nSize, const char* szUnused);
 
 /* ---- Trace and texts ---- */
 

@@ -81,6 +81,8 @@ public:
     // (last error set, file aborted) when a write or page failed, fewer pages than announced were
     // written, or the file could not be committed ("ClosePDF Close failed: " and the cause).
     virtual bool ClosePDF(bool bRetryRename);
+    // Pages of the file: as announced to Open, or as written once a text writer has closed.
+    int nPageCount() const { return m_nPages; }
 
 protected:
     // Writes the product XML into m_XMLStream (embedded when nExchangeFormat is neither 0 nor 100).

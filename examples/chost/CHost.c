@@ -198,6 +198,11 @@ int main(int argc, char** argv) {
   Check(!libGetImage(1, &pImage, &nImageSize, 3), "libGetImage source 3 refused");
   CheckError(8, "GetImage SourceType 3 not supportet", "source 3 is error 8");
 
+  /* The title the scan would be stored under. */
+  char* szSubject = libGetSubject(0);
+  Check(szSubject != NULL && szSubject[0] != '\0', "libGetSubject of the scan");
+  ExternDataFree(szSubject);
+
   /* The host's texts are never formats. */
   libWriteTrace(3, "host text %s %n");
   Check(!libSetLastError(5, "%s%n") && strcmp(libGetLastError(NULL), "%s%n") == 0, "libSetLastError keeps the text");

@@ -8,6 +8,7 @@
 #include "core/foundation/testing/MemEnv.h"
 #include "core/image/ImageManager.h"
 #include "core/image/tests/PageFixtures.h"
+#include "core/store/StatusData.h"
 
 namespace {
 
@@ -106,6 +107,24 @@ TEST_F(CImageManagerFolderTest, RecreatesMissingFoldersAndSaysSo) {
   EXPECT_TRUE(m_engine.CheckAndRecreateFolders(false));
   EXPECT_EQ(m_engine.nLastError(), eFolderRecreated);
   EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/DontDelete.XAT"), kMarker);
+}
+
+TEST_F(CImageManagerFolderTest, StatusCountsDocumentsAndThumbnailsOnlyWhenAsked) {
+  ASSERT_TRUE(m_engine.Install());
+  Put("/data/dokumentes/1_1_0_0.DAT", std::string(2048, 'x'));
+  Put("/data/dokumentes/2_1_0_0.DAT", std::string(10, 'x'));
+  Put("/data/docStamps/1.dat", std::string(4096, 'x'));
+  StatusData status{};
+  status.nDocs = 7;  // the store's field stays
+  ASSERT_TRUE(m_engine.Status(&status, 0));
+  EXPECT_EQ(status.nDocFiles, 0);
+  ASSERT_TRUE(m_engine.Status(&status, 1));
+  EXPECT_EQ(status.nDocFiles, 2);
+  EXPECT_EQ(status.nkBDocuments, 2u);
+  EXPECT_EQ(status.nThumbnailFiles, 1);
+  EXPECT_EQ(status.nkBThumbnails, 4u);
+  EXPECT_EQ(status.nDocs, 7u);
+  EXPECT_TRUE(m_engine.Status(nullptr, 1));
 }
 
 TEST_F(CImageManagerFolderTest, CountsFilesWithoutMarkersInWholeKilobytes) {

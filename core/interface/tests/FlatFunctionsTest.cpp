@@ -12,7 +12,15 @@
 #include <string>
 #include <thread>
 
+#include <fstream>
+#include <iterator>
+#include <opencv2/imgcodecs.hpp>
+#include <vector>
+
 #include "core/foundation/Tracer.h"
+#include "core/image/ImageManager.h"
+#include "core/interface/FacadeServices.h"
+#include "core/interface/tests/StoreProbe.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +43,43 @@ class FlatFunctionsTest : public ::testing::Test {
   static std::string s_sBase;
 };
 std::string FlatFunctionsTest::s_sBase;
+
+std::vector<uint8_t> SmallJpeg() {
+  std::vector<uint8_t> jpeg;
+  cv::imencode(".jpg", cv::Mat(120, 90, CV_8UC3, cv::Scalar(200, 180, 160)), jpeg);
+  return jpeg;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Replaces the registered document analyzer for one test and puts the previous one back.
+class CAnalyzerScope {
+ public:
+  explicit CAnalyzerScope(SDocumentAnalyzerService service) : m_saved(DocumentAnalyzerService()) {
+    SetDocumentAnalyzerService(std::move(service));
+  }
+  ~CAnalyzerScope() { SetDocumentAnalyzerService(m_saved); }
+
+ private:
+  SDocumentAnalyzerService m_saved;
+};
+
+// A small invoice with every list parent the shipped layout template walks.
+const std::string kInvoice = R"(<?xml version="1.0"?>
+<rsm:CrossIndustryInvoice xmlns:rsm="urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100">
+<rsm:ExchangedDocumentContext><ram:GuidelineSpecifiedDocumentContextParameter><ram:ID>urn</ram:ID></ram:GuidelineSpecifiedDocumentContextParameter></rsm:ExchangedDocumentContext>
+<rsm:ExchangedDocument><ram:ID>R-4711</ram:ID></rsm:ExchangedDocument>
+<rsm:SupplyChainTradeTransaction>
+<ram:IncludedSupplyChainTradeLineItem><ram:AssociatedDocumentLineDocument><ram:LineID>1</ram:LineID></ram:AssociatedDocumentLineDocument>
+<ram:SpecifiedTradeProduct><ram:Name>Schrauben</ram:Name></ram:SpecifiedTradeProduct></ram:IncludedSupplyChainTradeLineItem>
+<ram:ApplicableHeaderTradeAgreement><ram:SellerTradeParty><ram:Name>Lieferant</ram:Name></ram:SellerTradeParty></ram:ApplicableHeaderTradeAgreement>
+<ram:ApplicableHeaderTradeSettlement><ram:ApplicableTradeTax><ram:RateApplicablePercent>19</ram:RateApplicablePercent></ram:ApplicableTradeTax>
+<ram:SpecifiedTradeSettlementHeaderMonetarySummation><ram:GrandTotalAmount>119.00</ram:GrandTotalAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation>
+</ram:ApplicableHeaderTradeSettlement>
+</rsm:SupplyChainTradeTransaction></rsm:CrossIndustryInvoice>)";
 }  // namespace
 
 TEST_F(FlatFunctionsTest, LastErrorIsReadWithOrWithoutItsCode) {
@@ -227,4 +272,192 @@ TEST_F(FlatFunctionsTest, StartUpRunsAloneWhileOtherCallsWait) {
   reader.join();
   EXPECT_TRUE(libInitScanStapel());
   EXPECT_TRUE(fs::exists(s_sBase + "/Velunora/database/MainDB.dat"));
+}
+
+TEST_F(FlatFunctionsTest, StoredDocumentIsBuiltViewedAndEditedWithItsHistory) {
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libInitScanStapel());
+  libSetOCRFunctional(false);  // no page texts to wait for while pages are built and moved
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  ASSERT_TRUE(libLoadOrgJPEGFile(jpeg.data(), static_cast<int>(jpeg.size())));
+  ASSERT_TRUE(libLoadOrgJPEGFile(jpeg.data(), static_cast<int>(jpeg.size())));
+  ASSERT_EQ(libNPages(), 2);
+  const uint32_t nKey = store_probe::AddDocumentRow("Stromrechnung", 2);
+  ASSERT_NE(nKey, 0u);
+  const int nAccessKey = static_cast<int>(nKey);
+  ASSERT_TRUE(imageBuildDokument(nullptr, 0, nAccessKey, false, 0, 0)) << ImageManager().sLastError();
+
+  EXPECT_EQ(imageExistsFileLocalDocument(nAccessKey) & 5, 5);  // the file and its thumbnail read
+  EXPECT_EQ(imageExistsFileLocalDocument(nAccessKey + 1) & 7, 0);
+  char* szSubject = libGetSubject(nAccessKey);
+  EXPECT_STREQ(szSubject, "Stromrechnung");
+  ExternDataFree(szSubject);
+
+  ASSERT_TRUE(imageLoadFileLocalDocument(nAccessKey)) << ImageManager().sLastError();
+  EXPECT_EQ(libNPages(), 2);
+  EXPECT_EQ(imageAktDocAccessKey(), nAccessKey);
+  uint8_t* pPage = nullptr;
+  int nPageSize = 0;
+  ASSERT_TRUE(imageStoreToMemory(&pPage, &nPageSize));
+  ASSERT_GT(nPageSize, 2);
+  EXPECT_EQ(pPage[0], 0xFF);
+  EXPECT_EQ(pPage[1], 0xD8);
+  ExternDataFree(pPage);
+  char* szJpeg = imageStoreFileLocalDocument(7);
+  ASSERT_NE(szJpeg, nullptr);
+  EXPECT_EQ(std::string(szJpeg), s_sBase + "/Velunora/Documents/7.jpg");
+  EXPECT_TRUE(fs::exists(szJpeg));
+  ExternDataFree(szJpeg);
+
+  // Editing the stored document records its page changes in the store's history.
+  ASSERT_TRUE(imageStartEditAktDoc(false)) << ImageManager().sLastError();
+  ASSERT_TRUE(libMovePage(2, 1)) << ImageManager().sLastError();
+  store_probe::SHistoryEntry entry = store_probe::PendingHistoryEntry();
+  EXPECT_EQ(entry.nObjectType, 0u);  // document file
+  EXPECT_EQ(entry.nChangeType, 1u);  // update
+  EXPECT_EQ(entry.nAccessKey, nKey);
+  const std::vector<std::array<uint32_t, 3>> moved = {{2, 2, 1}};
+  EXPECT_EQ(entry.records, moved);
+
+  // The pages of a new scan stay out of that document's history.
+  ASSERT_TRUE(imageCancelEditAktDoc());
+  ASSERT_TRUE(libInitScanStapel());
+  ASSERT_TRUE(libLoadOrgJPEGFile(jpeg.data(), static_cast<int>(jpeg.size())));
+  entry = store_probe::PendingHistoryEntry();
+  EXPECT_EQ(entry.nAccessKey, nKey);
+  EXPECT_EQ(entry.records, moved);
+
+  // The host hands the document file back: restored once, viewed from memory.
+  const std::string sFile = ImageManager().sFilenameLocalStorage(nKey);
+  ASSERT_FALSE(sFile.empty());
+  const std::vector<uint8_t> document = ReadBytes(sFile);
+  const std::string sName = fs::path(sFile).filename().string();
+  const int nSize = static_cast<int>(document.size());
+  EXPECT_TRUE(imageRestoreFileLocalDocument(sName.c_str(), document.data(), nSize));  // already there
+  fs::remove(sFile);
+  EXPECT_TRUE(imageRestoreFileLocalDocument(sName.c_str(), document.data(), nSize));
+  EXPECT_EQ(ReadBytes(sFile), document);
+  EXPECT_FALSE(imageRestoreFileLocalDocument("../database/MainDB.dat", document.data(), nSize));
+  EXPECT_FALSE(imageRestoreFileLocalDocument(sName.c_str(), nullptr, nSize));
+  EXPECT_FALSE(imageRestoreFileLocalDocument("1_1_0_0.DAT", document.data(), 0));
+  ASSERT_TRUE(imageLoadMemoryDocument(nAccessKey, document.data(), nSize)) << ImageManager().sLastError();
+  EXPECT_EQ(libNPages(), 2);
+  EXPECT_FALSE(imageLoadMemoryDocument(nAccessKey, nullptr, 0));
+  EXPECT_FALSE(imageLoadMemoryDocument(nAccessKey, jpeg.data(), static_cast<int>(jpeg.size())));
+  EXPECT_TRUE(libInitScanStapel());
+  libSetOCRFunctional(true);
+}
+
+TEST_F(FlatFunctionsTest, FailedBuildIsReportedByTheStore) {
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libInitScanStapel());
+  const uint32_t nKey = store_probe::AddDocumentRow("Leer", 1);
+  ASSERT_NE(nKey, 0u);
+  const int nAccessKey = static_cast<int>(nKey);
+  EXPECT_FALSE(imageBuildDokument(nullptr, 0, nAccessKey, false, 0, 0));  // no pages
+  EXPECT_EQ(store_probe::LastDatabaseError(), "BuildDokument " + std::to_string(nKey) + " failed. RemoveRow");
+
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  ASSERT_TRUE(libLoadOrgJPEGFile(jpeg.data(), static_cast<int>(jpeg.size())));
+  // Page counts that do not match the stack fail before the list is read.
+  const uint32_t pages[] = {1};
+  for (int nCount : {-1, 5}) {
+    EXPECT_FALSE(imageBuildDokument(pages, nCount, nAccessKey, false, 1, 0)) << nCount;
+    EXPECT_EQ(ImageManager().nLastError(), 7u) << nCount;
+  }
+  EXPECT_EQ(libNPages(), 1);
+  EXPECT_TRUE(libInitScanStapel());
+}
+
+TEST_F(FlatFunctionsTest, EInvoiceBecomesAPdfPageAndItsPaymentDataAreRead) {
+  ASSERT_TRUE(Init());
+  fs::copy_file(VELUNORA_RESOURCE_DIR "/XRechnungTemplate.txt", s_sBase + "/Velunora/XRechnungTemplate.txt",
+                fs::copy_options::overwrite_existing);
+  int nReads = 0;
+  bool bReaderAccepts = true;
+  SDocumentAnalyzerService analyzer;
+  analyzer.fnReadZUGFeRD = [&](const uint8_t*, int, uint32_t& nCode, char* szError, size_t nErrorSize) {
+    ++nReads;
+    if (bReaderAccepts) return true;
+    nCode = 7;
+    std::snprintf(szError, nErrorSize, "XML keine g\xC3\xBCltigen XRechnungsdaten");
+    return false;
+  };
+  CAnalyzerScope scope(std::move(analyzer));
+  const auto* pXML = reinterpret_cast<const uint8_t*>(kInvoice.data());
+  const int nSize = static_cast<int>(kInvoice.size());
+
+  ASSERT_TRUE(libLoadXRechnung(pXML, nSize, nullptr)) << libGetLastError(nullptr);
+  EXPECT_EQ(nReads, 1);
+  EXPECT_EQ(imageAktDocFormat(), 1);  // PDF
+  EXPECT_EQ(libNPages(), 1);
+  EXPECT_TRUE(fs::exists(s_sBase + "/Velunora/scannedPages/OrgCutImage_1.dat"));
+
+  struct SCase {
+    const char* szName;
+    std::string sXML;
+    bool bReaderAccepts;
+    int nCode;
+    const char* szText;
+  };
+  const SCase cases[] = {
+      {"reader refuses", kInvoice, false, 7, "XML keine g\xC3\xBCltigen XRechnungsdaten"},
+      {"no invoice", "<html/>", true, 7, "Typ der E-Rechnung nicht erkannt."},
+  };
+  for (const SCase& c : cases) {
+    bReaderAccepts = c.bReaderAccepts;
+    const int nBefore = nReads;
+    EXPECT_FALSE(libLoadXRechnung(reinterpret_cast<const uint8_t*>(c.sXML.data()), static_cast<int>(c.sXML.size()),
+                                  nullptr))
+        << c.szName;
+    EXPECT_EQ(nReads, nBefore + 1) << c.szName;  // the payment data are read in any case
+    EXPECT_EQ(libGetLastErrorCode(), c.nCode) << c.szName;
+    EXPECT_STREQ(libGetLastError(nullptr), c.szText) << c.szName;
+  }
+  EXPECT_FALSE(libLoadXRechnung(nullptr, 10, nullptr));
+  EXPECT_EQ(libGetLastErrorCode(), 7);
+  {
+    CAnalyzerScope noAnalysis({});
+    EXPECT_FALSE(libLoadXRechnung(pXML, nSize, nullptr));
+    EXPECT_EQ(libGetLastErrorCode(), 7);
+  }
+  EXPECT_TRUE(libInitScanStapel());
+}
+
+TEST_F(FlatFunctionsTest, AnalyzeDocFillsTheHostsRecords) {
+  ReturnDataRow row{};
+  ReturnAdressRow address{};
+  ReturnAnalyzeData data{};
+  {
+    CAnalyzerScope noAnalysis({});
+    EXPECT_EQ(libAnalyzeDoc(3, &row, &address, &data), nullptr);
+    EXPECT_EQ(libGetLastErrorCode(), 7);
+  }
+  SDocumentAnalyzerService analyzer;
+  analyzer.fnAnalyzeDoc = [](uint32_t nKey, ReturnDataRow& r, ReturnAdressRow& a, ReturnAnalyzeData& d,
+                             uint32_t& nCode, char* szError, size_t nErrorSize) -> char* {
+    if (nKey == 9) {
+      nCode = 4;
+      std::snprintf(szError, nErrorSize, "AnalyzeDoc %u nicht gefunden", nKey);
+      return nullptr;
+    }
+    r.Key = nKey;
+    a.Key = -1;
+    d.nPage = 1;
+    return strdup("KNr:4711");
+  };
+  CAnalyzerScope scope(std::move(analyzer));
+  char* szResult = libAnalyzeDoc(3, &row, &address, &data);
+  ASSERT_NE(szResult, nullptr);
+  EXPECT_STREQ(szResult, "KNr:4711");
+  ExternDataFree(szResult);
+  EXPECT_EQ(row.Key, 3u);
+  EXPECT_EQ(address.Key, -1);
+  EXPECT_EQ(data.nPage, 1);
+
+  EXPECT_EQ(libAnalyzeDoc(9, &row, &address, &data), nullptr);
+  EXPECT_EQ(libGetLastErrorCode(), 4);
+  EXPECT_STREQ(libGetLastError(nullptr), "AnalyzeDoc 9 nicht gefunden");
+  EXPECT_EQ(libAnalyzeDoc(3, &row, nullptr, &data), nullptr);
+  EXPECT_EQ(libGetLastErrorCode(), 6);
 }

@@ -77,6 +77,11 @@ TEST_F(VelunoraSDKTest, EveryGatedOperationAnswers13BeforeInit) {
   }
   EXPECT_EQ(m_sdk.sDataPath(), "");
   EXPECT_EQ(ElapsedMillis(), 0);
+  // The e-invoice import needs the data folder only.
+  const uint8_t xml[] = "<x/>";
+  EXPECT_FALSE(m_sdk.LoadXRechnung(xml, 4));
+  EXPECT_EQ(m_sdk.nLastError(), eNotCompleted);
+  EXPECT_STREQ(m_sdk.sLastError(), "Load GetConstDataPath failed");
 }
 
 TEST_F(VelunoraSDKTest, DataFolderDropsOneTrailingSeparatorAndLoadsAnExistingInstallation) {
