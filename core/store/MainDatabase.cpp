@@ -156,11 +156,11 @@ bool CMainDatabase::Create() {
     return Load(nullptr, nullptr, nullptr, 255);
 }
 
-bool CMainDatabase::WriteContent() {
+bool CMainDatabase::WriteContent(CHistory& history) {
     SMainDBContent& db = *m_db;
     if (!db.header.Save(*this, m_sGeraet.c_str(), m_sUser.c_str(), kVersion, nNow())) return false;
     if (!Write(static_cast<uint32_t>(db.rows.size()))) return false;
-    if (!m_history.Save(*this)) return SetLastError(eFailed, "Save History failed");
+    if (!history.Save(*this)) return SetLastError(eFailed, "Save History failed");
     std::vector<uint8_t> rows(db.rows.size() * CMainData::kSize);
     for (size_t i = 0; i < db.rows.size(); ++i) db.rows[i].Store(rows.data() + i * CMainData::kSize);
     if (!rows.empty() && !Write(rows.data(), static_cast<uint32_t>(rows.size()))) return false;
@@ -176,9 +176,16 @@ bool CMainDatabase::WriteContent() {
     return true;
 }
 
-bool CMainDatabase::Save() {
+bool CMainDatabase::Save(CHistory* pMergeHistory) {
     CStoreLockGuard guard(m_lock, "Save");
     SMainDBContent& db = *m_db;
+    if (pMergeHistory) {
+        const std::string sMrg = std::string(sFilePath()) + kMergeSuffix;
+        SetFilePath(sMrg.c_str());
+        const EnvErrno nErr = pEnv()->RemoveFile(sMrg);
+        if (nErr != kEnvOk && nErr != ENOENT)
+            SetLastError(eFailed, "Save mrg-Datei %s kann nicht geloescht werden. errno:%d ", sMrg.c_str(), nErr);
+    }
     Tracer().Write(21,
                    "Start SaveDB %d Rows, %d ListBetreff, %d Tags, %d TagKombinationen, %d UserList, %d DeviceList, "
                    "%d InQueueEntries",
@@ -190,7 +197,7 @@ bool CMainDatabase::Save() {
         db.header = before;
         return Abort();
     }
-    if (!WriteContent()) {
+    if (!WriteContent(pMergeHistory ? *pMergeHistory : m_history)) {
         db.header = before;
         return Abort();
     }
@@ -257,16 +264,16 @@ bool CMainDatabase::ReadContent(SMainDBContent& db, CHistory& history, bool& bHi
 }
 
 bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const char* szPassword,
-                         uint8_t nPasswordStore) {
+                         uint8_t nPasswordStore, CHistory* pMergeHistory) {
     CStoreLockGuard guard(m_lock, "Load");
     CPerfTracer perf("CMainDatabase::Load");
     ResetLastError();
-    m_SyncState.Load(m_sBasePath.c_str());
+    if (!pMergeHistory) m_SyncState.Load(m_sBasePath.c_str());
 
     auto content = std::make_unique<SMainDBContent>(this);
     CHistory loadedHistory(pEnv());
     bool bHistoryRead = false;
-    if (!OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
+    if (!pMergeHistory && !OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
         if (nLastError() != eException && nLastError() != ePasswordRule)
             SetLastError(eInvalidData, "Load MainDB OpenReadEncrypted");
         CSerializer::Close();
@@ -294,15 +301,16 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
     // From here on the new content is in place; a later failure puts the previous one back.
     std::unique_ptr<SMainDBContent> previous = std::move(m_db);
     m_db = std::move(content);
+    CHistory& history = pMergeHistory ? *pMergeHistory : m_history;
     CHistory previousHistory(pEnv());
-    m_history.MoveTo(previousHistory);
-    if (bHistoryRead) loadedHistory.MoveTo(m_history);
+    history.MoveTo(previousHistory);
+    if (bHistoryRead) loadedHistory.MoveTo(history);
     const std::string sPreviousUser = m_sUser, sPreviousGeraet = m_sGeraet;
     const uint32_t nPreviousUserDevice = m_nAktUserDevice;
     auto rollBack = [&]() {
         const CErrorHandler failure = *this;
         m_db = std::move(previous);
-        previousHistory.MoveTo(m_history);
+        previousHistory.MoveTo(history);
         m_sUser = sPreviousUser;
         m_sGeraet = sPreviousGeraet;
         m_nAktUserDevice = nPreviousUserDevice;
@@ -311,9 +319,14 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
     if (szUser) m_sUser = szUser;
 
     bool bNeedSave = false;
-    if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) return rollBack();
+    if (pMergeHistory) {
+        LookUpUserDevice();
+    } else if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) {
+        return rollBack();
+    }
     bool bSaved = false;
-    if (nVersion <= kLastVersionWithoutHistory) {
+    // A copy in merge mode is only read: an old one keeps its empty history.
+    if (!pMergeHistory && nVersion <= kLastVersionWithoutHistory) {
         if (!MigrateHistory(nVersion)) return rollBack();
         bSaved = true;
     }
@@ -330,12 +343,15 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
         m_nTotalPages += row.Pages;
     }
     m_nLastKey = static_cast<uint32_t>(m_db->rows.size());
-    BuildDocTypeCount();
+    if (!pMergeHistory) BuildDocTypeCount();
     Tracer().Write(21,
                    "LoadDB OK %d LastKey, %d Rows, %d ListBetreff, %d Tags, %d TagKombinationen, %d UserList, %d "
                    "DeviceList, %d InQueue",
                    m_nLastKey, static_cast<int>(m_db->rows.size()), m_db->subjects.GetSize(), m_db->tags.GetSize(),
                    m_db->tagValues.GetSize(), m_db->users.GetSize(), m_db->devices.GetSize(), m_db->inQueue.GetSize());
+    // A commit cut short left documents under old or temporary names; the rows already use the
+    // new ones. A failure is reported and the load stands: the next load tries again.
+    if (!pMergeHistory) (void)FinishMergeFilePlan();
     return true;
 }
 
@@ -348,6 +364,14 @@ bool CMainDatabase::IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSa
     m_history.SetUserDevice(m_nAktUserDevice);
     Tracer().Write(21, "AktUserDevice %X, Device: %s, User:%s", m_nAktUserDevice, m_sGeraet.c_str(), m_sUser.c_str());
     return true;
+}
+
+void CMainDatabase::LookUpUserDevice() {
+    const CUserDeviceEntry* pUser = m_db->users.Get(m_sUser.c_str(), nNow());
+    const CUserDeviceEntry* pDevice = m_db->devices.Get(m_sGeraet.c_str(), nNow());
+    m_nAktUserDevice = pUser && pDevice ? nUserDevice(pUser->nId, pDevice->nId) : 0;
+    if (m_nAktUserDevice)
+        Tracer().Write(21, "AktUserDevice %X, Device: %s, User:%s", m_nAktUserDevice, m_sGeraet.c_str(), m_sUser.c_str());
 }
 
 bool CMainDatabase::MigrateHistory(uint32_t nOldVersion) {

@@ -30,6 +30,7 @@
 #include "core/store/ReturnDataRow.h"
 #include "core/store/StoreLock.h"
 
+class CCrypto;
 class CDeviceConfigStorage;
 class CMainDatabase;
 class CReturnTextGenerator;
@@ -82,9 +83,16 @@ public:
     // not encrypted, 255 keeps the mode of the crypto object. On failure (error 7 for damaged
     // data, 21 for a version outside 10000..10007, 1 for a block that does not read) the
     // database stays as it was before the call.
-    bool Load(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore);
+    // Merge mode (pMergeHistory set): the caller has opened this object's serializer on a memory
+    // image; the sync state is not read, the history block goes into *pMergeHistory, and user
+    // and device are only looked up (current user/device 0 when either is unknown); nothing is
+    // added, migrated or saved.
+    bool Load(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore,
+              CHistory* pMergeHistory = nullptr);
     // Writes the whole database. False (the previous file stays) when any block or the close fails.
-    bool Save();
+    // With a merge history: writes that history into the database path + ".mrg" (the object keeps
+    // that path; merges save on a temporary object).
+    bool Save(CHistory* pMergeHistory = nullptr);
     // Frees the content; header and names stay.
     void Close();
     bool CreateDir(const char* szSubPath);
@@ -293,6 +301,65 @@ public:
     bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags);
     bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags);
 
+    // --- Merge and restore of a cloud copy (the byte image of a "MainDB.dat", plain or encrypted) ---
+    enum enMergeState : uint32_t {
+        eMergeFailed = 0,     // the copy is not readable
+        eMergeNoChanges = 1,  // neither side changed since the last upload
+        eMergeReplace = 2,    // the local database had not changed: the copy replaced it
+        eMergeMerged = 3,     // both changed: the merged database waits in the ".mrg" file
+    };
+    enum enNutzung : uint32_t { eNutzungOneDevice = 1, eNutzungMultiDevices = 2 };
+    enum enDBState : uint32_t {
+        eDBStateCloudOlder = 2,     // the copy's first row was created first
+        eDBStateLocalOlder = 3,     // the local first row was created first
+        eDBStateCloudEmpty = 4,
+        eDBStateLocalEmpty = 5,
+        eDBStateBothEmpty = 7,
+        eDBStateSameStart = 8,      // both first rows created at the same time
+    };
+    // Merges the copy into this database (MainDatabaseMerge.cpp); the merge state, 0 after an error.
+    // Nothing local changes before CloseMergeDB, except for result 2, which writes the copy
+    // through the safe save and reloads.
+    uint32_t MergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
+                     uint32_t nProvider);
+    // Merge state 3: commit puts the ".mrg" in place of the database file in one rename (the old
+    // file kept as ".bak") and carries out the file plan of the merge; rollback deletes both.
+    // Other states reload. A failed reload after a commit keeps the committed file (error 1).
+    bool CloseMergeDB(uint32_t nMergeState, bool bCommit);
+    // Information on the copy (MainDatabaseRestore.cpp). nState: 0 plain / not a database, 1
+    // encrypted, 2 encrypted without password, 3 not opened, 4 restored. Restore mode 1 makes
+    // the copy the local store, only after it opened and loaded; a failed restore leaves the
+    // previous store in place. Other modes change nothing local but the device name's suffix.
+    bool ReadDBInfo(const uint8_t* pImage, uint32_t nSize, const char* szPassword, uint32_t nRestore,
+                    uint32_t& nState, uint32_t& nRows, uint32_t& nSaveTime, uint32_t& nUsers, uint32_t& nDevices,
+                    enNutzung& eNutzung, enDBState& eDBState);
+    // Run on the object holding a copy: its live rows, save time, users and devices, and how it
+    // compares with the local rows and device name. Error 21 for a version above 10007.
+    bool ReadNutzungAndCompare(const std::vector<CMainData>& localRows, const std::string& sLocalGeraet,
+                               uint32_t& nRows, uint32_t& nSaveTime, uint32_t& nUsers, uint32_t& nDevices,
+                               enNutzung& eNutzung, enDBState& eDBState);
+    // Stamps the last sync time into the sync state file.
+    bool SetIsSync();
+    // The report of a copy against this database (caller frees); the last error text when the
+    // copy does not open. Diagnostic.
+    char* CheckMergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
+                       uint32_t nProvider, uint32_t& nMergeState);
+    // Writes the copy's history as a text dump to the path. Diagnostic.
+    bool DumpCloudHistoryToFile(const uint8_t* pImage, uint32_t nSize, const char* szPath);
+    // Finishes a file plan left by an interrupted commit ("MergeMoveDataFiles.dat", lines
+    // without "OK"). Called by Load; true when nothing is left to do.
+    bool FinishMergeFilePlan();
+
+    // --- Passwords (MainDatabasePassword.cpp) ---
+    // Not supported: changes nothing, always false.
+    bool ChangePassword(const char* szOld, const char* szNew);
+    int32_t CheckPasswordStrength(const char* szPassword);
+    // Whether the password opens the database (or, without encryption, the key store).
+    bool CheckAktPassword(const char* szPassword);
+    // The key store the password operations and ReadDBInfo use (null: the core's); must outlive
+    // its use.
+    void SetCrypto(CCrypto* pCrypto) { m_pCrypto = pCrypto; }
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
@@ -320,8 +387,10 @@ public:
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);
     bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
+    // Merge mode: the current user/device from the lists by name, 0 when either is missing.
+    void LookUpUserDevice();
     bool MigrateHistory(uint32_t nOldVersion);
-    bool WriteContent();
+    bool WriteContent(CHistory& history);
     uint32_t nNow();
     CDeviceConfigStorage& Config();
     std::string sPath(const char* szFolder, const std::string& sName = "") const;
@@ -348,6 +417,17 @@ private:
     CVolltextDB& Volltext();
     CTextMatcher* m_pMatcher = nullptr;
     CTextMatcher& Matcher();
+    CCrypto* m_pCrypto = nullptr;
+    CCrypto& Crypto();
+    // Merge and restore helpers (lock held).
+    bool WriteImageSafe(const uint8_t* pImage, uint32_t nSize);
+    bool RestoreFromCopy(const uint8_t* pImage, uint32_t nSize, uint32_t nCopyUsersDevices);
+    bool Reload();
+    std::string sMergeRunMarkerPath() const;
+    // The merged database is about to take the place of the old one: its file plan applies.
+    bool MarkMergeCommit();
+    // Deletes the file plan of a merge that is not committed, marker first.
+    void DropMergeFilePlan();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;
