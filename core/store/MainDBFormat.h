@@ -18,7 +18,6 @@ constexpr uint32_t kSignatureSize = 10;
 
 constexpr char kDatabaseFolder[] = "/database";
 constexpr char kFileName[] = "/database/MainDB.dat";
-constexpr char kMergeSuffix[] = ".mrg";  // the merged database waiting for its commit
 constexpr char kDocumentFolder[] = "/dokumentes";
 constexpr char kUploadFolder[] = "/cloudUploadCache";
 constexpr char kQueueFolder[] = "/queueCloudUploadCache";

@@ -156,11 +156,11 @@ bool CMainDatabase::Create() {
     return Load(nullptr, nullptr, nullptr, 255);
 }
 
-bool CMainDatabase::WriteContent(CHistory& history) {
+bool CMainDatabase::WriteContent() {
     SMainDBContent& db = *m_db;
     if (!db.header.Save(*this, m_sGeraet.c_str(), m_sUser.c_str(), kVersion, nNow())) return false;
     if (!Write(static_cast<uint32_t>(db.rows.size()))) return false;
-    if (!history.Save(*this)) return SetLastError(eFailed, "Save History failed");
+    if (!m_history.Save(*this)) return SetLastError(eFailed, "Save History failed");
     std::vector<uint8_t> rows(db.rows.size() * CMainData::kSize);
     for (size_t i = 0; i < db.rows.size(); ++i) db.rows[i].Store(rows.data() + i * CMainData::kSize);
     if (!rows.empty() && !Write(rows.data(), static_cast<uint32_t>(rows.size()))) return false;
@@ -176,16 +176,9 @@ bool CMainDatabase::WriteContent(CHistory& history) {
     return true;
 }
 
-bool CMainDatabase::Save(CHistory* pMergeHistory) {
+bool CMainDatabase::Save() {
     CStoreLockGuard guard(m_lock, "Save");
     SMainDBContent& db = *m_db;
-    if (pMergeHistory) {
-        const std::string sMrg = std::string(sFilePath()) + kMergeSuffix;
-        SetFilePath(sMrg.c_str());
-        const EnvErrno nErr = pEnv()->RemoveFile(sMrg);
-        if (nErr != kEnvOk && nErr != ENOENT)
-            SetLastError(eFailed, "Save mrg-Datei %s kann nicht geloescht werden. errno:%d ", sMrg.c_str(), nErr);
-    }
     Tracer().Write(21,
                    "Start SaveDB %d Rows, %d ListBetreff, %d Tags, %d TagKombinationen, %d UserList, %d DeviceList, "
                    "%d InQueueEntries",
@@ -197,7 +190,7 @@ bool CMainDatabase::Save(CHistory* pMergeHistory) {
         db.header = before;
         return Abort();
     }
-    if (!WriteContent(pMergeHistory ? *pMergeHistory : m_history)) {
+    if (!WriteContent()) {
         db.header = before;
         return Abort();
     }
@@ -264,16 +257,26 @@ bool CMainDatabase::ReadContent(SMainDBContent& db, CHistory& history, bool& bHi
 }
 
 bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const char* szPassword,
-                         uint8_t nPasswordStore, CHistory* pMergeHistory) {
+                         uint8_t nPasswordStore) {
+    return LoadContent(szUniqueDevice, szUser, szPassword, nPasswordStore, false);
+}
+
+bool CMainDatabase::LoadMerge(const char* szUser) { return LoadContent(nullptr, szUser, nullptr, 255, true); }
+
+// bMerge: a cloud copy from the memory image the serializer holds open, into a temporary object
+// whose history is its own; users and devices are only looked up, the sync state is not read.
+bool CMainDatabase::LoadContent(const char* szUniqueDevice, const char* szUser, const char* szPassword,
+                                uint8_t nPasswordStore, bool bMerge) {
     CStoreLockGuard guard(m_lock, "Load");
     CPerfTracer perf("CMainDatabase::Load");
     ResetLastError();
-    if (!pMergeHistory) m_SyncState.Load(m_sBasePath.c_str());
+    if (!bMerge) m_SyncState.Load(m_sBasePath.c_str());
 
     auto content = std::make_unique<SMainDBContent>(this);
     CHistory loadedHistory(pEnv());
     bool bHistoryRead = false;
-    if (!pMergeHistory && !OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
+    if (bMerge && !Seek(0)) return SetLastError(eInvalidState, "Load Merge Datei nicht geoeffnet");
+    if (!bMerge && !OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
         if (nLastError() != eException && nLastError() != ePasswordRule)
             SetLastError(eInvalidData, "Load MainDB OpenReadEncrypted");
         CSerializer::Close();
@@ -301,16 +304,15 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
     // From here on the new content is in place; a later failure puts the previous one back.
     std::unique_ptr<SMainDBContent> previous = std::move(m_db);
     m_db = std::move(content);
-    CHistory& history = pMergeHistory ? *pMergeHistory : m_history;
     CHistory previousHistory(pEnv());
-    history.MoveTo(previousHistory);
-    if (bHistoryRead) loadedHistory.MoveTo(history);
+    m_history.MoveTo(previousHistory);
+    if (bHistoryRead) loadedHistory.MoveTo(m_history);
     const std::string sPreviousUser = m_sUser, sPreviousGeraet = m_sGeraet;
     const uint32_t nPreviousUserDevice = m_nAktUserDevice;
     auto rollBack = [&]() {
         const CErrorHandler failure = *this;
         m_db = std::move(previous);
-        previousHistory.MoveTo(history);
+        previousHistory.MoveTo(m_history);
         m_sUser = sPreviousUser;
         m_sGeraet = sPreviousGeraet;
         m_nAktUserDevice = nPreviousUserDevice;
@@ -319,15 +321,11 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
     if (szUser) m_sUser = szUser;
 
     bool bNeedSave = false;
-    if (pMergeHistory) {
-        LookUpUserDevice();
-    } else if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) {
-        return rollBack();
-    }
+    if (bMerge) IdentifyMergeUserDevice();
+    else if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) return rollBack();
     bool bSaved = false;
-    // A copy in merge mode is only read: an old one keeps its empty history.
-    if (!pMergeHistory && nVersion <= kLastVersionWithoutHistory) {
-        if (!MigrateHistory(nVersion)) return rollBack();
+    if (nVersion <= kLastVersionWithoutHistory) {
+        if (!(bMerge ? MigrateMergeHistory() : MigrateHistory(nVersion))) return rollBack();
         bSaved = true;
     }
     if (bNeedSave) {
@@ -343,7 +341,7 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
         m_nTotalPages += row.Pages;
     }
     m_nLastKey = static_cast<uint32_t>(m_db->rows.size());
-    if (!pMergeHistory) BuildDocTypeCount();
+    BuildDocTypeCount();
     Tracer().Write(21,
                    "LoadDB OK %d LastKey, %d Rows, %d ListBetreff, %d Tags, %d TagKombinationen, %d UserList, %d "
                    "DeviceList, %d InQueue",
@@ -351,7 +349,7 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
                    m_db->tagValues.GetSize(), m_db->users.GetSize(), m_db->devices.GetSize(), m_db->inQueue.GetSize());
     // A commit cut short left documents under old or temporary names; the rows already use the
     // new ones. A failure is reported and the load stands: the next load tries again.
-    if (!pMergeHistory) (void)FinishMergeFilePlan();
+    if (!bMerge) (void)FinishMergeFilePlan();
     return true;
 }
 
@@ -364,14 +362,6 @@ bool CMainDatabase::IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSa
     m_history.SetUserDevice(m_nAktUserDevice);
     Tracer().Write(21, "AktUserDevice %X, Device: %s, User:%s", m_nAktUserDevice, m_sGeraet.c_str(), m_sUser.c_str());
     return true;
-}
-
-void CMainDatabase::LookUpUserDevice() {
-    const CUserDeviceEntry* pUser = m_db->users.Get(m_sUser.c_str(), nNow());
-    const CUserDeviceEntry* pDevice = m_db->devices.Get(m_sGeraet.c_str(), nNow());
-    m_nAktUserDevice = pUser && pDevice ? nUserDevice(pUser->nId, pDevice->nId) : 0;
-    if (m_nAktUserDevice)
-        Tracer().Write(21, "AktUserDevice %X, Device: %s, User:%s", m_nAktUserDevice, m_sGeraet.c_str(), m_sUser.c_str());
 }
 
 bool CMainDatabase::MigrateHistory(uint32_t nOldVersion) {

@@ -83,16 +83,9 @@ public:
     // not encrypted, 255 keeps the mode of the crypto object. On failure (error 7 for damaged
     // data, 21 for a version outside 10000..10007, 1 for a block that does not read) the
     // database stays as it was before the call.
-    // Merge mode (pMergeHistory set): the caller has opened this object's serializer on a memory
-    // image; the sync state is not read, the history block goes into *pMergeHistory, and user
-    // and device are only looked up (current user/device 0 when either is unknown); nothing is
-    // added, migrated or saved.
-    bool Load(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore,
-              CHistory* pMergeHistory = nullptr);
+    bool Load(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore);
     // Writes the whole database. False (the previous file stays) when any block or the close fails.
-    // With a merge history: writes that history into the database path + ".mrg" (the object keeps
-    // that path; merges save on a temporary object).
-    bool Save(CHistory* pMergeHistory = nullptr);
+    bool Save();
     // Frees the content; header and names stay.
     void Close();
     bool CreateDir(const char* szSubPath);
@@ -301,25 +294,55 @@ public:
     bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags);
     bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags);
 
+    // --- Merging a cloud copy (MainDatabaseMerge.cpp) ---
+    // These run on a temporary object that holds the cloud copy: constructed with a history object
+    // of its own (never the local log), given this installation's base folder, device and user
+    // (SetBasePath), its serializer opened on the copy's memory image (OpenReadEncrypted with the
+    // image).
+    enum enWriteHistoryResult : int { eMergeReplace = 2, eMergeMerged = 3 };
+    // Reads the copy from the start of the open image; the history goes into this object's log.
+    // Users and devices are only looked up (current user/device 0 when unknown). Errors as Load.
+    bool LoadMerge(const char* szUser);
+    // Writes the database to its path + ".mrg" (an old one is replaced); the result of the save.
+    bool SaveMerge();
+    std::string sMergeFilePath() const;
+    // Replays the local database's entries that the copy lacks onto the copy and saves it as the
+    // ".mrg" file with the plan of document renames (MergeFilePlan.h) beside it: eMergeMerged. When
+    // the local database has nothing the copy lacks: eMergeReplace, nothing written. Otherwise 0
+    // with the last error set; the local database and its files are never changed. The local
+    // history's lock is held while its entries are read.
+    int WriteHistoryToDB(CMainDatabase& local, uint32_t nThisDevice, uint32_t nSyncSequenz, const char* szFileId,
+                         const char* szRevision, uint32_t nUpdateTime);
+    // Replay of one entry onto the rows (IndexData) and the tags or document types; keys of other
+    // objects inside the entry go through history's key maps. False (last error set, nothing
+    // changed) for a key outside its list or an unknown column.
+    bool WriteIndexHistoryToDB(CHistoryEntry& entry, const CHistory& history);
+    bool WriteTextListHistoryToDB(CHistoryEntry& entry);
+    // Writes the plan of document renames for the re-keyed documents: queued documents (with their
+    // creators) and stored ones, old names from local, new names from this object.
+    bool MergeDocuFiles(const std::vector<uint32_t>& docKeys, const std::vector<uint32_t>& queueKeys,
+                        const std::vector<uint32_t>& queueCreators, CMainDatabase& local);
+
     // --- Merge and restore of a cloud copy (the byte image of a "MainDB.dat", plain or encrypted) ---
+    // The outcome of MergeDB that the host hands back to CloseMergeDB.
     enum enMergeState : uint32_t {
-        eMergeFailed = 0,     // the copy is not readable
-        eMergeNoChanges = 1,  // neither side changed since the last upload
-        eMergeReplace = 2,    // the local database had not changed: the copy replaced it
-        eMergeMerged = 3,     // both changed: the merged database waits in the ".mrg" file
+        eMergeStateFailed = 0,     // the copy is not readable
+        eMergeStateNoChanges = 1,  // neither side changed since the last upload
+        eMergeStateReplace = 2,    // the local database had not changed: the copy replaced it
+        eMergeStateMerged = 3,     // both changed: the merged database waits in the ".mrg" file
     };
     enum enNutzung : uint32_t { eNutzungOneDevice = 1, eNutzungMultiDevices = 2 };
     enum enDBState : uint32_t {
-        eDBStateCloudOlder = 2,     // the copy's first row was created first
-        eDBStateLocalOlder = 3,     // the local first row was created first
+        eDBStateCloudOlder = 2,  // the copy's first row was created first
+        eDBStateLocalOlder = 3,  // the local first row was created first
         eDBStateCloudEmpty = 4,
         eDBStateLocalEmpty = 5,
         eDBStateBothEmpty = 7,
-        eDBStateSameStart = 8,      // both first rows created at the same time
+        eDBStateSameStart = 8,  // both first rows created at the same time
     };
-    // Merges the copy into this database (MainDatabaseMerge.cpp); the merge state, 0 after an error.
-    // Nothing local changes before CloseMergeDB, except for result 2, which writes the copy
-    // through the safe save and reloads.
+    // Merges the copy into this database (MainDatabaseMergeDB.cpp); the merge state, 0 after an
+    // error. Nothing local changes before CloseMergeDB, except for result 2, which writes the
+    // copy through the safe save and reloads.
     uint32_t MergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
                      uint32_t nProvider);
     // Merge state 3: commit puts the ".mrg" in place of the database file in one rename (the old
@@ -340,12 +363,6 @@ public:
                                enNutzung& eNutzung, enDBState& eDBState);
     // Stamps the last sync time into the sync state file.
     bool SetIsSync();
-    // The report of a copy against this database (caller frees); the last error text when the
-    // copy does not open. Diagnostic.
-    char* CheckMergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
-                       uint32_t nProvider, uint32_t& nMergeState);
-    // Writes the copy's history as a text dump to the path. Diagnostic.
-    bool DumpCloudHistoryToFile(const uint8_t* pImage, uint32_t nSize, const char* szPath);
     // Finishes a file plan left by an interrupted commit ("MergeMoveDataFiles.dat", lines
     // without "OK"). Called by Load; true when nothing is left to do.
     bool FinishMergeFilePlan();
@@ -356,8 +373,7 @@ public:
     int32_t CheckPasswordStrength(const char* szPassword);
     // Whether the password opens the database (or, without encryption, the key store).
     bool CheckAktPassword(const char* szPassword);
-    // The key store the password operations and ReadDBInfo use (null: the core's); must outlive
-    // its use.
+    // The key store the password operations use (null: the core's); must outlive its use.
     void SetCrypto(CCrypto* pCrypto) { m_pCrypto = pCrypto; }
 
     // --- History initial load ---
@@ -386,11 +402,17 @@ public:
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);
+    bool LoadContent(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore,
+                     bool bMerge);
     bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
-    // Merge mode: the current user/device from the lists by name, 0 when either is missing.
-    void LookUpUserDevice();
+    void IdentifyMergeUserDevice();
     bool MigrateHistory(uint32_t nOldVersion);
-    bool WriteContent(CHistory& history);
+    bool MigrateMergeHistory();
+    // The merge's replay of one transferred entry (MainDatabaseMerge.cpp).
+    bool ReplayEntry(CHistoryEntry& entry, CHistory& local, std::vector<uint32_t>& docKeys,
+                     std::vector<uint32_t>& queueKeys, std::vector<uint32_t>& queueCreators);
+    bool ReplayUserDevice(CHistoryEntry& entry, CHistory& local, bool& bDeviceRenamed);
+    bool WriteContent();
     uint32_t nNow();
     CDeviceConfigStorage& Config();
     std::string sPath(const char* szFolder, const std::string& sName = "") const;

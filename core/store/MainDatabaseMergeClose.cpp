@@ -30,11 +30,11 @@ bool CMainDatabase::Reload() {
 bool CMainDatabase::CloseMergeDB(uint32_t nMergeState, bool bCommit) {
     CStoreLockGuard guard(m_lock, "CloseMergeDB");
     const std::string sDbPath = sFilePath();
-    const std::string sMrgPath = sDbPath + kMergeSuffix;
+    const std::string sMrgPath = sMergeFilePath();
     Tracer().Write(21, "CloseMergeDB MergeState:%d, Commit:%d, LastKey:%d, LastDocToLoad:%d, AktDocToLoad:%d", nMergeState,
                    bCommit, m_nLastKey, m_SyncState.LastDocToLoad, m_SyncState.AktDocToLoad);
     bool bPlanOk = true;
-    if (nMergeState == eMergeMerged && !bCommit) {
+    if (nMergeState == eMergeStateMerged && !bCommit) {
         DropMergeFilePlan();
         const EnvErrno nErr = pEnv()->RemoveFile(sMrgPath);
         if (nErr != kEnvOk && nErr != ENOENT)
@@ -43,7 +43,7 @@ bool CMainDatabase::CloseMergeDB(uint32_t nMergeState, bool bCommit) {
         Tracer().Write(21, "CloseMergeDB MergeState:%d, Rollback OK", nMergeState);
         return true;
     }
-    if (nMergeState == eMergeMerged) {
+    if (nMergeState == eMergeStateMerged) {
         if (!pEnv()->FileExists(sMrgPath))
             return SetLastErrorDetails(eFailed, "CloseMergeDB File kann umbenannt werden", "%s-> %s errno:%d ",
                                        sMrgPath.c_str(), sDbPath.c_str(), ENOENT);

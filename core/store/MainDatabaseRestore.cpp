@@ -131,7 +131,7 @@ bool CMainDatabase::ReadDBInfo(const uint8_t* pImage, uint32_t nSize, const char
             nState = 3;
             return SetLastError(copy);
         }
-        if (!copy.Load(nullptr, m_sUser.c_str(), nullptr, 255, &copyHistory)) return SetLastError(copy);
+        if (!copy.LoadMerge(m_sUser.c_str())) return SetLastError(copy);
     }
     if (!copy.ReadNutzungAndCompare(m_db->rows, m_sGeraet, nRows, nSaveTime, nUsers, nDevices, eNutzung, eDBState)) {
         SetLastError(copy);

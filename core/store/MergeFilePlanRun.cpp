@@ -70,7 +70,7 @@ bool CMainDatabase::FinishMergeFilePlan() {
     std::vector<uint8_t> marker;
     if (env.ReadFileToBytes(sMarker, &marker) != kEnvOk) return true;
     const std::string sState(marker.begin(), marker.end());
-    if (env.FileExists(std::string(sFilePath()) + kMergeSuffix)) {
+    if (env.FileExists(sMergeFilePath())) {
         // The merged database never took the place of the old one: its plan does not apply.
         (void)env.RemoveFile(sMarker);
         return true;
