@@ -56,9 +56,11 @@ public:
         m_sDevice = m_db->sGeraet();
         for (uint32_t i = 0; i < nRows; ++i) AddDocument(sFormatC("Brief %u", i + 1));
     }
-    uint32_t AddDocument(const std::string& sSubject) {
-        const uint32_t nKey = m_db->AddRow(0, 20260101, 1, 100, false, sSubject.c_str(), "", 1, false);
+    uint32_t AddDocument(const std::string& sSubject, uint32_t nPartner = 0) {
+        const uint32_t nKey = m_db->AddRow(nPartner, 20260101, 1, 100, false, sSubject.c_str(), "", 1, false);
         EXPECT_NE(nKey, 0u) << m_db->sLastError();
+        // The image engine records the stored file as it stores a document.
+        EXPECT_TRUE(m_history->New(CHistoryEntryData::DocuFile, CHistoryEntryData::Add, nKey, 0));
         EXPECT_TRUE(m_db->Save()) << m_db->sLastError();
         PutFile(sDocPath(nKey), "doc " + sSubject);
         PutFile(sStampPath(nKey), "stamp " + sSubject);
@@ -92,12 +94,19 @@ public:
         Collect(m_sBase, files);
         return files;
     }
-    // Every live row's document file exists.
-    void ExpectRowFiles() {
+    // Every live row's document file exists (with nDevice, only of the rows that device made: the
+    // others are downloaded later).
+    void ExpectRowFiles(uint32_t nDevice = 0) {
         for (uint32_t nKey = 1; nKey <= m_db->Content().rows.size(); ++nKey) {
-            if (m_db->Content().rows[nKey - 1].AccessKey == 0) continue;
+            const CMainData& row = m_db->Content().rows[nKey - 1];
+            if (row.AccessKey == 0 || (nDevice && (row.Creator & 0xFFFF) != nDevice)) continue;
             EXPECT_TRUE(m_env.FileExists(sDocPath(nKey))) << "row " << nKey;
         }
+    }
+    // The upload the host makes: the cloud state recorded and saved, then the file's bytes.
+    std::vector<uint8_t> Upload(const char* szRevision) {
+        EXPECT_TRUE(m_db->SetCloudUpload("fid", szRevision, static_cast<uint32_t>(m_env.NowSeconds()), 1));
+        return DbBytes();
     }
 
     CMainDatabase& db() { return *m_db; }
