@@ -363,6 +363,15 @@ public:
                                enNutzung& eNutzung, enDBState& eDBState);
     // Stamps the last sync time into the sync state file.
     bool SetIsSync();
+    // Diagnostics that nothing calls: the report of a copy against this database (caller frees;
+    // the last error's text when the copy does not open; nMergeState 3 when it opened), and the
+    // copy's history as a text dump to a file.
+    char* CheckMergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
+                       uint32_t nProvider, uint32_t& nMergeState);
+    bool DumpCloudHistoryToFile(const uint8_t* pImage, uint32_t nSize, const char* szPath);
+    // Writes "<base>/Android.txt" ("Hello Android" and the base folder): shows the folder is
+    // writable. Nothing calls it.
+    bool TestAndroidPath();
     // Finishes a file plan left by an interrupted commit ("MergeMoveDataFiles.dat", lines
     // without "OK"). Called by Load; true when nothing is left to do.
     bool FinishMergeFilePlan();

@@ -215,3 +215,13 @@ bool CMainDatabase::SetIsSync() {
     if (!m_SyncState.Update(2, nNow())) return SetLastError(m_SyncState);
     return true;
 }
+
+bool CMainDatabase::TestAndroidPath() {
+    Tracer().Write(21, "TestAndroidPath");
+    const std::string sPath = m_sBasePath + "/Android.txt";
+    const std::string sText = "Hello Android\r\n" + m_sBasePath;
+    const EnvErrno nErr = pEnv()->WriteBytesToFile(
+        sPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sText.data()), sText.size()));
+    if (nErr != kEnvOk) return SetLastError(eFailed, "errno:%d fopen %s", nErr, sPath.c_str());
+    return true;
+}

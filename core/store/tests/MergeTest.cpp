@@ -2,6 +2,7 @@
 // merges. Also the commit and rollback of a merge and the carrying out of its file plan.
 #include <gtest/gtest.h>
 
+#include "core/foundation/TextUtils.h"
 #include "core/store/MergeFilePlan.h"
 #include "core/store/tests/StoreFolderFixture.h"
 
@@ -20,29 +21,50 @@ std::string sPlan(CMemEnv& env, const std::string& sBase) {
     return env.sFileContent(sMergeFilePlanPath(sBase + "/database"));
 }
 
-class MergeTest : public ::testing::Test {
-protected:
-    // A made the store (11 documents, 4 addresses) and uploaded it; B restored from that upload.
-    void SetUp() override {
-        m_a.Create(11);
-        for (int i = 0; i < 4; ++i) ASSERT_NE(m_a.db().AdressAddRow(2, kAdresse), 0u);
-        ASSERT_TRUE(m_a.db().Save());
-        const std::vector<uint8_t> upload = m_a.Upload("r1");
+// A made the store (11 documents, 4 addresses) and uploaded it; B restored from that upload.
+struct STwoFolders {
+    STwoFolders() {
+        a.Create(11);
+        for (int i = 0; i < 4; ++i) EXPECT_NE(a.db().AdressAddRow(2, kAdresse), 0u);
+        EXPECT_TRUE(a.db().Save());
+        const std::vector<uint8_t> upload = a.Upload("r1");
         uint32_t nState = 0, n = 0;
         CMainDatabase::enNutzung eNutzung{};
         CMainDatabase::enDBState eDBState{};
-        ASSERT_TRUE(m_b.db().ReadDBInfo(upload.data(), static_cast<uint32_t>(upload.size()), "", 1, nState, n, n, n, n,
-                                        eNutzung, eDBState))
-            << m_b.db().sLastError();
-        m_nDeviceB = m_b.db().nAktUserDevice() & 0xFFFF;
+        EXPECT_TRUE(b.db().ReadDBInfo(upload.data(), static_cast<uint32_t>(upload.size()), "", 1, nState, n, n, n, n,
+                                      eNutzung, eDBState))
+            << b.db().sLastError();
+        nDeviceB = b.db().nAktUserDevice() & 0xFFFF;
         Tick();
     }
-    void Tick() { m_env.SetNowSeconds(m_env.NowSeconds() + 10); }
+    void Tick() { env.SetNowSeconds(env.NowSeconds() + 10); }
+    // Both add an address with key 5 and documents that point to it; A uploads. B's first new
+    // document has key 12.
+    std::vector<uint8_t> ChangeBoth() {
+        EXPECT_EQ(a.db().AdressAddRow(2, kAdresse), 5u);
+        for (int i = 0; i < 3; ++i) a.AddDocument("Rechnung A", 5);
+        const std::vector<uint8_t> upload = a.Upload("r2");
+        Tick();
+        EXPECT_EQ(b.db().AdressAddRow(3, kAdresse), 5u);
+        EXPECT_EQ(b.AddDocument("Rechnung B", 5), 12u);
+        return upload;
+    }
 
-    CMemEnv m_env;
-    CStoreFolder m_a{m_env, "/A", "Pixel"};
-    CStoreFolder m_b{m_env, "/B", "Tab"};
-    uint32_t m_nDeviceB = 0;
+    CFaultEnv env;
+    CStoreFolder a{env, "/A", "Pixel"};
+    CStoreFolder b{env, "/B", "Tab"};
+    uint32_t nDeviceB = 0;
+};
+
+class MergeTest : public ::testing::Test {
+protected:
+    void Tick() { m_s.Tick(); }
+
+    STwoFolders m_s;
+    CFaultEnv& m_env = m_s.env;
+    CStoreFolder& m_a = m_s.a;
+    CStoreFolder& m_b = m_s.b;
+    uint32_t m_nDeviceB = m_s.nDeviceB;
 };
 
 TEST_F(MergeTest, UnchangedCopyOnlyStampsTheSyncTime) {
@@ -66,13 +88,7 @@ TEST_F(MergeTest, UnchangedLocalDatabaseTakesTheCopy) {
 }
 
 TEST_F(MergeTest, BothChangedMergesAndCommitRenamesTheReKeyedDocument) {
-    // Both add an address with key 5 and a document with key 12 that points to it.
-    ASSERT_EQ(m_a.db().AdressAddRow(2, kAdresse), 5u);
-    for (int i = 0; i < 3; ++i) m_a.AddDocument("Rechnung A", 5);
-    const std::vector<uint8_t> upload = m_a.Upload("r2");
-    Tick();
-    ASSERT_EQ(m_b.db().AdressAddRow(3, kAdresse), 5u);
-    ASSERT_EQ(m_b.AddDocument("Rechnung B", 5), 12u);
+    const std::vector<uint8_t> upload = m_s.ChangeBoth();
     const std::string sOldDoc = m_b.sDocPath(12);
     const auto before = m_b.Snapshot();
 
@@ -104,6 +120,33 @@ TEST_F(MergeTest, BothChangedMergesAndCommitRenamesTheReKeyedDocument) {
     EXPECT_EQ(m_b.db().Content().rows.size(), 15u);
 }
 
+TEST(MergeFaultTest, MergeAndCommitUnderFaultsLeaveTheOldOrTheMergedStore) {
+    for (int nKind = 0; nKind < 3; ++nKind) {
+        for (int n = 1;; ++n) {
+            const std::string sWhen = "fault " + std::to_string(nKind) + "/" + std::to_string(n);
+            STwoFolders s;
+            const std::vector<uint8_t> upload = s.ChangeBoth();
+            if (nKind == 0) s.env.FailNthWrite(n);
+            if (nKind == 1) s.env.FailNthSync(n);
+            if (nKind == 2) s.env.FailNthRename(n);
+            const uint32_t nResult = Merge(s.b, upload);
+            const bool bOk =
+                nResult == CMainDatabase::eMergeStateMerged && s.b.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true);
+            s.env.FailNthWrite(0), s.env.FailNthSync(0), s.env.FailNthRename(0);
+            s.b.Open();
+            ASSERT_TRUE(s.b.Load()) << sWhen << ": " << s.b.db().sLastError();
+            const size_t nRows = s.b.db().Content().rows.size();
+            EXPECT_TRUE(nRows == 12 || nRows == 15) << sWhen << ": " << nRows;
+            s.b.ExpectRowFiles(s.nDeviceB);
+            if (bOk) {
+                EXPECT_EQ(nRows, 15u) << sWhen;
+                break;
+            }
+            ASSERT_LT(n, 300);
+        }
+    }
+}
+
 TEST_F(MergeTest, RollbackLeavesEveryFileAsItWas) {
     ASSERT_EQ(m_a.db().AdressAddRow(2, kAdresse), 5u);
     m_a.AddDocument("Rechnung A", 5);
@@ -115,6 +158,35 @@ TEST_F(MergeTest, RollbackLeavesEveryFileAsItWas) {
     ASSERT_TRUE(m_b.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, false)) << m_b.db().sLastError();
     EXPECT_EQ(sChangedFiles(before, m_b.Snapshot()), "");
     EXPECT_EQ(m_b.db().Content().rows.size(), 12u);
+}
+
+TEST_F(MergeTest, DiagnosticsOfACopy) {
+    const std::vector<uint8_t> upload = m_s.ChangeBoth();
+    uint32_t nState = 0;
+    char* szReport = m_b.db().CheckMergeDB(upload.data(), static_cast<uint32_t>(upload.size()), "fid", "r2", 1, nState);
+    ASSERT_NE(szReport, nullptr);
+    const std::string sReport = szReport;
+    ExternDataFree(szReport);
+    EXPECT_EQ(nState, 3u);
+    EXPECT_EQ(sReport.rfind("AktDB\tDokumente:12\t", 0), 0u) << sReport;
+    EXPECT_NE(sReport.find("CloudDB\tDokumente:14\t"), std::string::npos) << sReport;
+    EXPECT_NE(sReport.find("\nDevices:\n1\tPixel\t"), std::string::npos) << sReport;
+    EXPECT_NE(sReport.find("Device not Found, User:anna"), std::string::npos) << sReport;
+
+    const std::vector<uint8_t> junk(40, 7);
+    szReport = m_b.db().CheckMergeDB(junk.data(), static_cast<uint32_t>(junk.size()), "", "", 0, nState);
+    EXPECT_STREQ(szReport, "MergeDB Cloud OpenReadEncrypted failed");
+    ExternDataFree(szReport);
+    EXPECT_EQ(nState, 0u);
+
+    ASSERT_TRUE(m_b.db().DumpCloudHistoryToFile(upload.data(), static_cast<uint32_t>(upload.size()), "/B/dump.txt"))
+        << m_b.db().sLastError();
+    const std::string sDump = m_env.sFileContent("/B/dump.txt");
+    EXPECT_NE(sDump.find("\tAdressstamm\tAdd\t5\t"), std::string::npos) << sDump;
+    EXPECT_FALSE(m_b.db().DumpCloudHistoryToFile(junk.data(), static_cast<uint32_t>(junk.size()), "/B/dump2.txt"));
+
+    ASSERT_TRUE(m_b.db().TestAndroidPath());
+    EXPECT_EQ(m_env.sFileContent("/B/Android.txt"), "Hello Android\r\n/B");
 }
 
 TEST_F(MergeTest, BadCopiesChangeNothing) {
