@@ -14,7 +14,8 @@ bool CMainDatabase::Reload() {
     CDocSyncState& s = m_SyncState;
     const uint32_t nLastDocToLoad = s.LastDocToLoad;
     const uint32_t nAktDocToLoad = s.AktDocToLoad;
-    m_sGeraet = Config().sDeviceName();
+    // The configuration holds the unique name once one was made; until then the current one stays.
+    if (*Config().sDeviceName()) m_sGeraet = Config().sDeviceName();
     if (!Load(nullptr, nullptr, nullptr, 255)) return SetLastError(eFailed, "MergeDB  Reload failed");
     s.AktDocToLoad = nAktDocToLoad;
     if (nLastDocToLoad < m_nLastKey) {
