@@ -120,8 +120,11 @@ EnvErrno WriteMergeFilePlan(CEnv& env, const std::string& sPath, const std::vect
         if (!IsPlanFileName(move.sOldName) || !IsPlanFileName(move.sNewName)) return EINVAL;
     }
     const std::string sText = FormatMergeFilePlan(moves);
-    return env.WriteBytesToFile(
+    const EnvErrno e = env.WriteBytesToFile(
         sPath, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sText.data()), sText.size()));
+    // A plan that may be incomplete is no plan: nothing must carry it out.
+    if (e != kEnvOk) (void)env.RemoveFile(sPath);
+    return e;
 }
 
 EnvErrno ReadMergeFilePlan(CEnv& env, const std::string& sPath, std::vector<SMergeFileMove>* pMoves,

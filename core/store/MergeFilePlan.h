@@ -44,8 +44,8 @@ std::string FormatMergeFilePlan(const std::vector<SMergeFileMove>& moves);
 // moves parsed so far stay in *pMoves.
 bool ParseMergeFilePlan(std::string_view text, std::vector<SMergeFileMove>* pMoves, std::string* psReason);
 
-// Writes the plan anew (created or truncated), synced. EINVAL for a move with a name that
-// IsPlanFileName refuses (nothing written).
+// Writes the plan anew (created or truncated), synced; a failed write leaves no plan file. EINVAL
+// for a move with a name that IsPlanFileName refuses (nothing written).
 [[nodiscard]] EnvErrno WriteMergeFilePlan(CEnv& env, const std::string& sPath, const std::vector<SMergeFileMove>& moves);
 // Reads and parses the plan; EINVAL (reason set) for a damaged plan, ENOENT when there is none.
 [[nodiscard]] EnvErrno ReadMergeFilePlan(CEnv& env, const std::string& sPath, std::vector<SMergeFileMove>* pMoves,

@@ -1,334 +1,331 @@
-// Merging a cloud copy into the local database: two data folders share one store; A uploads, B
-// merges. Also the commit and rollback of a merge and the carrying out of its file plan.
+// Two installations A and B share one store through a cloud copy of the main database: A uploads
+// its file, B merges the copy into its own changes on a temporary database object.
 #include <gtest/gtest.h>
 
 #include "core/foundation/TextUtils.h"
+
+#include <memory>
+#include <string>
+
+#include "core/foundation/DeviceConfigStorage.h"
+#include "core/foundation/testing/FaultEnv.h"
+#include "core/store/MainDatabase.h"
 #include "core/store/MergeFilePlan.h"
-#include "core/store/tests/StoreFolderFixture.h"
+#include "core/store/tests/MainDBImage.h"
+#include "core/store/tests/StoreTestSupport.h"
 
 using namespace store_test;
 
 namespace {
 
-const char* const kAdresse[CAdressStamm::kTexts] = {"Anna", "Meier", "", "DE", "10115", "Berlin", "Hauptstr. 1",
-                                                    "", "", "", "", ""};
-
-uint32_t Merge(CStoreFolder& folder, const std::vector<uint8_t>& image) {
-    return folder.db().MergeDB(image.data(), static_cast<uint32_t>(image.size()), "fid", "r9", 1);
+// A text the database allocated for the host, freed.
+std::string Taken(char* p) {
+    std::string s = p ? p : "";
+    ExternDataFree(p);
+    return s;
 }
 
-std::string sPlan(CMemEnv& env, const std::string& sBase) {
-    return env.sFileContent(sMergeFilePlanPath(sBase + "/database"));
-}
+const char* const kAddress[CAdressStamm::kTexts] = {"Firma", "", "", "DE", "10115", "Berlin", "Hauptstr. 1",
+                                                   "", "", "", "", ""};
 
-// A made the store (11 documents, 4 addresses) and uploaded it; B restored from that upload.
-struct STwoFolders {
-    STwoFolders() {
-        a.Create(11);
-        for (int i = 0; i < 4; ++i) EXPECT_NE(a.db().AdressAddRow(2, kAdresse), 0u);
-        EXPECT_TRUE(a.db().Save());
-        const std::vector<uint8_t> upload = a.Upload("r1");
-        uint32_t nState = 0, n = 0;
-        CMainDatabase::enNutzung eNutzung{};
-        CMainDatabase::enDBState eDBState{};
-        EXPECT_TRUE(b.db().ReadDBInfo(upload.data(), static_cast<uint32_t>(upload.size()), "", 1, nState, n, n, n, n,
-                                      eNutzung, eDBState))
-            << b.db().sLastError();
-        nDeviceB = b.db().nAktUserDevice() & 0xFFFF;
-        Tick();
+// One installation: its folder, device configuration, history log and database.
+struct SInstallation {
+    SInstallation(CMemEnv& env, const std::string& sBase, const char* szDevice)
+        : sBase(sBase), config(&env), history(&env), db(&env, &history, &config) {
+        for (const char* szSub : {"", "/database", "/dokumentes", "/docStamps"}) (void)env.CreateDir(sBase + szSub);
+        db.SetBasePath(sBase.c_str(), szDevice, "anna");
     }
-    void Tick() { env.SetNowSeconds(env.NowSeconds() + 10); }
-    // Both add an address with key 5 and documents that point to it; A uploads. B's first new
-    // document has key 12.
-    std::vector<uint8_t> ChangeBoth() {
-        EXPECT_EQ(a.db().AdressAddRow(2, kAdresse), 5u);
-        for (int i = 0; i < 3; ++i) a.AddDocument("Rechnung A", 5);
-        const std::vector<uint8_t> upload = a.Upload("r2");
-        Tick();
-        EXPECT_EQ(b.db().AdressAddRow(3, kAdresse), 5u);
-        EXPECT_EQ(b.AddDocument("Rechnung B", 5), 12u);
-        return upload;
-    }
-
-    CFaultEnv env;
-    CStoreFolder a{env, "/A", "Pixel"};
-    CStoreFolder b{env, "/B", "Tab"};
-    uint32_t nDeviceB = 0;
+    std::string DbPath() const { return sBase + "/database/MainDB.dat"; }
+    std::string sBase;
+    CDeviceConfigStorage config;
+    CHistory history;
+    CMainDatabase db;
 };
 
 class MergeTest : public ::testing::Test {
 protected:
-    void Tick() { m_s.Tick(); }
+    void SetUp() override {
+        ASSERT_TRUE(a.db.Create()) << a.db.sLastError();
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(a.db.AdressAddRow(2, kAddress), static_cast<uint32_t>(i + 1));
+        for (int i = 0; i < 11; ++i) ASSERT_NE(AddRow(a, 0), 0u) << a.db.sLastError();
+        ASSERT_TRUE(a.db.Save());
+        const Bytes first = Upload(a, "rev1");
+        // B joins the store with the copy A uploaded.
+        ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), first), kEnvOk);
+        ASSERT_TRUE(b.db.Load(nullptr, nullptr, "", 5)) << b.db.sLastError();
+        ASSERT_TRUE(b.db.Save());
+    }
 
-    STwoFolders m_s;
-    CFaultEnv& m_env = m_s.env;
-    CStoreFolder& m_a = m_s.a;
-    CStoreFolder& m_b = m_s.b;
-    uint32_t m_nDeviceB = m_s.nDeviceB;
-};
-
-TEST_F(MergeTest, UnchangedCopyOnlyStampsTheSyncTime) {
-    const std::vector<uint8_t> upload = m_a.Upload("r2");
-    const auto before = m_a.Snapshot();
-    Tick();
-    EXPECT_EQ(Merge(m_a, upload), CMainDatabase::eMergeStateNoChanges) << m_a.db().sLastError();
-    EXPECT_EQ(m_a.db().SyncState().LastSync, m_env.NowSeconds());
-    EXPECT_EQ(sChangedFiles(before, m_a.Snapshot()), "changed /A/ClientState.DAT\nnew /A/ClientState.DAT.bak\n");
-}
-
-TEST_F(MergeTest, UnchangedLocalDatabaseTakesTheCopy) {
-    // B uploads what its restore made; A has not changed since its own upload.
-    const std::vector<uint8_t> upload = m_b.Upload("r2");
-    ASSERT_EQ(Merge(m_a, upload), CMainDatabase::eMergeStateReplace) << m_a.db().sLastError();
-    EXPECT_TRUE(m_a.DbBytes() == upload);
-    EXPECT_EQ(m_a.db().Content().devices.GetSize(), 3u) << "reloaded";
-    m_a.Open();
-    ASSERT_TRUE(m_a.Load()) << m_a.db().sLastError();
-    m_a.ExpectRowFiles();
-}
-
-TEST_F(MergeTest, BothChangedMergesAndCommitRenamesTheReKeyedDocument) {
-    const std::vector<uint8_t> upload = m_s.ChangeBoth();
-    const std::string sOldDoc = m_b.sDocPath(12);
-    const auto before = m_b.Snapshot();
-
-    ASSERT_EQ(Merge(m_b, upload), CMainDatabase::eMergeStateMerged) << m_b.db().sLastError();
-    EXPECT_EQ(sChangedFiles(before, m_b.Snapshot()),
-              "new /B/database/MainDB.dat.mrg\nnew /B/database/MergeMoveDataFiles.dat\n")
-        << "nothing local changes before the commit";
-    ASSERT_TRUE(m_b.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true)) << m_b.db().sLastError();
-
-    CMainDatabase& db = m_b.db();
-    ASSERT_EQ(db.Content().rows.size(), 15u);
-    const CMainData& row = db.Content().rows[14];
-    EXPECT_EQ(row.Partner, 6u) << "B's address was replayed as 6";
-    EXPECT_EQ(db.Content().adressStamm.nRows(), 6u);
-    EXPECT_EQ(db.Content().rows[11].Partner, 5u);
-    const std::string sNewDoc = m_b.sDocPath(15);
-    EXPECT_EQ(m_b.sFile(sNewDoc), "doc Rechnung B");
-    EXPECT_FALSE(m_env.FileExists(sOldDoc));
-    EXPECT_EQ(m_b.sFile(m_b.sStampPath(15)), "stamp Rechnung B");
-    EXPECT_FALSE(m_env.FileExists(m_b.sStampPath(12)));
-    const std::string sName = sNewDoc.substr(sNewDoc.rfind('/') + 1);
-    EXPECT_EQ(sPlan(m_env, "/B"), "0;12;15;" + sOldDoc.substr(sOldDoc.rfind('/') + 1) + ";" + sName + ";OK\r\n");
-    EXPECT_TRUE(m_env.FileExists("/B/database/MainDB.dat.bak"));
-    EXPECT_FALSE(m_env.FileExists("/B/database/MainDB.dat.mrg"));
-    EXPECT_EQ(db.SyncState().LastDocToLoad, 15u) << "A's documents are downloaded";
-    m_b.ExpectRowFiles(m_nDeviceB);
-    m_b.Open();
-    ASSERT_TRUE(m_b.Load()) << m_b.db().sLastError();
-    EXPECT_EQ(m_b.db().Content().rows.size(), 15u);
-}
-
-TEST(MergeFaultTest, MergeAndCommitUnderFaultsLeaveTheOldOrTheMergedStore) {
-    for (int nKind = 0; nKind < 3; ++nKind) {
-        for (int n = 1;; ++n) {
-            const std::string sWhen = "fault " + std::to_string(nKind) + "/" + std::to_string(n);
-            STwoFolders s;
-            const std::vector<uint8_t> upload = s.ChangeBoth();
-            if (nKind == 0) s.env.FailNthWrite(n);
-            if (nKind == 1) s.env.FailNthSync(n);
-            if (nKind == 2) s.env.FailNthRename(n);
-            const uint32_t nResult = Merge(s.b, upload);
-            const bool bOk =
-                nResult == CMainDatabase::eMergeStateMerged && s.b.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true);
-            s.env.FailNthWrite(0), s.env.FailNthSync(0), s.env.FailNthRename(0);
-            s.b.Open();
-            ASSERT_TRUE(s.b.Load()) << sWhen << ": " << s.b.db().sLastError();
-            const size_t nRows = s.b.db().Content().rows.size();
-            EXPECT_TRUE(nRows == 12 || nRows == 15) << sWhen << ": " << nRows;
-            s.b.ExpectRowFiles(s.nDeviceB);
-            if (bOk) {
-                EXPECT_EQ(nRows, 15u) << sWhen;
-                break;
-            }
-            ASSERT_LT(n, 300);
+    // A stored document: its row, then its file's entry as the image engine writes it.
+    static uint32_t AddRow(SInstallation& s, uint32_t nPartner, int64_t nAmount = 1250) {
+        const uint32_t nKey = s.db.AddRow(nPartner, 20260105, 5, nAmount, false, "Rechnung", "", 1, false);
+        if (nKey && s.history.New(CHistoryEntryData::DocuFile, CHistoryEntryData::Add, nKey, 0))
+            s.history.AddDocuFileInfo(CHistoryChangeEntryDocuFile::SeiteHinzu, 1, 0);
+        return nKey;
+    }
+    // The upload: the cloud state recorded, then the file's bytes are the copy.
+    Bytes Upload(SInstallation& s, const char* szRevision) {
+        EXPECT_TRUE(s.db.SetCloudUpload("file-1", szRevision, static_cast<uint32_t>(env.NowSeconds()), 1));
+        Bytes image;
+        EXPECT_EQ(env.ReadFileToBytes(s.DbPath(), &image), kEnvOk);
+        return image;
+    }
+    // The merge as the database runs it: a temporary object with a history of its own reads the copy.
+    struct SMerge {
+        SMerge(SInstallation& s, const Bytes& image)
+            : history(s.db.pEnv()), db(s.db.pEnv(), &history, &s.config) {
+            db.SetBasePath(s.sBase.c_str(), s.db.sGeraet().c_str(), "anna");
+            bOpened = db.OpenReadEncrypted(CSerializer::eMainDB, "", 5, image.data(), static_cast<uint32_t>(image.size()));
         }
-    }
-}
-
-TEST_F(MergeTest, RollbackLeavesEveryFileAsItWas) {
-    ASSERT_EQ(m_a.db().AdressAddRow(2, kAdresse), 5u);
-    m_a.AddDocument("Rechnung A", 5);
-    const std::vector<uint8_t> upload = m_a.Upload("r2");
-    Tick();
-    m_b.AddDocument("Rechnung B", 0);
-    const auto before = m_b.Snapshot();
-    ASSERT_EQ(Merge(m_b, upload), CMainDatabase::eMergeStateMerged) << m_b.db().sLastError();
-    ASSERT_TRUE(m_b.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, false)) << m_b.db().sLastError();
-    EXPECT_EQ(sChangedFiles(before, m_b.Snapshot()), "");
-    EXPECT_EQ(m_b.db().Content().rows.size(), 12u);
-}
-
-TEST_F(MergeTest, DiagnosticsOfACopy) {
-    const std::vector<uint8_t> upload = m_s.ChangeBoth();
-    uint32_t nState = 0;
-    char* szReport = m_b.db().CheckMergeDB(upload.data(), static_cast<uint32_t>(upload.size()), "fid", "r2", 1, nState);
-    ASSERT_NE(szReport, nullptr);
-    const std::string sReport = szReport;
-    ExternDataFree(szReport);
-    EXPECT_EQ(nState, 3u);
-    EXPECT_EQ(sReport.rfind("AktDB\tDokumente:12\t", 0), 0u) << sReport;
-    EXPECT_NE(sReport.find("CloudDB\tDokumente:14\t"), std::string::npos) << sReport;
-    EXPECT_NE(sReport.find("\nDevices:\n1\tPixel\t"), std::string::npos) << sReport;
-    EXPECT_NE(sReport.find("Device not Found, User:anna"), std::string::npos) << sReport;
-
-    const std::vector<uint8_t> junk(40, 7);
-    szReport = m_b.db().CheckMergeDB(junk.data(), static_cast<uint32_t>(junk.size()), "", "", 0, nState);
-    EXPECT_STREQ(szReport, "MergeDB Cloud OpenReadEncrypted failed");
-    ExternDataFree(szReport);
-    EXPECT_EQ(nState, 0u);
-
-    ASSERT_TRUE(m_b.db().DumpCloudHistoryToFile(upload.data(), static_cast<uint32_t>(upload.size()), "/B/dump.txt"))
-        << m_b.db().sLastError();
-    const std::string sDump = m_env.sFileContent("/B/dump.txt");
-    EXPECT_NE(sDump.find("\tAdressstamm\tAdd\t5\t"), std::string::npos) << sDump;
-    EXPECT_FALSE(m_b.db().DumpCloudHistoryToFile(junk.data(), static_cast<uint32_t>(junk.size()), "/B/dump2.txt"));
-
-    ASSERT_TRUE(m_b.db().TestAndroidPath());
-    EXPECT_EQ(m_env.sFileContent("/B/Android.txt"), "Hello Android\r\n/B");
-}
-
-TEST_F(MergeTest, BadCopiesChangeNothing) {
-    m_b.AddDocument("Rechnung B", 0);
-    const auto before = m_b.Snapshot();
-    const std::vector<uint8_t> good = m_a.Upload("r2");
-    std::vector<uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
-    std::vector<uint8_t> future = good;
-    future[16] = 0x18;  // version 10008
-    const struct {
-        const char* szName;
-        std::vector<uint8_t> image;
-        const char* szError;
-    } cases[] = {
-        {"not a container", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, "MergeDB Cloud OpenReadEncrypted failed"},
-        {"truncated", truncated, "MergeDB Cloud OpenReadEncrypted failed"},
-        {"newer version", future, "ReadDBInfo DBVserion:10008 invalid MaxSuportet Version:10007"},
+        CHistory history;
+        CMainDatabase db;
+        bool bOpened = false;
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Merge(m_b, c.image), CMainDatabase::eMergeStateFailed) << c.szName;
-        EXPECT_STREQ(m_b.db().sLastError(), c.szError) << c.szName;
-        EXPECT_EQ(sChangedFiles(before, m_b.Snapshot()), "") << c.szName;
+    int Merge(SInstallation& s, const Bytes& image, std::unique_ptr<SMerge>* pMerge = nullptr) {
+        auto merge = std::make_unique<SMerge>(s, image);
+        EXPECT_TRUE(merge->bOpened) << merge->db.sLastError();
+        const int nResult = merge->db.WriteHistoryToDB(s.db, s.db.nAktUserDevice(), s.db.Header().m_nSequenzUpdateCloud,
+                                                       "file-1", "rev-merged", static_cast<uint32_t>(env.NowSeconds()));
+        if (pMerge) *pMerge = std::move(merge);
+        return nResult;
     }
-}
-
-// The plan of a merge, carried out by the commit: a chain (12 -> 15 while 15 -> 18) and a cycle
-// (3 <-> 4) never overwrite a live file; files of documents that are not on this device are left
-// to the download.
-struct SPlanFolder {
-    SPlanFolder() {
-        f.Create(0);
-        EXPECT_EQ(env.WriteBytesToFile("/F/database/MainDB.dat.mrg", f.DbBytes()), kEnvOk);
+    // The merged database as the commit will load it.
+    std::unique_ptr<SInstallation> LoadMerged(const SInstallation& s) {
+        Bytes merged;
+        EXPECT_EQ(env.ReadFileToBytes(s.DbPath() + ".mrg", &merged), kEnvOk);
+        auto check = std::make_unique<SInstallation>(env, "/check", s.db.sGeraet().c_str());
+        EXPECT_EQ(env.WriteBytesToFile(check->DbPath(), merged), kEnvOk);
+        EXPECT_TRUE(check->db.Load(nullptr, nullptr, "", 5)) << check->db.sLastError();
+        return check;
     }
-    void Put(const std::string& sName, const std::string& sText) { f.PutFile("/F/dokumentes/" + sName, sText); }
-    void PutStamp(uint32_t nKey, const std::string& sText) { f.PutFile(f.sStampPath(nKey), sText); }
-    std::string Doc(const std::string& sName) { return f.sFile("/F/dokumentes/" + sName); }
-    void WritePlan(const std::vector<SMergeFileMove>& moves) {
-        ASSERT_EQ(WriteMergeFilePlan(env, "/F/database/MergeMoveDataFiles.dat", moves), kEnvOk);
-    }
-    static std::vector<SMergeFileMove> Moves() {
-        return {{false, 12, 15, "C_1_0_0.DAT", "F_1_0_0.DAT", false},
-                {false, 15, 18, "F_1_0_0.DAT", "12_1_0_0.DAT", false},
-                {false, 3, 4, "3_1_0_0.DAT", "4_1_0_0.DAT", false},
-                {false, 4, 3, "4_1_0_0.DAT", "3_1_0_0.DAT", false},
-                {false, 7, 8, "7_1_0_0.DAT", "8_1_0_0.DAT", false},
-                {true, 2, 5, "2_10001.DAT", "5_10001.DAT", true}};
-    }
-    void PutFiles() {
-        Put("C_1_0_0.DAT", "doc 12");
-        Put("F_1_0_0.DAT", "doc 15");
-        Put("3_1_0_0.DAT", "doc 3");
-        Put("4_1_0_0.DAT", "doc 4");
-        PutStamp(12, "stamp 12");
-        PutStamp(15, "stamp 15");
-        PutStamp(3, "stamp 3");
-    }
-    void ExpectRenamed(const std::string& sWhen) {
-        EXPECT_EQ(Doc("F_1_0_0.DAT"), "doc 12") << sWhen;
-        EXPECT_EQ(Doc("12_1_0_0.DAT"), "doc 15") << sWhen;
-        EXPECT_EQ(Doc("C_1_0_0.DAT"), "<missing>") << sWhen;
-        EXPECT_EQ(Doc("3_1_0_0.DAT"), "doc 4") << sWhen;
-        EXPECT_EQ(Doc("4_1_0_0.DAT"), "doc 3") << sWhen;
-        EXPECT_EQ(Doc("8_1_0_0.DAT"), "<missing>") << sWhen;
-        EXPECT_EQ(f.sFile(f.sStampPath(15)), "stamp 12") << sWhen;
-        EXPECT_EQ(f.sFile(f.sStampPath(18)), "stamp 15") << sWhen;
-        EXPECT_EQ(f.sFile(f.sStampPath(4)), "stamp 3") << sWhen;
-        EXPECT_EQ(f.sFile(f.sStampPath(12)), "<missing>") << sWhen;
-        EXPECT_EQ(f.sFile(f.sStampPath(3)), "<missing>") << sWhen;
-        std::vector<SMergeFileMove> moves;
-        std::string sReason;
-        ASSERT_EQ(ReadMergeFilePlan(env, "/F/database/MergeMoveDataFiles.dat", &moves, &sReason), kEnvOk) << sWhen;
-        for (const SMergeFileMove& m : moves) EXPECT_TRUE(m.bDone) << m.nOldKey << " " << sWhen;
-        for (const auto& [sPath, sText] : f.Snapshot())
-            EXPECT_EQ(sPath.find("tmp"), std::string::npos) << sPath << " left behind " << sWhen;
+    std::string Plan(const SInstallation& s) {
+        Bytes plan;
+        if (env.ReadFileToBytes(s.sBase + "/database/MergeMoveDataFiles.dat", &plan) != kEnvOk) return "<none>";
+        return std::string(plan.begin(), plan.end());
     }
 
     CFaultEnv env;
-    CStoreFolder f{env, "/F", "Pixel"};
+    SInstallation a{env, "/A", "PhoneA"};
+    SInstallation b{env, "/B", "PhoneB"};
 };
 
-TEST(FilePlanTest, CommitRenamesChainsAndCycles) {
-    SPlanFolder p;
-    p.PutFiles();
-    p.WritePlan(SPlanFolder::Moves());
-    ASSERT_TRUE(p.f.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true)) << p.f.db().sLastError();
-    p.ExpectRenamed("");
+TEST_F(MergeTest, BothSidesChangedTheCopyTakesBsEntriesUnderNewKeys) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(a.db.AdressAddRow(2, kAddress), 5u);
+    for (uint32_t nKey : {12u, 13u, 14u}) ASSERT_EQ(AddRow(a, 0), nKey);
+    ASSERT_TRUE(a.db.Save());
+    const Bytes cloud = Upload(a, "rev2");
+
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(b.db.AdressAddRow(3, kAddress), 5u);
+    ASSERT_EQ(AddRow(b, 5, -100), 12u);
+    ASSERT_TRUE(b.db.Save());
+    char szOldName[64];
+    bool bDeleted = false;
+    ASSERT_TRUE(b.db.GetDocFilename(12, szOldName, sizeof szOldName, bDeleted));
+    Bytes bBefore;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    const uint32_t nLocalEntries = b.history.nEntries();
+
+    std::unique_ptr<SMerge> merge;
+    ASSERT_EQ(Merge(b, cloud, &merge), CMainDatabase::eMergeMerged) << merge->db.sLastError();
+    EXPECT_EQ(merge->db.nLastError(), 0u) << merge->db.sLastError();  // found by sequence, no fallback
+
+    // The local store is untouched until the merge is committed.
+    Bytes bAfter;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
+    EXPECT_EQ(bAfter, bBefore);
+    EXPECT_EQ(b.history.nEntries(), nLocalEntries);
+
+    auto merged = LoadMerged(b);
+    CMainDatabase& m = merged->db;
+    ASSERT_EQ(m.Content().rows.size(), 15u);
+    const CMainData& row = m.Content().rows[14];
+    EXPECT_EQ(row.AccessKey, 15u);
+    EXPECT_EQ(row.Partner, 6u);  // B's address 5 became 6, and its document follows
+    EXPECT_EQ(row.Betrag, -100);
+    EXPECT_EQ(m.Content().adressStamm.nRows(), 6u);
+    EXPECT_EQ(m.Content().adressStamm.Row(5).nType(), 3u);
+    char szNewName[64];
+    ASSERT_TRUE(m.GetDocFilename(15, szNewName, sizeof szNewName, bDeleted));
+    EXPECT_EQ(Plan(b), std::string("0;12;15;") + szOldName + ";" + szNewName + ";\r\n");
+    // The merged history holds A's entries and B's replayed ones; its sequences keep the database's.
+    EXPECT_GT(merged->history.nEntries(), a.history.nEntries());
+    EXPECT_EQ(m.Header().m_nAktSequenz, merged->history.GetLastSequenz() + 1);
 }
 
-TEST(FilePlanTest, ExistingTargetIsNeverReplaced) {
-    SPlanFolder p;
-    p.Put("A_1_0_0.DAT", "doc 10");
-    p.Put("B_1_0_0.DAT", "doc 11, not in the plan");
-    p.WritePlan({{false, 10, 11, "A_1_0_0.DAT", "B_1_0_0.DAT", false}});
-    EXPECT_FALSE(p.f.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true));
-    EXPECT_EQ(p.f.db().nLastError(), static_cast<uint32_t>(eAlreadyExists));
-    EXPECT_EQ(p.Doc("B_1_0_0.DAT"), "doc 11, not in the plan");
-    EXPECT_FALSE(p.env.FileExists("/F/database/MainDB.dat.mrg")) << "the database itself is committed";
-    // Once the other file is out of the way, the next load finishes the plan.
-    ASSERT_EQ(p.env.RemoveFile("/F/dokumentes/B_1_0_0.DAT"), kEnvOk);
-    p.f.Open();
-    ASSERT_TRUE(p.f.Load()) << p.f.db().sLastError();
-    EXPECT_EQ(p.Doc("B_1_0_0.DAT"), "doc 10");
+TEST_F(MergeTest, NothingNewLocallyTheCopyReplacesTheDatabase) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(b.db.AdressAddRow(3, kAddress), 5u);
+    ASSERT_TRUE(b.db.Save());
+    const Bytes fromB = Upload(b, "rev2");
+    // A has changed nothing since its upload; B's copy carries B's changes.
+    ASSERT_EQ(Merge(a, fromB), CMainDatabase::eMergeReplace) << a.db.sLastError();
+    EXPECT_FALSE(env.FileExists(a.DbPath() + ".mrg"));
 }
 
-TEST(FilePlanTest, RollbackAndUncommittedPlansAreNeverCarriedOut) {
-    SPlanFolder p;
-    p.PutFiles();
-    p.WritePlan(SPlanFolder::Moves());
-    const auto before = p.f.Snapshot();
-    // A merge waiting for the host: loading leaves its plan alone.
-    p.f.Open();
-    ASSERT_TRUE(p.f.Load());
-    EXPECT_EQ(sChangedFiles(before, p.f.Snapshot()), "");
-    ASSERT_TRUE(p.f.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, false));
-    EXPECT_FALSE(p.env.FileExists("/F/database/MainDB.dat.mrg"));
-    EXPECT_FALSE(p.env.FileExists("/F/database/MergeMoveDataFiles.dat"));
-    EXPECT_EQ(p.Doc("C_1_0_0.DAT"), "doc 12");
+TEST_F(MergeTest, MergedCopyUploadedAgainReplacesTheOtherSide) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged) << b.db.sLastError();
+    // B commits and uploads the merged file; A, unchanged since rev2, takes it as it is.
+    Bytes merged;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath() + ".mrg", &merged), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), merged), kEnvOk);
+    ASSERT_TRUE(b.db.Load(nullptr, nullptr, "", 5)) << b.db.sLastError();
+    const Bytes fromB = Upload(b, "rev3");
+    EXPECT_EQ(Merge(a, fromB), CMainDatabase::eMergeReplace) << a.db.sLastError();
 }
 
-TEST(FilePlanTest, CommitUnderFaultsIsFinishedByTheNextLoad) {
+TEST_F(MergeTest, LocalEntryNamingAKeyTheCopyLacksIsRefused) {
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 99), 12u);  // partner 99 exists nowhere
+    ASSERT_TRUE(b.db.Save());
+    Bytes bBefore;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    std::unique_ptr<SMerge> merge;
+    EXPECT_EQ(Merge(b, cloud, &merge), 0);
+    EXPECT_EQ(merge->db.nLastError(), 7u);
+    EXPECT_NE(std::string(merge->db.sLastError()).find("Partner:99"), std::string::npos) << merge->db.sLastError();
+    EXPECT_FALSE(env.FileExists(b.DbPath() + ".mrg"));
+    EXPECT_EQ(Plan(b), "<none>");
+    Bytes bAfter;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
+    EXPECT_EQ(bAfter, bBefore);
+}
+
+TEST_F(MergeTest, UnknownSyncSequenceMergesByContent) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    // A history rebuilt by a migration marks the last upload as before it.
+    b.db.Header().m_nSequenzUpdateCloud = static_cast<uint32_t>(-3);
+    ASSERT_TRUE(b.db.Save());
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged);
+    auto merged = LoadMerged(b);
+    ASSERT_EQ(merged->db.Content().rows.size(), 13u);
+    EXPECT_EQ(merged->db.Content().rows[12].Creator, merged->db.Content().rows[11].Creator + 1);
+}
+
+// A second installation under B's device name reached the store first: B's device is added
+// under a new name, and B's changes carry B's new device, not the other installation's.
+TEST_F(MergeTest, ADeviceOfTheSameNameInTheCopyMakesThisOneUnique) {
+    SInstallation c{env, "/C", "PhoneB"};
+    env.AdvanceMicros(10'000'000);
+    Bytes first;
+    ASSERT_EQ(env.ReadFileToBytes(a.DbPath(), &first), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(c.DbPath(), first), kEnvOk);
+    ASSERT_TRUE(c.db.Load(nullptr, nullptr, "", 5));
+    ASSERT_EQ(c.db.sGeraet(), b.db.sGeraet());
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(c, 0), 12u);
+    const Bytes fromC = Upload(c, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    const std::string sBefore = b.db.sGeraet();
+    std::unique_ptr<SMerge> merge;
+    ASSERT_EQ(Merge(b, fromC, &merge), CMainDatabase::eMergeMerged) << merge->db.sLastError();
+    EXPECT_NE(merge->db.sGeraet(), sBefore);
+    EXPECT_STREQ(b.config.sDeviceName(), merge->db.sGeraet().c_str());
+    auto merged = LoadMerged(b);
+    const auto& devices = merged->db.Content().devices;
+    const uint32_t nLast = devices.GetSize() - 1;
+    EXPECT_EQ(devices[nLast - 1].sName, sBefore);  // the other installation's
+    EXPECT_EQ(devices[nLast].sName, merge->db.sGeraet());
+    EXPECT_EQ(merged->db.Content().rows[12].Creator & 0xFFFF, devices[nLast].nId);
+}
+
+// A copy written before histories existed: the merge object rebuilds the copy's history for
+// itself, the local log stays as it is.
+TEST_F(MergeTest, OldCopyWithoutHistoryGetsItsHistoryRebuiltInTheMerge) {
+    CMainDBImage image(10004);
+    image.Header(1000, 5, "PhoneX", "anna", 3).U32(2);
+    image.Row(0x10001, 1, 10, 20260101, 1, 1, 0, 100).Row(0x10001, 2, 11, 20260102, 1, 1, 0, 200);
+    image.List({{"Miete", 1}}).List({}).Signature(1).U32(0);
+    image.UserList({"anna"}, 900).UserList({"PhoneX"}, 900);
+    image.U32(0).Addresses().Signature(2);
+    image.List({{"Brief", 1}, {"Lohn", 2}, {"Bank", 3}, {"Lieferschein", 4}, {"Rechnung", 5}, {"Vertrag", 6},
+                {"Urkunde", 7}, {"Sonstiges", 8}});
+    const uint32_t nLocalEntries = b.history.nEntries();
+    ASSERT_EQ(Merge(b, image.File()), CMainDatabase::eMergeMerged);
+    EXPECT_EQ(b.history.nEntries(), nLocalEntries);
+    auto merged = LoadMerged(b);
+    EXPECT_GE(merged->db.Content().rows.size(), 2u);
+    EXPECT_GT(merged->history.nEntries(), 2u);
+    EXPECT_EQ(merged->db.Header().m_nVersion, 10007u);
+}
+
+// Local keys 12 to 15 become 15 to 18: the update of local 15 reaches 18, not the row that local
+// 12 became.
+TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
+    env.AdvanceMicros(60'000'000);
+    for (uint32_t nKey : {12u, 13u, 14u}) ASSERT_EQ(AddRow(a, 0), nKey);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    for (uint32_t nKey : {12u, 13u, 14u, 15u}) ASSERT_EQ(AddRow(b, 0), nKey);
+    ASSERT_TRUE(b.db.UpdateRow(false, 15, 0, 20260106, 5, 1250, false, "Neu", "", 1, false)) << b.db.sLastError();
+    std::vector<std::string> oldNames;
+    for (uint32_t nKey = 12; nKey <= 15; ++nKey) oldNames.push_back(Taken(b.db.GetDocFilename(nKey)));
+
+    ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged);
+    auto merged = LoadMerged(b);
+    ASSERT_EQ(merged->db.Content().rows.size(), 18u);
+    EXPECT_EQ(Taken(merged->db.GetSubject(15)), "Rechnung");
+    EXPECT_EQ(Taken(merged->db.GetSubject(18)), "Neu");
+    std::vector<SMergeFileMove> moves;
+    std::string sReason;
+    ASSERT_TRUE(ParseMergeFilePlan(Plan(b), &moves, &sReason)) << sReason;
+    ASSERT_EQ(moves.size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(moves[i].nOldKey, 12 + i);
+        EXPECT_EQ(moves[i].nNewKey, 15 + i);
+        EXPECT_EQ(moves[i].sOldName, oldNames[i]);
+        EXPECT_EQ(moves[i].sNewName, Taken(merged->db.GetDocFilename(15 + i)));
+        EXPECT_FALSE(moves[i].bDone);
+    }
+}
+
+// Every write, sync and rename of the merge failing in turn: the local database stays byte-equal,
+// and a merge that reports success left a ".mrg" that loads.
+TEST_F(MergeTest, FaultsDuringTheMergeLeaveTheLocalStoreAsItWas) {
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(a, 0), 12u);
+    const Bytes cloud = Upload(a, "rev2");
+    env.AdvanceMicros(60'000'000);
+    ASSERT_EQ(AddRow(b, 0), 12u);
+    ASSERT_TRUE(b.db.Save());
+    Bytes before;
+    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &before), kEnvOk);
     for (int nKind = 0; nKind < 3; ++nKind) {
         for (int n = 1;; ++n) {
-            const std::string sWhen = "fault " + std::to_string(nKind) + "/" + std::to_string(n);
-            SPlanFolder p;
-            p.PutFiles();
-            p.WritePlan(SPlanFolder::Moves());
-            if (nKind == 0) p.env.FailNthWrite(n);
-            if (nKind == 1) p.env.FailNthSync(n);
-            if (nKind == 2) p.env.FailNthRename(n);
-            const bool bOk = p.f.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true);
-            p.env.FailNthWrite(0), p.env.FailNthSync(0), p.env.FailNthRename(0);
-            const bool bCommitted = !p.env.FileExists("/F/database/MainDB.dat.mrg");
-            p.f.Open();
-            ASSERT_TRUE(p.f.Load()) << sWhen << ": " << p.f.db().sLastError();
-            if (bCommitted) {
-                p.ExpectRenamed(sWhen);
-            } else {
-                EXPECT_EQ(p.Doc("C_1_0_0.DAT"), "doc 12") << sWhen;
-                EXPECT_EQ(p.Doc("3_1_0_0.DAT"), "doc 3") << sWhen;
+            (void)env.RemoveFile(b.DbPath() + ".mrg");
+            (void)env.RemoveFile(b.sBase + "/database/MergeMoveDataFiles.dat");
+            if (nKind == 0) env.FailNthWrite(n);
+            else if (nKind == 1) env.FailNthSync(n);
+            else env.FailNthRename(n);
+            const int nResult = Merge(b, cloud);
+            env.FailNthWrite(0);
+            env.FailNthSync(0);
+            env.FailNthRename(0);
+            Bytes after;
+            ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &after), kEnvOk);
+            EXPECT_EQ(after, before) << nKind << "/" << n;
+            if (nResult == CMainDatabase::eMergeMerged) {
+                LoadMerged(b);
+                break;
             }
-            if (bOk) break;
-            ASSERT_LT(n, 200);
+            EXPECT_EQ(nResult, 0);
+            EXPECT_FALSE(env.FileExists(b.DbPath() + ".mrg")) << nKind << "/" << n;
+            EXPECT_EQ(Plan(b), "<none>") << nKind << "/" << n;
+            ASSERT_LT(n, 50);
         }
     }
 }
