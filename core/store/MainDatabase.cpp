@@ -347,6 +347,9 @@ bool CMainDatabase::LoadContent(const char* szUniqueDevice, const char* szUser, 
                    "DeviceList, %d InQueue",
                    m_nLastKey, static_cast<int>(m_db->rows.size()), m_db->subjects.GetSize(), m_db->tags.GetSize(),
                    m_db->tagValues.GetSize(), m_db->users.GetSize(), m_db->devices.GetSize(), m_db->inQueue.GetSize());
+    // A commit cut short left documents under old or temporary names; the rows already use the
+    // new ones. A failure is reported and the load stands: the next load tries again.
+    if (!bMerge) (void)FinishMergeFilePlan();
     return true;
 }
 
