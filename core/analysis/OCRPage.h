@@ -22,6 +22,8 @@
 #include "core/analysis/OCRPageLoader.h"
 #include "core/analysis/TextBlock.h"
 
+class CBankenStamm;
+class CBankenStamm2;
 class CPageCollector;
 class CPageReaders;
 
@@ -175,6 +177,7 @@ public:
     // The payee above the first IBAN that names one; it becomes the company text and a bank
     // address of the page. True when a payee was read.
     bool CheckBankBloecke();
+    bool CheckBankBloecke(CBankenStamm& bics, CBankenStamm2& banks);
     // Whether the document says it is paid already: kZahlstatusBezahlt or kZahlstatusOffen. The
     // result is kept; later calls return it at once.
     int ReadZahlstatus();

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/analysis/BankenStamm.h"
+#include "core/analysis/BankenStamm2.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
@@ -106,9 +108,11 @@ bool COCRPage::ReadSEAPForm() {
     return false;
 }
 
-bool COCRPage::CheckBankBloecke() {
+bool COCRPage::CheckBankBloecke() { return CheckBankBloecke(BankenStamm(), BankenStamm2()); }
+
+bool COCRPage::CheckBankBloecke(CBankenStamm& bics, CBankenStamm2& banks) {
     for (const auto& pIBAN : m_aIBAN) {
-        if (!pIBAN->ReadEmpaenger(this))
+        if (!pIBAN->ReadEmpaenger(this, bics, banks))
             continue;
         m_sUnternehmen = pIBAN->sPayeeName.c_str();
         CAnalyzerAddress bank;
