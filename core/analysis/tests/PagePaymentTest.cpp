@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/TextLine.h"
 #include "core/analysis/tests/BankTables.h"
 #include "core/analysis/tests/PageFixtures.h"
 
@@ -19,25 +18,12 @@ const std::vector<const char*> kIBANWords = {"DE89", "3704", "0044", "0532", "01
 void Top(CTestPage& page) { page.Line(200, 300, {"Muster", "Technik", "GmbH"}); }
 void Bottom(CTestPage& page) { page.Line(200, 1500, {"Vielen", "Dank"}); }
 
-// Text lines as the loader groups them: the words of one base line, left to right.
-void BuildLines(COCRPage& page) {
-    page.m_aTextLines.clear();
-    for (int i = 0; i < page.m_nLastWord; ++i) {
-        COCRWord* pWord = &page.m_pWords[static_cast<size_t>(i)];
-        if (page.m_aTextLines.empty() || page.m_aTextLines.back()->m_aWordList.back()->nBaseline != pWord->nBaseline)
-            page.m_aTextLines.push_back(std::make_unique<CTextLine>());
-        page.m_aTextLines.back()->AddWord(pWord);
-    }
-    for (auto& pLine : page.m_aTextLines)
-        pLine->SortWordsByX();
-}
-
 // The page's own steps (number blocks, IBANs), then its text lines.
 void Analyse(CTestPage& page, CRecordingCollector& doc) {
     Bottom(page);
     page.m_fnReReadOCR = [](CString&, uint32_t, CRect) { return false; };
     ASSERT_TRUE(page.AnalyzeWords(1, &doc));
-    BuildLines(page);
+    page.BuildLines();
 }
 
 
