@@ -21,6 +21,7 @@
 #include "core/analysis/NumBlock.h"
 #include "core/analysis/OCRPageLoader.h"
 #include "core/analysis/TextBlock.h"
+#include "core/foundation/PerfTracer.h"
 
 class CBankenStamm;
 class CBankenStamm2;
@@ -295,4 +296,5 @@ private:
     int32_t m_nAnalysePage = 0;
     CTextBlock m_TextBlock;
     bool m_bTestFailTextAllocation = false;
+    CPerfTracer m_Perf{"DataAnalzyer"};  // marks the analysis steps at the performance trace level
 };

@@ -7,6 +7,7 @@
 #include "core/analysis/InvoicePageReaders.h"
 #include "core/analysis/tests/AddressFixtures.h"
 #include "core/analysis/tests/PageFixtures.h"
+#include "core/foundation/tests/GlobalTraceCapture.h"
 
 namespace {
 
@@ -80,6 +81,30 @@ TEST(InvoicePageReadersTest, PaymentOptionsDecideWhatIsRead) {
         EXPECT_EQ(page.m_sUnternehmen, c.szCompany);
         EXPECT_EQ(page.ReadZahlstatus(), COCRPage::kZahlstatusBezahlt);
     }
+}
+
+TEST(InvoicePageReadersTest, DefaultTraceHasTheStepMarksButNoNamesOrAccounts) {
+    CGlobalTraceCapture trace(88);
+    CFakeAddressCollector addresses;
+    CInvoicePageReaders readers(&addresses, 1);
+    CRecordingCollector doc;
+    doc.nOptions = 1u | 8u;
+    CTestPage page;
+    PaidInvoice(page);
+    page.BuildLines();
+    page.m_pReaders = &readers;
+    ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+    ASSERT_EQ(page.m_aIBAN.size(), 1u);
+    ASSERT_FALSE(page.m_sUnternehmen.empty());
+
+    const std::string sTrace = trace.Content();
+    size_t nPos = 0;
+    for (const char* szMark : {"AnalyzeWords", "Betraege", "FindAbsender", "RechnDatum", "RechnNr", "Finish"}) {
+        nPos = sTrace.find(std::string("PERFORMANCE DataAnalzyer ") + szMark + ",", nPos);
+        EXPECT_NE(nPos, std::string::npos) << szMark;
+    }
+    for (const char* szSecret : {"DE89", "3704", "Muster", "COBADEFF"})
+        EXPECT_EQ(sTrace.find(szSecret), std::string::npos) << szSecret;
 }
 
 }  // namespace
