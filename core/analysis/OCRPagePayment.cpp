@@ -66,7 +66,9 @@ bool COCRPage::IsDebitor(CTextBlock& block, CTextBlock& next) {
     if (!block.bIsOneOfMultiple(asDebitorKeyWords, next))
         return false;
     m_Logger.WriteLog("IsDebitor Set %s", next.m_sText.c_str());
-    m_sUnternehmen = next.m_sText.c_str();
+    // A label with nothing beside it keeps the name found before.
+    if (!next.m_sText.IsEmpty())
+        m_sUnternehmen = next.m_sText.c_str();
     return true;
 }
 

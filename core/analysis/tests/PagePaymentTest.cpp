@@ -244,6 +244,10 @@ TEST(PagePaymentTest, AmountOfAPaymentRemarkAndItsCurrency) {
     ASSERT_NE(page.m_pZahlBetrag, nullptr);
     EXPECT_EQ(page.m_pZahlBetrag->nValue, 11900);
     EXPECT_EQ(page.m_sWaehrung, "EUR");
+    // freeing the blocks lets go of the remark's amount and state
+    page.FreeOCRData();
+    EXPECT_EQ(page.m_pZahlBetrag, nullptr);
+    EXPECT_EQ(page.m_nZahlStatus, COCRPage::kZahlstatusUnread);
 }
 
 TEST(PagePaymentTest, CurrencyWordsGiveTheirCode) {
