@@ -149,6 +149,7 @@ bool COCRPage::ReadBICZahlungsInfos(bool bDebitor) {
                 for (COCRWord* w = ref.RightWord(nIndex); w && !bFound; w = ref.RightWord(nIndex))
                     bFound = IsBIC(w->sTextUpper.c_str(), w->rect, sIBAN.c_str());
         }
+        // Every IBAN block gets its own search: one found below or beside does not end the others.
         bAnyBIC = bAnyBIC || bFound;
     }
     return bAnyBIC;

@@ -66,6 +66,21 @@ TEST(PagePaymentTest, BICNearTheIBANIsTakenWhenItsCountryIsTheIBANs) {
     }
 }
 
+TEST(PagePaymentTest, EachIBANGetsTheBICBelowIt) {
+    CTestPage page;
+    CRecordingCollector doc;
+    Top(page);
+    page.Line(600, 700, kIBANWords);
+    page.Line(600, 750, {"BIC", "COBADEFFXXX"});
+    page.Line(600, 1000, {"DE02", "1203", "0000", "0000", "2020", "51"});
+    page.Line(600, 1050, {"BIC", "BYLADEM1001"});
+    Analyse(page, doc);
+    ASSERT_EQ(page.m_aIBAN.size(), 2u);
+    EXPECT_TRUE(page.ReadBICZahlungsInfos(false));
+    for (const auto& pIBAN : page.m_aIBAN)
+        EXPECT_STREQ(pIBAN->sBIC, pIBAN->sIBAN == std::string(kIBAN) ? "COBADEFFXXX" : "BYLADEM1001") << pIBAN->sIBAN;
+}
+
 TEST(PagePaymentTest, BICIsTakenOnlyByAnIBANOfThePage) {
     CTestPage page;
     CRect rect{200, 470, 420, 500};
