@@ -442,15 +442,21 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
     };
     // Neighbouring grid slopes move a bottom by a few pixels against the others, so a list sorted
     // for one slope is nearly sorted for the next: an insertion sort re-sorts it in about a pass.
+    // Words crowded into a few lines' height across a wide page would make it quadratic; past a
+    // budget of moves the list is sorted afresh.
     auto AlignNext = [&](std::vector<SBottom>& aList, double fSlope) {
         Shear(aList, fSlope);
-        for (size_t i = 1; i < aList.size(); ++i) {
+        const auto ByShearedBottom = [](const SBottom& a, const SBottom& b) { return a.fSheared < b.fSheared; };
+        size_t nMovesLeft = 16 * aList.size();
+        for (size_t i = 1; i < aList.size() && nMovesLeft > 0; ++i) {
             const SBottom b = aList[i];
             size_t j = i;
-            for (; j > 0 && b.fSheared < aList[j - 1].fSheared; --j)
+            for (; j > 0 && nMovesLeft > 0 && ByShearedBottom(b, aList[j - 1]); --j, --nMovesLeft)
                 aList[j] = aList[j - 1];
             aList[j] = b;
         }
+        if (nMovesLeft == 0)
+            std::sort(aList.begin(), aList.end(), ByShearedBottom);
         return Count(aList, fSlope, nullptr);
     };
     constexpr int kSteps = 60;  // slopes up to 0.15, about 8.5 degrees
