@@ -99,6 +99,28 @@ float MedianPairSlope(const std::vector<COCRWord*>& aWords, int d) {
     return aBottoms[aBottoms.size() / 2];
 }
 
+// What the column rank needs of a line, side by side for all lines of a merge pass (empty lines
+// have base line 0, as MedianBaseline gives them).
+struct SLineSpan {
+    int nBaseLine;
+    int nLeft;
+    int nRight;
+    bool bEmpty;
+};
+
+// How many lines above line nLine (of the spans sorted by base line) overlap it horizontally.
+int ColumnRank(const std::vector<SLineSpan>& aSpans, size_t nLine) {
+    const SLineSpan& line = aSpans[nLine];
+    int nRank = 0;
+    // The lines are sorted by base line: the ones above this line are a prefix of the list.
+    for (size_t k = 0; k < aSpans.size() && aSpans[k].nBaseLine < line.nBaseLine; ++k) {
+        const SLineSpan& other = aSpans[k];
+        if (!other.bEmpty && std::min(other.nRight, line.nRight) - std::max(other.nLeft, line.nLeft) > 3)
+            ++nRank;
+    }
+    return nRank;
+}
+
 // Where a record's text splits into a label and a value: behind the first colon, else behind the
 // euro sign that the text's first 0xE2 byte begins; std::string::npos when it does not split.
 size_t LabelSplitPoint(const char* szText) {
@@ -581,22 +603,6 @@ int COCRPageLoader::BoundaryBaselineDiff(const CTextLine& a, const CTextLine& b)
     return std::abs(b.m_aWordList.back()->rect.bottom - a.m_aWordList.front()->rect.bottom);
 }
 
-int COCRPageLoader::ComputeColumnRank(size_t nLine) const {
-    CTextLine& line = *m_aTextLines[nLine];
-    const int nBaseLine = MedianBaseline(line);
-    int nRank = 0;
-    // The lines are sorted by base line: the ones above this line are a prefix of the list.
-    for (size_t k = 0; k < m_aTextLines.size() && MedianBaseline(*m_aTextLines[k]) < nBaseLine; ++k) {
-        const CTextLine& other = *m_aTextLines[k];
-        if (other.m_aWordList.empty())
-            continue;
-        int nOverlap = std::min(other.m_rect.right, line.m_rect.right) - std::max(other.m_rect.left, line.m_rect.left);
-        if (nOverlap > 3)
-            ++nRank;
-    }
-    return nRank;
-}
-
 bool COCRPageLoader::ShouldMerge(CTextLine& a, CTextLine& b, double fFactor, int nGap) const {
     const int H = m_nTypicalHeight;
     bool bWide = nGap > 50 * H;
@@ -624,11 +630,16 @@ void COCRPageLoader::MergeFragments(double fFactor) {
     auto ByBaseline = [](const auto& a, const auto& b) { return MedianBaseline(*a) < MedianBaseline(*b); };
     for (;;) {
         std::stable_sort(m_aTextLines.begin(), m_aTextLines.end(), ByBaseline);
-        // The lines do not change while the candidates are collected: each line's rank is counted once.
+        // The lines do not change while the candidates are collected: each line's rank is counted
+        // once, over a copy of what it needs that lies side by side.
+        std::vector<SLineSpan> aSpans;
+        aSpans.reserve(m_aTextLines.size());
+        for (const auto& pLine : m_aTextLines)
+            aSpans.push_back({MedianBaseline(*pLine), pLine->m_rect.left, pLine->m_rect.right, pLine->m_aWordList.empty()});
         std::vector<int> anRank(m_aTextLines.size(), -1);
         auto Rank = [&](size_t i) {
             if (anRank[i] < 0)
-                anRank[i] = ComputeColumnRank(i);
+                anRank[i] = ColumnRank(aSpans, i);
             return anRank[i];
         };
         std::vector<Candidate> aCandidates;
