@@ -102,8 +102,6 @@ public:
     // Joins lines that the recognition delivered in pieces; passes repeat until nothing joins.
     void MergeFragments(double fFactor);
     bool ShouldMerge(CTextLine& a, CTextLine& b, double fFactor, int nGap) const;
-    // How many lines above line nLine (of the list sorted by base line) overlap it horizontally.
-    int ComputeColumnRank(size_t nLine) const;
 
 private:
     void MakeWordsFromRecords(const COCRTextePageBuilder& page);

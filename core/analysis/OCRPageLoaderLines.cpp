@@ -42,24 +42,83 @@ bool ByBottom(const COCRWord* a, const COCRWord* b) { return a->rect.bottom < b-
 constexpr long long kMinExtraPairs = 3;
 
 // The median slope of word pairs whose bottoms lie at most 3 heights apart and whose centres at
-// least 4 heights apart (d: the median word height); 0 without such a pair.
+// least 4 heights apart (d: the median word height); 0 without such a pair. A page holds some
+// hundred thousand such pairs: instead of keeping them all, a first pass counts them in slope
+// buckets and a second keeps only the bucket that holds the median.
 float MedianPairSlope(const std::vector<COCRWord*>& aWords, int d) {
     std::vector<const COCRWord*> aSorted(aWords.begin(), aWords.end());
     std::sort(aSorted.begin(), aSorted.end(), ByBottom);
-    std::vector<float> aSamples;
-    for (size_t a = 0; a < aSorted.size(); ++a) {
-        for (size_t b = a + 1; b < aSorted.size() && aSorted[b]->rect.bottom - aSorted[a]->rect.bottom <= 3 * d; ++b) {
-            const int nDx = Centre(aSorted[b]) - Centre(aSorted[a]);
-            if (std::abs(nDx) >= 4 * d)
-                aSamples.push_back(static_cast<float>(aSorted[b]->rect.bottom - aSorted[a]->rect.bottom) /
-                                   static_cast<float>(nDx));
+    auto ForEachSlope = [&](auto&& fnSlope) {
+        for (size_t a = 0; a < aSorted.size(); ++a) {
+            for (size_t b = a + 1; b < aSorted.size() && aSorted[b]->rect.bottom - aSorted[a]->rect.bottom <= 3 * d;
+                 ++b) {
+                const int nDx = Centre(aSorted[b]) - Centre(aSorted[a]);
+                if (std::abs(nDx) >= 4 * d)
+                    fnSlope(static_cast<float>(aSorted[b]->rect.bottom - aSorted[a]->rect.bottom) /
+                            static_cast<float>(nDx));
+            }
         }
-    }
-    if (aSamples.empty())
+    };
+    // A rise of at most 3 heights over at least 4 keeps the slopes within +-0.75; the bucket of a
+    // slope never decreases with it, so the buckets keep the slopes' order.
+    constexpr int kBuckets = 1024;
+    auto Bucket = [](float fSlope) {
+        return std::clamp(static_cast<int>((fSlope + 0.75f) * (kBuckets / 1.5f)), 0, kBuckets - 1);
+    };
+    std::vector<size_t> aCounts(kBuckets, 0);
+    size_t nSamples = 0;
+    ForEachSlope([&](float fSlope) {
+        ++aCounts[Bucket(fSlope)];
+        ++nSamples;
+    });
+    if (nSamples == 0)
         return 0.0f;
-    const auto itMedian = aSamples.begin() + static_cast<long>(aSamples.size() / 2);
+    size_t nRank = nSamples / 2;
+    int nBucket = 0;
+    while (nRank >= aCounts[nBucket])
+        nRank -= aCounts[nBucket++];
+    std::vector<float> aSamples;
+    aSamples.reserve(aCounts[nBucket]);
+    ForEachSlope([&](float fSlope) {
+        if (Bucket(fSlope) == nBucket)
+            aSamples.push_back(fSlope);
+    });
+    const auto itMedian = aSamples.begin() + static_cast<long>(nRank);
     std::nth_element(aSamples.begin(), itMedian, aSamples.end());
-    return *itMedian;
+    // Pairs on one line give 0 or -0 by their order; the median is +0 either way.
+    return *itMedian + 0.0f;
+}
+
+// The median bottom edge of a line's words (not empty); kept out of line so that MedianBaseline
+// stays small enough to inline.
+[[gnu::noinline]] int MedianBottom(const CTextLine& line) {
+    std::vector<int> aBottoms;
+    for (const COCRWord* pWord : line.m_aWordList)
+        aBottoms.push_back(pWord->rect.bottom);
+    std::sort(aBottoms.begin(), aBottoms.end());
+    return aBottoms[aBottoms.size() / 2];
+}
+
+// What the column rank needs of a line, side by side for all lines of a merge pass (empty lines
+// have base line 0, as MedianBaseline gives them).
+struct SLineSpan {
+    int nBaseLine;
+    int nLeft;
+    int nRight;
+    bool bEmpty;
+};
+
+// How many lines above line nLine (of the spans sorted by base line) overlap it horizontally.
+int ColumnRank(const std::vector<SLineSpan>& aSpans, size_t nLine) {
+    const SLineSpan& line = aSpans[nLine];
+    int nRank = 0;
+    // The lines are sorted by base line: the ones above this line are a prefix of the list.
+    for (size_t k = 0; k < aSpans.size() && aSpans[k].nBaseLine < line.nBaseLine; ++k) {
+        const SLineSpan& other = aSpans[k];
+        if (!other.bEmpty && std::min(other.nRight, line.nRight) - std::max(other.nLeft, line.nLeft) > 3)
+            ++nRank;
+    }
+    return nRank;
 }
 
 // Where a record's text splits into a label and a value: behind the first colon, else behind the
@@ -357,7 +416,6 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
         int nCentre;
         int nBottom;
     };
-    std::vector<SBottom> aBottoms(aWords.size());
     struct Alignment {
         long long nPairs = 0;
         double fSpread = 0.0;
@@ -365,43 +423,83 @@ float COCRPageLoader::ComputePageSlope(const std::vector<COCRWord*>& aWords) {
             return nPairs > other.nPairs || (nPairs == other.nPairs && fSpread < other.fSpread - 1e-6);
         }
     };
-    // pSlopes, when given, receives the slope of every aligned pair at least 4 heights apart.
-    auto Align = [&](double fSlope, std::vector<float>* pSlopes) {
-        for (size_t i = 0; i < aWords.size(); ++i) {
-            const int nCentre = Centre(aWords[i]);
-            aBottoms[i] = {aWords[i]->rect.bottom - (nCentre - fMean) * fSlope, nCentre, aWords[i]->rect.bottom};
-        }
-        std::sort(aBottoms.begin(), aBottoms.end(),
-                  [](const SBottom& a, const SBottom& b) { return a.fSheared < b.fSheared; });
+    std::vector<SBottom> aBottoms(aWords.size());
+    for (size_t i = 0; i < aWords.size(); ++i)
+        aBottoms[i] = {0.0, Centre(aWords[i]), aWords[i]->rect.bottom};
+    auto Shear = [&](std::vector<SBottom>& aList, double fSlope) {
+        for (SBottom& b : aList)
+            b.fSheared = b.nBottom - (b.nCentre - fMean) * fSlope;
+    };
+    // Pairs in sheared-bottom order whose bottoms lie within the tolerance. The spread is summed in
+    // whole pixels, so the order among equal sheared bottoms does not change it. pSlopes, when
+    // given, receives the slope of every aligned pair at least 4 heights apart.
+    auto Count = [&](const std::vector<SBottom>& aList, double fSlope, std::vector<float>* pSlopes) {
         Alignment result;
+        long long nBottomRise = 0;
+        long long nCentreShift = 0;
         size_t nFirst = 0;
-        for (size_t i = 0; i < aBottoms.size(); ++i) {
-            while (aBottoms[i].fSheared - aBottoms[nFirst].fSheared > fTolerance)
+        for (size_t i = 0; i < aList.size(); ++i) {
+            while (aList[i].fSheared - aList[nFirst].fSheared > fTolerance)
                 ++nFirst;
             for (size_t j = nFirst; j < i; ++j) {
-                const int nDx = aBottoms[i].nCentre - aBottoms[j].nCentre;
+                const int nDx = aList[i].nCentre - aList[j].nCentre;
                 if (std::abs(nDx) > nMaxDistance || std::abs(nDx) < nMinSampleDistance)
                     continue;
                 ++result.nPairs;
-                result.fSpread += aBottoms[i].fSheared - aBottoms[j].fSheared;
+                nBottomRise += aList[i].nBottom - aList[j].nBottom;
+                nCentreShift += nDx;
                 if (pSlopes != nullptr)
-                    pSlopes->push_back(static_cast<float>(aBottoms[i].nBottom - aBottoms[j].nBottom) /
+                    pSlopes->push_back(static_cast<float>(aList[i].nBottom - aList[j].nBottom) /
                                        static_cast<float>(nDx));
             }
         }
+        result.fSpread = static_cast<double>(nBottomRise) - static_cast<double>(nCentreShift) * fSlope;
         return result;
+    };
+    auto Align = [&](double fSlope, std::vector<float>* pSlopes) {
+        Shear(aBottoms, fSlope);
+        std::sort(aBottoms.begin(), aBottoms.end(),
+                  [](const SBottom& a, const SBottom& b) { return a.fSheared < b.fSheared; });
+        return Count(aBottoms, fSlope, pSlopes);
+    };
+    // Neighbouring grid slopes move a bottom by a few pixels against the others, so a list sorted
+    // for one slope is nearly sorted for the next: an insertion sort re-sorts it in about a pass.
+    // Words crowded into a few lines' height across a wide page would make it quadratic; past a
+    // budget of moves the list is sorted afresh.
+    auto AlignNext = [&](std::vector<SBottom>& aList, double fSlope) {
+        Shear(aList, fSlope);
+        const auto ByShearedBottom = [](const SBottom& a, const SBottom& b) { return a.fSheared < b.fSheared; };
+        size_t nMovesLeft = 16 * aList.size();
+        for (size_t i = 1; i < aList.size() && nMovesLeft > 0; ++i) {
+            const SBottom b = aList[i];
+            size_t j = i;
+            for (; j > 0 && nMovesLeft > 0 && ByShearedBottom(b, aList[j - 1]); --j, --nMovesLeft)
+                aList[j] = aList[j - 1];
+            aList[j] = b;
+        }
+        if (nMovesLeft == 0)
+            std::sort(aList.begin(), aList.end(), ByShearedBottom);
+        return Count(aList, fSlope, nullptr);
     };
     constexpr int kSteps = 60;  // slopes up to 0.15, about 8.5 degrees
     constexpr double kStep = 0.0025;
-    double fBest = 0.0;
     const Alignment straight = Align(0.0, nullptr);
+    // Each sign swept outward from slope 0; aAlignments[2k - 2] holds slope k * step, [2k - 1] its
+    // negative.
+    std::vector<Alignment> aAlignments(2 * kSteps);
+    for (int nSign : {1, -1}) {
+        std::vector<SBottom> aSwept = aBottoms;
+        for (int k = 1; k <= kSteps; ++k)
+            aAlignments[2 * k - (nSign > 0 ? 2 : 1)] = AlignNext(aSwept, nSign * k * kStep);
+    }
+    double fBest = 0.0;
     Alignment best = straight;
     for (int k = 1; k <= kSteps; ++k) {
-        for (double fSlope : {k * kStep, -k * kStep}) {
-            Alignment candidate = Align(fSlope, nullptr);
-            if (candidate.IsBetterThan(best)) {  // ties keep the smaller slope
+        for (int nSign : {1, -1}) {
+            const Alignment& candidate = aAlignments[2 * k - (nSign > 0 ? 2 : 1)];
+            if (candidate.IsBetterThan(best)) {  // ties keep the smaller slope, the positive first
                 best = candidate;
-                fBest = fSlope;
+                fBest = nSign * k * kStep;
             }
         }
     }
@@ -448,13 +546,9 @@ void COCRPageLoader::RestoreRects(const std::vector<SavedRect>& aSaved) {
 int COCRPageLoader::MedianBaseline(CTextLine& line) {
     if (line.m_aWordList.empty())
         return 0;
-    if (line.m_nBaseLine != CTextLine::kBaseLineUnknown)
-        return line.m_nBaseLine;
-    std::vector<int> aBottoms;
-    for (const COCRWord* pWord : line.m_aWordList)
-        aBottoms.push_back(pWord->rect.bottom);
-    std::sort(aBottoms.begin(), aBottoms.end());
-    line.m_nBaseLine = aBottoms[aBottoms.size() / 2];
+    // Asked for again and again while the lines merge: the known value must stay a cheap read.
+    if (line.m_nBaseLine == CTextLine::kBaseLineUnknown)
+        line.m_nBaseLine = MedianBottom(line);
     return line.m_nBaseLine;
 }
 
@@ -509,22 +603,6 @@ int COCRPageLoader::BoundaryBaselineDiff(const CTextLine& a, const CTextLine& b)
     return std::abs(b.m_aWordList.back()->rect.bottom - a.m_aWordList.front()->rect.bottom);
 }
 
-int COCRPageLoader::ComputeColumnRank(size_t nLine) const {
-    CTextLine& line = *m_aTextLines[nLine];
-    const int nBaseLine = MedianBaseline(line);
-    int nRank = 0;
-    // The lines are sorted by base line: the ones above this line are a prefix of the list.
-    for (size_t k = 0; k < m_aTextLines.size() && MedianBaseline(*m_aTextLines[k]) < nBaseLine; ++k) {
-        const CTextLine& other = *m_aTextLines[k];
-        if (other.m_aWordList.empty())
-            continue;
-        int nOverlap = std::min(other.m_rect.right, line.m_rect.right) - std::max(other.m_rect.left, line.m_rect.left);
-        if (nOverlap > 3)
-            ++nRank;
-    }
-    return nRank;
-}
-
 bool COCRPageLoader::ShouldMerge(CTextLine& a, CTextLine& b, double fFactor, int nGap) const {
     const int H = m_nTypicalHeight;
     bool bWide = nGap > 50 * H;
@@ -552,11 +630,16 @@ void COCRPageLoader::MergeFragments(double fFactor) {
     auto ByBaseline = [](const auto& a, const auto& b) { return MedianBaseline(*a) < MedianBaseline(*b); };
     for (;;) {
         std::stable_sort(m_aTextLines.begin(), m_aTextLines.end(), ByBaseline);
-        // The lines do not change while the candidates are collected: each line's rank is counted once.
+        // The lines do not change while the candidates are collected: each line's rank is counted
+        // once, over a copy of what it needs that lies side by side.
+        std::vector<SLineSpan> aSpans;
+        aSpans.reserve(m_aTextLines.size());
+        for (const auto& pLine : m_aTextLines)
+            aSpans.push_back({MedianBaseline(*pLine), pLine->m_rect.left, pLine->m_rect.right, pLine->m_aWordList.empty()});
         std::vector<int> anRank(m_aTextLines.size(), -1);
         auto Rank = [&](size_t i) {
             if (anRank[i] < 0)
-                anRank[i] = ComputeColumnRank(i);
+                anRank[i] = ColumnRank(aSpans, i);
             return anRank[i];
         };
         std::vector<Candidate> aCandidates;

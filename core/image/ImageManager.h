@@ -39,6 +39,7 @@ class CEnv;
 class CInstallationIdent;
 class COCRTextePageBuilder;
 struct StatusData;
+class CVolltextDB;
 
 class CImageManager : public CErrorHandler {
  public:
@@ -216,8 +217,12 @@ class CImageManager : public CErrorHandler {
   bool ScannedPagesToJPG(const char* szPath);
   bool ScannedPageToJPG(int nPage, const char* szPath);
   // The recognised text of page nPage (-1: all pages) as "<name>.txt" in szFolder, overwritten;
-  // malloc'ed copy of the path.
+  // malloc'ed copy of the path. The text is the page texts' reading-order rendering: of the open
+  // stored document in edit mode 2 (GetTextDocument), else of the current page set (GetText).
   char* WriteTextFile(uint32_t nAccessKey, int nPage, const char* szFolder);
+  // Where the text export takes its page texts; set once at start-up, not owned. Without it the
+  // text export fails.
+  void SetPageTextSource(CVolltextDB* pSource) { m_pPageTexts = pSource; }
   // "<folder>/<name>.<ext>" into szOut (256 bytes); unique: a name not handed out since the last
   // reset nor found in the folder when the list was first filled ("name(1).ext", ...).
   char* BuildUniqueFileName(char* szOut, const char* szFolder, const char* szName, const char* szExt, bool bUnique);
@@ -578,13 +583,12 @@ class CImageManager : public CErrorHandler {
 
   // Export: names handed out by BuildUniqueFileName since the last reset; PDF settings.
   std::vector<std::string> m_UniqueFilenames;
+  CVolltextDB* m_pPageTexts = nullptr;
   const CInstallationIdent* m_pInstallationIdent = nullptr;
   std::function<bool(uint32_t, std::string&)> m_fnReadableName;
   bool m_bExportPDFA = false;
   // The name of an export: szName, else the product word or the stored document's name.
   bool ChooseDocumentName(uint32_t nAccessKey, const char* szName, std::string& sName);
-  // The reading-order text of the page text file at sPath; false when it has none.
-  bool PageText(const std::string& sPath, std::string& sText);
   // The open stored document (edit mode 2) as one PDF.
   bool AktDocumentToPDF(const char* szPath, uint32_t nPageFormat, bool bBranding, const char* szPassword,
                         uint32_t nOptimizerFlags, uint32_t nMaxSizeKB);

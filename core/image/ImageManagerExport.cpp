@@ -1,4 +1,5 @@
 // Export of the pages: the scan stack as one PDF, as JPEG files or as a text file.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/image/ImageManager.h"
 #include "core/image/PDFFileWriter.h"
 #include "core/store/OCRTextePageBuilder.h"
+#include "core/store/VolltextDB.h"
 
 namespace {
 
@@ -18,6 +20,11 @@ constexpr const char* kDefaultDocumentName = "Velunora";
 constexpr size_t kNameBufferSize = 256;
 
 char* MallocCopy(const std::string& sText) { return CReturnTextGenerator(false).sTextOnly(sText.c_str()); }
+
+struct FreeDeleter {
+  void operator()(char* p) const { std::free(p); }
+};
+using MallocText = std::unique_ptr<char, FreeDeleter>;
 
 }  // namespace
 
@@ -174,61 +181,44 @@ bool CImageManager::ScannedPageToJPG(int nPage, const char* szPath) {
   return true;
 }
 
-bool CImageManager::PageText(const std::string& sPath, std::string& sText) {
-  sText.clear();
-  // A missing file would make the reader wait for a recognition that is not coming.
-  if (!m_pEnv->FileExists(sPath)) return false;
-  COCRTextePageBuilder builder(m_pEnv);
-  if (!builder.ReadPageFile(sPath.c_str())) return false;
-  // Words come in reading order; a word whose top lies below the previous baseline starts a line.
-  int nPreviousBaseline = -1;
-  for (uint32_t i = 0; i < builder.nWordCount(); ++i) {
-    const OCRWord& word = builder.Word(i);
-    const int nTop = int(word.nBaseline) - int(word.nHeight);
-    if (i > 0) sText += nTop > nPreviousBaseline ? "\r\n" : " ";
-    sText += builder.sWordText(i);
-    nPreviousBaseline = word.nBaseline;
-  }
-  return !sText.empty();
-}
-
 char* CImageManager::WriteTextFile(uint32_t nAccessKey, int nPage, const char* szFolder) {
   Tracer().Write(41, "CImageManager::WriteTextFile m_EditMode:%d, nAccessKey:%u, nPage:%d", m_EditMode, nAccessKey,
                  nPage);
+  if (m_pPageTexts == nullptr) {
+    SetLastError(eInvalidState, "WriteTextFile keine Seitentexte");
+    return nullptr;
+  }
   std::string sName;
   if (!ChooseDocumentName(nAccessKey, nullptr, sName)) return nullptr;
   char szPath[kNameBufferSize];
   if (BuildUniqueFileName(szPath, szFolder, sName.c_str(), "txt", false) == nullptr) return nullptr;
 
-  std::string sText;
-  if (nPage != -1) {
-    if (nPage < 1 || static_cast<uint32_t>(nPage) > m_nPages || !PageText(sFilenameTextFile(nPage), sText)) {
-      SetLastError(eNotFound, "WriteTextFile Seite %d hat keinen Text", nPage);
-      return nullptr;
-    }
+  // Through ".TMP": a failed or aborted write leaves no cut text at the path.
+  CSerializer file(szPath, true, m_pEnv);
+  if (!file.OpenWrite(0)) {
+    SetLastError(file);
+    return nullptr;
+  }
+  bool bWritten = false;
+  if (m_EditMode == eViewAktDoc) {
+    // The stored document's page texts go straight into the file.
+    const MallocText sDone(m_pPageTexts->GetTextDocument(nPage, &file, 0, 0, nullptr, nullptr));
+    bWritten = sDone != nullptr;
+    if (!bWritten) SetLastError(*m_pPageTexts);
   } else {
-    if (m_nPages == 0) {
-      SetLastError(eNotFound, "GetText Dokument hat keine Seiten");
-      return nullptr;
-    }
-    for (uint32_t n = 1; n <= m_nPages; ++n) {
-      std::string sPage;
-      if (!PageText(sFilenameTextFile(n), sPage)) {
-        Tracer().Write(41, "GetText Seite:%u hat keinen Text", n);
-        continue;
-      }
-      if (!sText.empty()) sText += "\r\n\r\n";
-      sText += sPage;
-    }
-    if (sText.empty()) {
-      SetLastError(eNotFound, "WriteTextFile keine Seite hat Text");
-      return nullptr;
+    const MallocText sText(m_pPageTexts->GetText(nPage));
+    if (sText == nullptr) {
+      SetLastError(*m_pPageTexts);
+    } else {
+      bWritten = file.Write(sText.get(), static_cast<uint32_t>(std::strlen(sText.get())));
+      if (!bWritten) SetLastError(file);
     }
   }
-
-  // Through ".TMP": a failed write leaves no cut text at the path.
-  CSerializer file(szPath, true, m_pEnv);
-  if (!file.OpenWrite(0) || !file.Write(sText.data(), static_cast<uint32_t>(sText.size())) || !file.Close()) {
+  if (!bWritten) {
+    file.Abort();
+    return nullptr;
+  }
+  if (!file.Close()) {
     SetLastError(file);
     file.Abort();
     return nullptr;

@@ -48,6 +48,9 @@ void WireServices() {
     hooks.fnReadRegion = [](uint32_t nPage, CRect& rect) { return ImageManager().OCRReadAusschnitt(nPage, rect); };
     hooks.fnPages = [] { return ImageManager().nPages(); };
     hooks.fnAktPage = [] { return ImageManager().nAktPage(); };
+    hooks.fnAktDocumentPages = [] {
+      return ImageManager().EditMode() == CImageManager::eViewAktDoc ? ImageManager().nPages() : 0u;
+    };
     hooks.fnAktPageText = [](uint32_t nPage, std::vector<uint8_t>& record) {
       const uint8_t* pText = nullptr;
       uint32_t nSize = 0;
@@ -57,6 +60,7 @@ void WireServices() {
     };
     VolltextDB().SetPageImageHooks(std::move(hooks));
     RegisterPageTextRenderer();
+    ImageManager().SetPageTextSource(&VolltextDB());
     SPageTextService pageText;
     pageText.fnGetText = [](int nPage, uint32_t& nErrorCode, char* szError, size_t nErrorSize) {
       char* szText = VolltextDB().GetText(nPage);

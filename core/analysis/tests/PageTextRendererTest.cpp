@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/foundation/testing/MemEnv.h"
+#include "core/store/OCRTextePageBuilder.h"
 #include "core/store/VolltextDB.h"
 
 namespace {
@@ -91,6 +97,60 @@ TEST_F(PageTextRendererTest, RendersWhileAnotherThreadFeedsAPage) {
     bStop = true;
     feeder.join();
     EXPECT_GE(nFed.load(), 20);
+}
+
+// The words of a text, sorted; blanks and line ends separate them.
+std::vector<std::string> SortedWords(const std::string& sText) {
+    std::vector<std::string> aWords;
+    std::string sWord;
+    for (char c : sText + " ") {
+        if (c != ' ' && c != '\n' && c != '\r') {
+            sWord += c;
+        } else if (!sWord.empty()) {
+            aWords.push_back(sWord);
+            sWord.clear();
+        }
+    }
+    std::sort(aWords.begin(), aWords.end());
+    return aWords;
+}
+
+// The rendered e-invoice test-suite pages (tools/testsuite-pages) as one scan stack: each page's
+// text holds every recognised word of its page once, and the pages come in order.
+TEST_F(PageTextRendererTest, RecognisedInvoicePagesKeepEveryWordOnce) {
+    const std::filesystem::path folder = std::filesystem::path(VELUNORA_TEST_SOURCE_DIR) / "data" / "testsuite";
+    std::vector<std::string> aFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".dat")
+            aFiles.push_back(entry.path().string());
+    std::sort(aFiles.begin(), aFiles.end());
+    ASSERT_EQ(aFiles.size(), 34u);  // 32 cases, one of two pages in each syntax
+    std::vector<std::vector<std::string>> aPageWords;
+    for (size_t i = 0; i < aFiles.size(); ++i) {
+        std::ifstream in(aFiles[i], std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string sPath = "/data/scannedPages/Text_" + std::to_string(i + 1) + ".dat";
+        ASSERT_EQ(m_env.WriteBytesToFile(sPath, bytes), kEnvOk);
+        COCRTextePageBuilder page(&m_env);
+        ASSERT_TRUE(page.ReadPageFile(sPath.c_str())) << aFiles[i];
+        std::string sWords;
+        for (uint32_t w = 0; w < page.nWordCount(); ++w)
+            sWords += std::string(page.sWordText(w)) + " ";
+        aPageWords.push_back(SortedWords(sWords));
+    }
+    SPageImageHooks hooks;
+    hooks.fnPages = [n = static_cast<uint32_t>(aFiles.size())] { return n; };
+    m_db.SetPageImageHooks(hooks);
+
+    const std::string sText = Str(Text(m_db.GetText(-1)));
+    size_t nStart = 0;
+    for (size_t i = 0; i < aPageWords.size(); ++i) {
+        SCOPED_TRACE(aFiles[i]);
+        const size_t nEnd = std::min(sText.find("\r\n\r\n", nStart), sText.size());
+        EXPECT_EQ(SortedWords(sText.substr(nStart, nEnd - nStart)), aPageWords[i]);
+        nStart = nEnd + 4;
+    }
+    EXPECT_GE(nStart, sText.size());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "core/analysis/PageTextRenderer.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/HostCallbacks.h"
 #include "core/foundation/testing/FaultEnv.h"
@@ -14,6 +15,7 @@
 #include "core/image/tests/PageFixtures.h"
 #include "core/pdf/tests/PDFTestSupport.h"
 #include "core/store/OCRTextePageBuilder.h"
+#include "core/store/VolltextDB.h"
 
 namespace {
 
@@ -199,6 +201,23 @@ class CImageManagerExportTest : public ::testing::Test {
     ASSERT_EQ(m_env.CreateDir("/out"), kEnvOk);
     ASSERT_TRUE(m_engine.SetAppPath("/data", "/data", ""));
     ASSERT_TRUE(m_engine.Install());
+    // The page texts as start-up wires them, on this engine and its file system.
+    m_fulltext.SetBasePath("/data", "", "");
+    SPageImageHooks hooks;
+    hooks.fnIsEditingScanStack = [this] { return m_engine.EditMode() == CImageManager::eEditScannedPages; };
+    hooks.fnPages = [this] { return m_engine.nPages(); };
+    hooks.fnAktPage = [this] { return m_engine.nAktPage(); };
+    hooks.fnAktDocumentPages = [this] { return m_engine.nPages(); };
+    hooks.fnAktPageText = [this](uint32_t nPage, std::vector<uint8_t>& record) {
+      const uint8_t* pText = nullptr;
+      uint32_t nSize = 0;
+      if (!m_engine.GetAktPageTextData(&pText, &nSize, static_cast<int>(nPage))) return false;
+      record.assign(pText, pText + nSize);
+      return true;
+    };
+    m_fulltext.SetPageImageHooks(std::move(hooks));
+    m_fulltext.SetPageTextRenderer(RenderPageText);
+    m_engine.SetPageTextSource(&m_fulltext);
   }
   void TearDown() override { DeviceConfigStorage().m_Configdata = m_savedConfig; }
 
@@ -222,6 +241,7 @@ class CImageManagerExportTest : public ::testing::Test {
   DeviceConfig m_savedConfig;
   CFaultEnv m_env;
   CImageManager m_engine{&m_env};
+  CVolltextDB m_fulltext{&m_env};
 };
 
 TEST_F(CImageManagerExportTest, UniqueNamesCountUpPastNamesHandedOutAndFilesFoundFirst) {
@@ -295,11 +315,29 @@ TEST_F(CImageManagerExportTest, TextExportJoinsThePagesThatHaveText) {
   WriteWords(&m_env, PageFile(1, "Text"), {{"Dear", {10, 10, 40, 12}}, {"Sir", {60, 10, 30, 12}}, {"Thanks", {10, 40, 60, 12}}});
   WriteWords(&m_env, PageFile(3, "Text"), {{"Total", {10, 10, 40, 12}}});
 
+  // The pages' reading-order texts, as the host's text call gives them.
   EXPECT_EQ(Text(m_engine.WriteTextFile(0, -1, "/out")), "/out/Velunora.txt");
-  EXPECT_EQ(m_env.sFileContent("/out/Velunora.txt"), "Dear Sir\r\nThanks\r\n\r\nTotal");
+  EXPECT_EQ(m_env.sFileContent("/out/Velunora.txt"), "Dear Sir\nThanks\n\n\r\n\r\nTotal\n\n");
   EXPECT_EQ(Text(m_engine.WriteTextFile(0, 3, "/out")), "/out/Velunora.txt");  // always overwritten
-  EXPECT_EQ(m_env.sFileContent("/out/Velunora.txt"), "Total");
+  EXPECT_EQ(m_env.sFileContent("/out/Velunora.txt"), "Total\n\n");
   EXPECT_EQ(Text(m_engine.WriteTextFile(0, 2, "/out")), "<null>");
+  EXPECT_EQ(m_env.sFileContent("/out/Velunora.txt"), "Total\n\n");  // a failed export leaves the file alone
+}
+
+TEST_F(CImageManagerExportTest, TextExportOfAViewedDocumentJoinsItsPagesWithBlankLines) {
+  MakePages(2);
+  WriteWords(&m_env, PageFile(1, "Text"), {{"Invoice", {10, 10, 60, 12}}});
+  WriteWords(&m_env, PageFile(2, "Text"), {{"Total", {10, 10, 40, 12}}});
+  m_engine.SetModeScannedPages(CImageManager::eViewAktDoc);
+  ASSERT_TRUE(m_engine.m_AktDocument.AddPage(PageFile(1).c_str(), PageFile(1, "Text").c_str()));
+  ASSERT_TRUE(m_engine.m_AktDocument.AddPage(PageFile(2).c_str(), PageFile(2, "Text").c_str()));
+  m_engine.SetReadableNameSource([](uint32_t, std::string& sName) {
+    sName = "Invoice 2026";
+    return true;
+  });
+
+  EXPECT_EQ(Text(m_engine.WriteTextFile(7, -1, "/out")), "/out/Invoice 2026.txt") << m_engine.sLastError();
+  EXPECT_EQ(m_env.sFileContent("/out/Invoice 2026.txt"), "Invoice\n\n\n\nTotal\n\n");
 }
 
 TEST_F(CImageManagerExportTest, AWriteErrorFailsEveryExport) {
