@@ -13,7 +13,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageEngineStoreLink.h"
 #include "core/image/ImageManager.h"
-#include "core/image/MainDatabaseDocLink.h"
+#include "core/interface/DocumentDeletion.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/SchedulerWiring.h"
@@ -67,9 +67,8 @@ void WireServices() {
     };
     SetPageTextService(std::move(pageText));
     // Stored documents and the store's flag changes reach each other through these links.
-    static auto* pDocLink = new CMainDatabaseDocLink(MainDatabase(), VolltextDB());
     static auto* pImageLink = new CImageEngineStoreLink(ImageManager());
-    ImageManager().SetStoredDocumentLink(pDocLink);
+    ImageManager().SetStoredDocumentLink(&DeletingDocLink());
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
   });
