@@ -15,6 +15,7 @@
 
 #include "core/foundation/ErrorHandler.h"
 #include "core/store/HistoryEntry.h"
+#include "core/store/KeyMapper.h"
 #include "core/store/StoreLock.h"
 
 class CEnv;
@@ -85,7 +86,31 @@ public:
     // below nSequenz (all for 0) into m_aHistoryEntries. Error 8 for a non-zero sequence on an
     // empty log, or when no older entry follows (all entries are collected then).
     bool GoBackToSequenz(uint32_t nSequenz);
-    void ResetMergeData() { m_aHistoryEntries.clear(); }
+    // Empties the cursor list, the new-entry list and the key maps of a merge.
+    void ResetMergeData();
+
+    // --- Merging a cloud copy (HistorySync.cpp); see MainDatabaseMerge.cpp for the whole ---
+    // Called on the cloud history with the local history: fill local.m_aHistoryEntries with the
+    // transfer list (this device's local entries the cloud lacks, newest first) and set bReplace
+    // when the local log has nothing the cloud lacks. By sequence, from the sync sequence:
+    bool FindSyncPoint(uint32_t nSyncSequenz, CHistory& local, uint32_t nThisDevice, bool& bReplace);
+    // By content, when the sequences cannot be trusted. nSyncSequenz (out) becomes the sequence of
+    // the oldest entry to transfer. bCheck: the transfer list must equal the local cursor list.
+    bool FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice, bool& bReplace, uint32_t nUnused1,
+                                     uint32_t nUnused2, uint32_t& nSyncSequenz, bool bCheck);
+    // Puts a DocuFile Update behind the IndexData entry of its sequence in the transfer list, so the
+    // row is replayed first and the file entry finds the row's new key.
+    void ReorgMergeSequenz();
+    // Merges the new-entry list (oldest first, local sequences) into the buffer: groups of one local
+    // sequence get one new sequence, cloud entries newer than a group sequences above it.
+    // nDBSequenz grows by the number of groups and ends one below; nSyncSequenz follows its entry.
+    bool WriteNewEntries(uint32_t& nDBSequenz, uint32_t nCreator, uint32_t& nSyncSequenz);
+    // Key maps of the merge, one per object type 0 to 7; other types map every key to itself.
+    uint32_t GetNewObjectKey(uint32_t nObjectType, uint32_t nOldKey) const;
+    void AddNewObjectKey(uint32_t nObjectType, uint32_t nOldKey, uint32_t nNewKey);
+    void DumpNewKeyMapper() const;
+    // The lock that guards the buffer (the database's when shared).
+    CStoreLock& Lock() { return *m_pLock; }
 
     uint32_t nEntries() { Flatten(); return m_nAnz; }
     uint32_t nSize() { Flatten(); return m_nSize; }
@@ -97,6 +122,7 @@ public:
 
     CHistoryEntry m_AktHistroyEntry;
     std::vector<CHistoryEntry> m_aHistoryEntries;  // cursors collected by GoBackToSequenz
+    std::vector<CHistoryEntry> m_aNewEntries;      // replayed entries of a merge, oldest first (owned)
 
 private:
     // Puts the pending entry in front of the buffer; false (nothing changed) on failure.
@@ -116,6 +142,8 @@ private:
     uint8_t* m_pHistory = nullptr;  // malloc'ed; entries newest first
     // Entries of an initial load, oldest first, while one is running (see WriteUrladen).
     std::vector<std::vector<uint8_t>> m_urladen;
+    static constexpr uint32_t kMappedTypes = 8;
+    CKeyMapper m_KeyMapper[kMappedTypes];
 };
 
 // The global log, built on first use and never destroyed.

@@ -358,3 +358,34 @@ bool CHistoryEntry::IsValidEntry(const uint8_t* p, uint32_t nLeft, uint32_t* pnE
     *pnEntrySize = CHistoryEntryData::kSize + h.m_nSize;
     return true;
 }
+
+bool CHistoryEntry::CompareUrladen(const CHistoryEntry& other) const {
+    const CHistoryEntryData& a = m_HistroyEntry;
+    const CHistoryEntryData& b = other.m_HistroyEntry;
+    if (a.m_nTime != b.m_nTime || a.m_ObjectType != b.m_ObjectType || a.m_nAccessKey != b.m_nAccessKey ||
+        a.m_ChangeType != b.m_ChangeType || a.m_nChangeCount != b.m_nChangeCount)
+        return false;
+    if (a.m_ObjectType <= CHistoryEntryData::Adressstamm) {
+        if (a.m_Creator == b.m_Creator) return true;
+        Tracer().Write(41, "CHistoryEntry::Compare m_HistroyEntry.m_Creator:%X != other.m_HistroyEntry.m_Creator:%X",
+                       a.m_Creator, b.m_Creator);
+        return false;
+    }
+    if (a.m_nSize != b.m_nSize) {
+        Tracer().Write(41, "CHistoryEntry::Compare Abweichung in Daten Size:%d %d", a.m_nSize, b.m_nSize);
+        return false;
+    }
+    if (a.m_nSize && std::memcmp(pPayload(), other.pPayload(), a.m_nSize) != 0) {
+        Tracer().Write(41, "CHistoryEntry::Compare Abweichung in Daten memcmp");
+        return false;
+    }
+    return true;
+}
+
+CHistoryEntry CHistoryEntry::OwnedCopy(const CHistoryEntry& other) {
+    CHistoryEntry copy;
+    copy.m_HistroyEntry = other.m_HistroyEntry;
+    const uint8_t* p = other.pPayload();
+    if (other.m_HistroyEntry.m_nSize) copy.m_WriteLog.assign(p, p + other.m_HistroyEntry.m_nSize);
+    return copy;
+}

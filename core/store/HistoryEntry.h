@@ -101,6 +101,12 @@ public:
     bool Append(uint8_t** ppBuffer, uint32_t* pnSize) const;
     bool IsEqual(const CHistoryEntry& other) const;
     bool IsEqualWithoutSeq(const CHistoryEntry& other) const;
+    // The same change in two histories: time, object type, key, change type and change count
+    // equal; then the creators (DocuFile, IndexData, Adressstamm) or the payloads (the other
+    // types). The sequence is not compared.
+    bool CompareUrladen(const CHistoryEntry& other) const;
+    // An entry that owns a copy of other's header and payload (a cursor stays bound to its buffer).
+    static CHistoryEntry OwnedCopy(const CHistoryEntry& other);
 
     std::string sDumpHeader() const;
     // The readable text of the entry (UTF-8).

@@ -82,3 +82,47 @@ bool CInQueue::Load(CSerializer& serializer) {
     }
     return true;
 }
+
+bool CInQueue::WriteHistoryToDB(CHistoryEntry& entry) {
+    CHistoryEntryData& h = entry.m_HistroyEntry;
+    // Checked whole first, so a refused entry changes nothing.
+    entry.ResetFetch();
+    while (const uint8_t* p = entry.FetchNextChangeEntry()) {
+        if (p[0] == CHistoryChangeEntryCol::eText || p[1] < 1 || p[1] > 3) {
+            Tracer().Write(3, "CInQueue WriteHistoryToDB ung\xFCltige ColPos:%d", p[1]);
+            return false;
+        }
+    }
+    CInQueueEntry* pEntry = nullptr;
+    switch (h.m_ChangeType) {
+        case CHistoryEntryData::Add:
+            m_entries.push_back(CInQueueEntry{h.m_Creator, ++m_nLastKey, 0, 0, 0});
+            pEntry = &m_entries.back();
+            h.m_nAccessKey = m_nLastKey;
+            break;
+        case CHistoryEntryData::Update:
+            pEntry = Find(h.m_nAccessKey);
+            if (pEntry == nullptr) {
+                Tracer().Write(3, "WriteHistoryToDB Update Queueeintrag %d nicht gefunden", h.m_nAccessKey);
+                return false;
+            }
+            break;
+        case CHistoryEntryData::Remove:
+            if (!Erase(h.m_nAccessKey)) {
+                Tracer().Write(3, "WriteHistoryToDB Remove Queueeintrag %d nicht gefunden", h.m_nAccessKey);
+                return false;
+            }
+            return true;
+        default:
+            Tracer().Write(3, "CInQueue WriteHistoryToDB ChangeType:%d ungueltig", h.m_ChangeType);
+            return false;
+    }
+    entry.ResetFetch();
+    while (const uint8_t* p = entry.FetchNextChangeEntry()) {
+        const uint32_t nValue = LoadLE32(p + 2);
+        if (p[1] == 1) pEntry->Added = nValue;
+        else if (p[1] == 2) pEntry->Opened = nValue;
+        else pEntry->Retry = nValue;
+    }
+    return true;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CHistory;
+class CHistoryEntry;
 class CSerializer;
 
 struct CInQueueEntry {
@@ -35,6 +36,12 @@ public:
     void Insert(uint32_t nPosition, const CInQueueEntry& entry);
     int nPosition(uint32_t nKey) const;
     uint32_t GetSize() const { return static_cast<uint32_t>(m_entries.size()); }
+
+    // Replays a Queue entry of another device's history: Add appends an entry (creator from the
+    // entry, key = last key + 1, written into the entry), Update and Remove act on the entry's key;
+    // columns 1 added, 2 opened, 3 resubmission time. False (traced, nothing changed) for an unknown
+    // key, column or change type.
+    bool WriteHistoryToDB(CHistoryEntry& entry);
 
     void Free();
     bool Save(CSerializer& serializer) const;

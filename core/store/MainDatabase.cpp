@@ -258,15 +258,25 @@ bool CMainDatabase::ReadContent(SMainDBContent& db, CHistory& history, bool& bHi
 
 bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const char* szPassword,
                          uint8_t nPasswordStore) {
+    return LoadContent(szUniqueDevice, szUser, szPassword, nPasswordStore, false);
+}
+
+bool CMainDatabase::LoadMerge(const char* szUser) { return LoadContent(nullptr, szUser, nullptr, 255, true); }
+
+// bMerge: a cloud copy from the memory image the serializer holds open, into a temporary object
+// whose history is its own; users and devices are only looked up, the sync state is not read.
+bool CMainDatabase::LoadContent(const char* szUniqueDevice, const char* szUser, const char* szPassword,
+                                uint8_t nPasswordStore, bool bMerge) {
     CStoreLockGuard guard(m_lock, "Load");
     CPerfTracer perf("CMainDatabase::Load");
     ResetLastError();
-    m_SyncState.Load(m_sBasePath.c_str());
+    if (!bMerge) m_SyncState.Load(m_sBasePath.c_str());
 
     auto content = std::make_unique<SMainDBContent>(this);
     CHistory loadedHistory(pEnv());
     bool bHistoryRead = false;
-    if (!OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
+    if (bMerge && !Seek(0)) return SetLastError(eInvalidState, "Load Merge Datei nicht geoeffnet");
+    if (!bMerge && !OpenReadEncrypted(eMainDB, szPassword, nPasswordStore)) {
         if (nLastError() != eException && nLastError() != ePasswordRule)
             SetLastError(eInvalidData, "Load MainDB OpenReadEncrypted");
         CSerializer::Close();
@@ -311,10 +321,11 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
     if (szUser) m_sUser = szUser;
 
     bool bNeedSave = false;
-    if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) return rollBack();
+    if (bMerge) IdentifyMergeUserDevice();
+    else if (!IdentifyUserDevice(szUniqueDevice, bNeedSave)) return rollBack();
     bool bSaved = false;
     if (nVersion <= kLastVersionWithoutHistory) {
-        if (!MigrateHistory(nVersion)) return rollBack();
+        if (!(bMerge ? MigrateMergeHistory() : MigrateHistory(nVersion))) return rollBack();
         bSaved = true;
     }
     if (bNeedSave) {
@@ -336,6 +347,9 @@ bool CMainDatabase::Load(const char* szUniqueDevice, const char* szUser, const c
                    "DeviceList, %d InQueue",
                    m_nLastKey, static_cast<int>(m_db->rows.size()), m_db->subjects.GetSize(), m_db->tags.GetSize(),
                    m_db->tagValues.GetSize(), m_db->users.GetSize(), m_db->devices.GetSize(), m_db->inQueue.GetSize());
+    // A commit cut short left documents under old or temporary names; the rows already use the
+    // new ones. A failure is reported and the load stands: the next load tries again.
+    if (!bMerge) (void)FinishMergeFilePlan();
     return true;
 }
 

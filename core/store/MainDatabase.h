@@ -30,6 +30,7 @@
 #include "core/store/ReturnDataRow.h"
 #include "core/store/StoreLock.h"
 
+class CCrypto;
 class CDeviceConfigStorage;
 class CMainDatabase;
 class CReturnTextGenerator;
@@ -284,6 +285,97 @@ public:
     bool SearchAutoFillThread(const char* szSearch, uint32_t nFlags);
     bool SearchAutoFillThread(CTextMatcher& matcher, CVolltextDB& volltext, const char* szSearch, uint32_t nFlags);
 
+    // --- Merging a cloud copy (MainDatabaseMerge.cpp) ---
+    // These run on a temporary object that holds the cloud copy: constructed with a history object
+    // of its own (never the local log), given this installation's base folder, device and user
+    // (SetBasePath), its serializer opened on the copy's memory image (OpenReadEncrypted with the
+    // image).
+    enum enWriteHistoryResult : int { eMergeReplace = 2, eMergeMerged = 3 };
+    // Reads the copy from the start of the open image; the history goes into this object's log.
+    // Users and devices are only looked up (current user/device 0 when unknown). Errors as Load.
+    bool LoadMerge(const char* szUser);
+    // Writes the database to its path + ".mrg" (an old one is replaced); the result of the save.
+    bool SaveMerge();
+    std::string sMergeFilePath() const;
+    // Replays the local database's entries that the copy lacks onto the copy and saves it as the
+    // ".mrg" file with the plan of document renames (MergeFilePlan.h) beside it: eMergeMerged. When
+    // the local database has nothing the copy lacks: eMergeReplace, nothing written. Otherwise 0
+    // with the last error set; the local database and its files are never changed. The local
+    // history's lock is held while its entries are read.
+    int WriteHistoryToDB(CMainDatabase& local, uint32_t nThisDevice, uint32_t nSyncSequenz, const char* szFileId,
+                         const char* szRevision, uint32_t nUpdateTime);
+    // Replay of one entry onto the rows (IndexData) and the tags or document types; keys of other
+    // objects inside the entry go through history's key maps. False (last error set, nothing
+    // changed) for a key outside its list or an unknown column.
+    bool WriteIndexHistoryToDB(CHistoryEntry& entry, const CHistory& history);
+    bool WriteTextListHistoryToDB(CHistoryEntry& entry);
+    // Writes the plan of document renames for the re-keyed documents: queued documents (with their
+    // creators) and stored ones, old names from local, new names from this object.
+    bool MergeDocuFiles(const std::vector<uint32_t>& docKeys, const std::vector<uint32_t>& queueKeys,
+                        const std::vector<uint32_t>& queueCreators, CMainDatabase& local);
+
+    // --- Merge and restore of a cloud copy (the byte image of a "MainDB.dat", plain or encrypted) ---
+    // The outcome of MergeDB that the host hands back to CloseMergeDB.
+    enum enMergeState : uint32_t {
+        eMergeStateFailed = 0,     // the copy is not readable
+        eMergeStateNoChanges = 1,  // neither side changed since the last upload
+        eMergeStateReplace = 2,    // the local database had not changed: the copy replaced it
+        eMergeStateMerged = 3,     // both changed: the merged database waits in the ".mrg" file
+    };
+    enum enNutzung : uint32_t { eNutzungOneDevice = 1, eNutzungMultiDevices = 2 };
+    enum enDBState : uint32_t {
+        eDBStateCloudOlder = 2,  // the copy's first row was created first
+        eDBStateLocalOlder = 3,  // the local first row was created first
+        eDBStateCloudEmpty = 4,
+        eDBStateLocalEmpty = 5,
+        eDBStateBothEmpty = 7,
+        eDBStateSameStart = 8,  // both first rows created at the same time
+    };
+    // Merges the copy into this database (MainDatabaseMergeDB.cpp); the merge state, 0 after an
+    // error. Nothing local changes before CloseMergeDB, except for result 2, which writes the
+    // copy through the safe save and reloads.
+    uint32_t MergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
+                     uint32_t nProvider);
+    // Merge state 3: commit puts the ".mrg" in place of the database file in one rename (the old
+    // file kept as ".bak") and carries out the file plan of the merge; rollback deletes both.
+    // Other states reload. A failed reload after a commit keeps the committed file (error 1).
+    bool CloseMergeDB(uint32_t nMergeState, bool bCommit);
+    // Information on the copy (MainDatabaseRestore.cpp). nState: 0 plain / not a database, 1
+    // encrypted, 2 encrypted without password, 3 not opened, 4 restored. Restore mode 1 makes
+    // the copy the local store, only after it opened and loaded; a failed restore leaves the
+    // previous store in place. Other modes change nothing local but the device name's suffix.
+    bool ReadDBInfo(const uint8_t* pImage, uint32_t nSize, const char* szPassword, uint32_t nRestore,
+                    uint32_t& nState, uint32_t& nRows, uint32_t& nSaveTime, uint32_t& nUsers, uint32_t& nDevices,
+                    enNutzung& eNutzung, enDBState& eDBState);
+    // Run on the object holding a copy: its live rows, save time, users and devices, and how it
+    // compares with the local rows and device name. Error 21 for a version above 10007.
+    bool ReadNutzungAndCompare(const std::vector<CMainData>& localRows, const std::string& sLocalGeraet,
+                               uint32_t& nRows, uint32_t& nSaveTime, uint32_t& nUsers, uint32_t& nDevices,
+                               enNutzung& eNutzung, enDBState& eDBState);
+    // Stamps the last sync time into the sync state file.
+    bool SetIsSync();
+    // Diagnostics that nothing calls: the report of a copy against this database (caller frees;
+    // the last error's text when the copy does not open; nMergeState 3 when it opened), and the
+    // copy's history as a text dump to a file.
+    char* CheckMergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
+                       uint32_t nProvider, uint32_t& nMergeState);
+    bool DumpCloudHistoryToFile(const uint8_t* pImage, uint32_t nSize, const char* szPath);
+    // Writes "<base>/Android.txt" ("Hello Android" and the base folder): shows the folder is
+    // writable. Nothing calls it.
+    bool TestAndroidPath();
+    // Finishes a file plan left by an interrupted commit ("MergeMoveDataFiles.dat", lines
+    // without "OK"). Called by Load; true when nothing is left to do.
+    bool FinishMergeFilePlan();
+
+    // --- Passwords (MainDatabasePassword.cpp) ---
+    // Not supported: changes nothing, always false.
+    bool ChangePassword(const char* szOld, const char* szNew);
+    int32_t CheckPasswordStrength(const char* szPassword);
+    // Whether the password opens the database (or, without encryption, the key store).
+    bool CheckAktPassword(const char* szPassword);
+    // The key store the password operations use (null: the core's); must outlive its use.
+    void SetCrypto(CCrypto* pCrypto) { m_pCrypto = pCrypto; }
+
     // --- History initial load ---
     bool HistoryUrladen();
     bool HistoryUrladenIndex();
@@ -310,8 +402,16 @@ public:
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);
+    bool LoadContent(const char* szUniqueDevice, const char* szUser, const char* szPassword, uint8_t nPasswordStore,
+                     bool bMerge);
     bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
+    void IdentifyMergeUserDevice();
     bool MigrateHistory(uint32_t nOldVersion);
+    bool MigrateMergeHistory();
+    // The merge's replay of one transferred entry (MainDatabaseMerge.cpp).
+    bool ReplayEntry(CHistoryEntry& entry, CHistory& local, std::vector<uint32_t>& docKeys,
+                     std::vector<uint32_t>& queueKeys, std::vector<uint32_t>& queueCreators);
+    bool ReplayUserDevice(CHistoryEntry& entry, CHistory& local, bool& bDeviceRenamed);
     bool WriteContent();
     uint32_t nNow();
     CDeviceConfigStorage& Config();
@@ -339,6 +439,17 @@ private:
     CVolltextDB& Volltext();
     CTextMatcher* m_pMatcher = nullptr;
     CTextMatcher& Matcher();
+    CCrypto* m_pCrypto = nullptr;
+    CCrypto& Crypto();
+    // Merge and restore helpers (lock held).
+    bool WriteImageSafe(const uint8_t* pImage, uint32_t nSize);
+    bool RestoreFromCopy(const uint8_t* pImage, uint32_t nSize, uint32_t nCopyUsersDevices);
+    bool Reload();
+    std::string sMergeRunMarkerPath() const;
+    // The merged database is about to take the place of the old one: its file plan applies.
+    bool MarkMergeCommit();
+    // Deletes the file plan of a merge that is not committed, marker first.
+    void DropMergeFilePlan();
 
     CHistory& m_history;
     CDeviceConfigStorage* m_pConfig;

@@ -114,3 +114,21 @@ bool CUserDeviceList::Load(CSerializer& serializer) {
     }
     return true;
 }
+
+bool CUserDeviceList::WriteHistoryToDB(CHistoryEntry& entry, uint32_t nNow) {
+    CHistoryEntryData& h = entry.m_HistroyEntry;
+    if (h.m_ChangeType != CHistoryEntryData::Add) {
+        Tracer().Write(3, "CUserDeviceList WriteHistoryToDB failed. Update nicht vorgesehen");
+        return false;
+    }
+    entry.ResetFetch();
+    const uint8_t* p = entry.FetchNextChangeEntry();
+    if (p == nullptr || p[0] != CHistoryChangeEntryCol::eText) {
+        Tracer().Write(3, "CUserDeviceList WriteHistoryToDB failed. Keinen Spalten mit Daten");
+        return false;
+    }
+    const CUserDeviceEntry* pAdded = AddOnDemand(reinterpret_cast<const char*>(p + 6), nNow, nullptr);
+    if (pAdded == nullptr) return false;
+    h.m_nAccessKey = pAdded->nId;
+    return true;
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CHistory;
+class CHistoryEntry;
 class CSerializer;
 
 struct CUserDeviceEntry {
@@ -39,6 +40,11 @@ public:
     // One Add entry per user or device into the log, inserted by its created time; the earliest
     // created time lowers nEarliest.
     bool HistoryUrladen(CHistory& history, uint32_t& nEarliest) const;
+
+    // Replays an Add entry of another device's history: the name of its first column is added
+    // (without history) and its id becomes the entry's key. False (traced) for an entry without
+    // columns or of another change type.
+    bool WriteHistoryToDB(CHistoryEntry& entry, uint32_t nNow);
 
     void Free();
     bool Save(CSerializer& serializer) const;
