@@ -107,19 +107,13 @@ char* libGetUser(void) {
 }
 
 int libCheckPasswordStrength(const char* szPassword) {
-  return Call("libCheckPasswordStrength", -1, [&] {
-    const int32_t nStrength = CryptoFactory().CheckPasswordStrength(Text(szPassword));
-    if (nStrength < 0) store_guard::Failed(CryptoFactory());
-    return static_cast<int>(nStrength);
-  });
+  return Call("libCheckPasswordStrength", -1,
+              [&] { return static_cast<int>(MainDatabase().CheckPasswordStrength(Text(szPassword))); });
 }
 
-// Passwords are not changed in place; a host re-creates the store to change one.
 bool libChangePassword(const char* szOldPassword, const char* szNewPassword) {
-  return Call("libChangePassword", false, [&] {
-    (void)szOldPassword, (void)szNewPassword;
-    return false;
-  });
+  return Call("libChangePassword", false,
+              [&] { return MainDatabase().ChangePassword(Text(szOldPassword), Text(szNewPassword)); });
 }
 
 void libCreateLocalKeyStorage(const char* szUser, const char* szPassword) {

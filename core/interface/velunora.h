@@ -429,7 +429,10 @@ bool libLockDB(bool bLock);
  * waiting for libCloseMergeDB), 0 on failure. */
 int libMergeDB(const uint8_t* pData, int nSize, const char* szFileId, const char* szRevision, int nProvider);
 bool libCloseMergeDB(int nMergeState, bool bCommit);
-/* Reads a database image; restore 1 rebuilds the local store from it once it has opened. */
+/* Reads a database image: its state (0 plain or no database, 1 encrypted, 2 encrypted without
+ * password, 3 not opened, 4 restored), rows, save time, users, devices, usage (1 one device, 2
+ * several) and how it compares with the local store. Restore 1 makes it the local store in the data
+ * path, only once it has opened with the password and loaded; a failed restore changes nothing. */
 bool libReadDBInfo(const uint8_t* pData, int nSize, const char* szPassword, int nRestore, uint32_t* pnState,
                    uint32_t* pnRows, uint32_t* pnTime, uint32_t* pnUsers, uint32_t* pnDevices, int* pnNutzung,
                    int* pnDBState, const char* szAppPath, const char* szDataPath, const char* szDevice,

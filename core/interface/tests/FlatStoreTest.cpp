@@ -216,19 +216,23 @@ TEST_F(FlatStoreTest, IndexOfTheOpenDocument) {
   EXPECT_EQ(libFulltextSearch("MIETE"), 0);
 }
 
-TEST_F(FlatStoreTest, CloudImagesAreRefusedWithoutTouchingTheStore) {
+TEST_F(FlatStoreTest, DamagedImagesChangeNothing) {
   ASSERT_GT(AddDocument("Miete"), 0);
-  const uint8_t aImage[16] = {};
+  const uint8_t aImage[16] = {1, 2, 3};
+  EXPECT_EQ(libMergeDB(aImage, sizeof aImage, "file", "rev", 1), 0);
+  EXPECT_EQ(DBError(), 7);
   uint32_t nState = 9, nRows = 9, nTime = 9, nUsers = 9, nDevices = 9;
   int nNutzung = 9, nDBState = 9;
-  EXPECT_EQ(libMergeDB(aImage, sizeof aImage, "file", "rev", 1), 0);
-  EXPECT_FALSE(libCloseMergeDB(3, true));
+  // A restore into another folder that fails leaves this store in place.
+  const std::string sOther = s_sBase + "/restore-target";
   EXPECT_FALSE(libReadDBInfo(aImage, sizeof aImage, "", 1, &nState, &nRows, &nTime, &nUsers, &nDevices, &nNutzung,
-                             &nDBState, m_sStore.c_str(), m_sStore.c_str(), "Telefon", "anna", 5));
-  EXPECT_FALSE(libSetDBIsSync());
-  EXPECT_FALSE(libCheckAktPassword("Geheim!2024"));
-  EXPECT_EQ(DBError(), 7);
+                             &nDBState, sOther.c_str(), sOther.c_str(), "Tablet", "anna", 5));
+  EXPECT_FALSE(fs::exists(sOther + "/database/MainDB.dat"));
   EXPECT_EQ(Rows(), 1);
+  ASSERT_GT(AddDocument("Strom"), 0);
+  EXPECT_TRUE(libSetDBIsSync()) << libDBGetLastError(nullptr);
+  EXPECT_TRUE(fs::exists(m_sStore + "/database/MainDB.dat"));
+  EXPECT_FALSE(libCheckAktPassword("Geheim!2024"));
   EXPECT_TRUE(libBackgroundSchedulerStart());
   EXPECT_TRUE(libBackgroundSchedulerShutdown());
 }
