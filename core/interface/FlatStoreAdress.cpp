@@ -21,9 +21,9 @@ int libAdressAddRow(int nType, const char* szName1, const char* szName2, const c
                     const char* szTelefon, const char* szKundenNr, const char* szBankverbindung,
                     const char* szWebsite) {
   return Call("libAdressAddRow", 0, [&] {
-    const char* const aszTexte[CAdressStamm::kTexts] = {szName1, szName2,   szName3,   szLand,           szPLZ,
-                                                         szOrt,   szStrasse, szEmail,   szTelefon,        szKundenNr,
-                                                         szBankverbindung, szWebsite};
+    const char* const aszTexte[CAdressStamm::kTexts] = {szName1,   szName2, szName3,   szLand,
+                                                         szPLZ,     szOrt,   szStrasse, szEmail,
+                                                         szTelefon, szKundenNr, szBankverbindung, szWebsite};
     if (!AllFit("libAdressAddRow", aszTexte)) return 0;
     return static_cast<int>(MainDatabase().AdressAddRow(static_cast<uint16_t>(nType), aszTexte));
   });
@@ -34,9 +34,9 @@ bool libAdressUpdate(uint32_t nKey, int nType, const char* szName1, const char* 
                      const char* szEmail, const char* szTelefon, const char* szKundenNr,
                      const char* szBankverbindung, const char* szWebsite) {
   return Call("libAdressUpdate", false, [&] {
-    const char* const aszTexte[CAdressStamm::kTexts] = {szName1, szName2,   szName3,   szLand,           szPLZ,
-                                                         szOrt,   szStrasse, szEmail,   szTelefon,        szKundenNr,
-                                                         szBankverbindung, szWebsite};
+    const char* const aszTexte[CAdressStamm::kTexts] = {szName1,   szName2, szName3,   szLand,
+                                                         szPLZ,     szOrt,   szStrasse, szEmail,
+                                                         szTelefon, szKundenNr, szBankverbindung, szWebsite};
     if (!AllFit("libAdressUpdate", aszTexte)) return false;
     return MainDatabase().AdressUpdate(nKey, static_cast<uint16_t>(nType), aszTexte);
   });
@@ -52,7 +52,8 @@ int libAdressAutofill(const char* szText) {
 
 char* libAdressFetchNextAutoFill(ReturnAdressAutoFillRow* pRow) {
   return Call("libAdressFetchNextAutoFill", static_cast<char*>(nullptr), [&]() -> char* {
-    if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libAdressFetchNextAutoFill: no record"), nullptr;
+    if (pRow == nullptr)
+      return MainDatabase().SetLastError(eInvalidData, "libAdressFetchNextAutoFill: no record"), nullptr;
     return MainDatabase().AdressFetchNextAutoFill(pRow);
   });
 }

@@ -90,8 +90,8 @@ bool OpenFulltextIndex(const DeviceConfig& config, const std::string& sWorkPath,
   }
   if (index.nLastError() == eException)
     return MainDatabase().SetLastError(eFulltextUnavailable,
-                                       "Die Volltextdatenbank ist verschl\xFCsselt und kann nicht ge\xF6" "ffnet werden. "
-                                       "PasswordStore:%d",
+                                       "Die Volltextdatenbank ist verschl\xFCsselt und kann nicht ge\xF6"
+                                       "ffnet werden. PasswordStore:%d",
                                        config.PasswordStore);
   return store_guard::Failed(index);
 }
@@ -253,7 +253,8 @@ bool libGetStatus(StatusData* pStatus, bool bSize) {
 
 bool libGetDocsPages(uint32_t* pnDocs, uint32_t* pnPages) {
   return Call("libGetDocsPages", false, [&] {
-    if (!pnDocs || !pnPages) return MainDatabase().SetLastError(eInvalidData, "libGetDocsPages: an out pointer is null");
+    if (!pnDocs || !pnPages)
+      return MainDatabase().SetLastError(eInvalidData, "libGetDocsPages: an out pointer is null");
     MainDatabase().GetDocsPages(*pnDocs, *pnPages);
     return true;
   });

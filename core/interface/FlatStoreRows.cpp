@@ -165,7 +165,8 @@ char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow) {
 }
 
 char* libGetFullAccessKey(uint32_t nKey) {
-  return Call("libGetFullAccessKey", static_cast<char*>(nullptr), [&] { return MainDatabase().GetFullAccessKey(nKey); });
+  return Call("libGetFullAccessKey", static_cast<char*>(nullptr),
+              [&] { return MainDatabase().GetFullAccessKey(nKey); });
 }
 
 char* libGetDocFilename(uint32_t nKey) {

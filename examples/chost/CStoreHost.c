@@ -299,7 +299,8 @@ static void NotificationsAndContent(void) {
   Check(libDynContentSave(), "  saved");
   ReturnDynContentItem item;
   szText = libGetDynContent(1, &item);
-  Check(szText != NULL && item.nID == 42 && item.nType == 7 && strncmp(szText, "https://example.org/tipp", item.nURLLen) == 0 &&
+  Check(szText != NULL && item.nID == 42 && item.nType == 7 &&
+            strncmp(szText, "https://example.org/tipp", item.nURLLen) == 0 &&
             strcmp(szText + item.nURLLen, "Ein Tipp") == 0,
         "  due at the first event");
   free(szText);
