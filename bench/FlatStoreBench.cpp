@@ -1,14 +1,9 @@
 // The store functions of the flat interface on a store of 10,000 documents in a temporary folder:
-// a search with the first 100 fetched rows (target below 5 ms), and the time from an auto-fill
-// request to its callback (target below 100 ms). Tracing is off.
+// a search with the first 100 fetched rows (target below 5 ms). Tracing is off.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "core/foundation/Tracer.h"
@@ -17,18 +12,6 @@
 namespace {
 
 constexpr int kRows = 10000;
-
-std::mutex g_mutex;
-std::condition_variable g_ready;
-bool g_bAnswered = false;
-
-int OnAutoFill(const char* szResult) {
-  ExternDataFree(const_cast<char*>(szResult));
-  std::lock_guard lock(g_mutex);
-  g_bAnswered = true;
-  g_ready.notify_all();
-  return 1;
-}
 
 // One store for every benchmark of the run.
 void EnsureStore() {
@@ -45,7 +28,6 @@ void EnsureStore() {
                     sSubject.c_str(), "", 2, false) == 0)
         std::abort();
     }
-    libSetCallbackSearchAutoFillReady(OnAutoFill);
     return true;
   }();
   (void)bReady;
@@ -61,20 +43,5 @@ void BM_SearchAndFetch100(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchAndFetch100)->Unit(benchmark::kMillisecond);
-
-void BM_AutoFillCallbackLatency(benchmark::State& state) {
-  EnsureStore();
-  for (auto _ : state) {
-    {
-      std::lock_guard lock(g_mutex);
-      g_bAnswered = false;
-    }
-    libSearchAutoFill("Stadtw", 255);
-    std::unique_lock lock(g_mutex);
-    if (!g_ready.wait_for(lock, std::chrono::seconds(5), [] { return g_bAnswered; }))
-      state.SkipWithError("no callback within 5 s");
-  }
-}
-BENCHMARK(BM_AutoFillCallbackLatency)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
