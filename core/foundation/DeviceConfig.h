@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/interface/VelunoraRecords.h"  // CaptureTemplate: a capture template of the host, stored unread
+
 struct DeviceConfig {
   uint8_t AppDataSD = 0;  // 1 when the data folder differs from the application folder
   uint8_t Reserved1 = 0;
@@ -52,8 +54,3 @@ static_assert(offsetof(DeviceConfig, PublicPageFormat) == 48);
 static_assert(offsetof(DeviceConfig, Reserved56) == 56);
 static_assert(offsetof(DeviceConfig, OCRColorMode) == 60);
 
-// A capture template of the host: stored and returned without being read.
-struct CaptureTemplate {
-  uint8_t Data[24] = {};
-};
-static_assert(sizeof(CaptureTemplate) == 24);

@@ -103,7 +103,7 @@ class CDeviceConfigStorage : public CSerializer {
 
  private:
   struct STemplate {
-    CaptureTemplate record;
+    CaptureTemplate record{};
     CString sName;
   };
 

@@ -27,20 +27,20 @@ bool WriteAutoCapture(uint8_t nAutoCapture) {
 
 const char* GetCaptureTemplate(uint32_t nTemplate, uint8_t* pTemplate) {
   if (pTemplate == nullptr) return nullptr;
-  CaptureTemplate record;
+  CaptureTemplate record{};
   const char* szName = DeviceConfigStorage().GetCaptureTemplate(nTemplate, &record);
   if (szName) std::memcpy(pTemplate, record.Data, sizeof record.Data);
   return szName;
 }
 
 bool UpdateCaptureTemplate(uint32_t nTemplate, const uint8_t* pTemplate, const char* szName) {
-  CaptureTemplate record;
+  CaptureTemplate record{};
   std::memcpy(record.Data, pTemplate, sizeof record.Data);
   return DeviceConfigStorage().UpdateCaptureTemplate(nTemplate, record, szName);
 }
 
 bool InsertCaptureTemplate(const uint8_t* pTemplate, const char* szName) {
-  CaptureTemplate record;
+  CaptureTemplate record{};
   std::memcpy(record.Data, pTemplate, sizeof record.Data);
   return DeviceConfigStorage().InsertCaptureTemplate(record, szName) != 0;
 }

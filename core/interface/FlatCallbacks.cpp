@@ -46,9 +46,18 @@ void host_forward::FirstPDFPageJPG(const uint8_t* pPdf, int nSize, uint8_t** ppJ
 
 int host_forward::ReadOCRAusschnitt(const char* szImagePath) { return ::ReadOCRAusschnitt(szImagePath) ? 1 : 0; }
 
-void host_forward::DataAnalyzerReadyJson(const char* szJson) { ::DataAnalyzerReadyJson(szJson); }
+// The core's trampolines hand these two a copy of their own; the flat trampolines make the host's
+// copy or keep the text, so this one is freed here.
+void host_forward::DataAnalyzerReadyJson(const char* szJson) {
+  ::DataAnalyzerReadyJson(szJson);
+  ExternDataFree(const_cast<char*>(szJson));
+}
 
-int host_forward::SearchAutoFillReady(const char* szResult) { return ::SearchAutoFillReady(szResult); }
+int host_forward::SearchAutoFillReady(const char* szResult) {
+  const int nResult = ::SearchAutoFillReady(szResult);
+  ExternDataFree(const_cast<char*>(szResult));
+  return nResult;
+}
 
 void host_forward::SendToAppCenter(uint32_t nCode, const char* szClass, const char* szMessage, const char* szDetail) {
   ::SendToAppCenter(static_cast<int>(nCode), szClass, szMessage, szDetail);

@@ -13,7 +13,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageEngineStoreLink.h"
 #include "core/image/ImageManager.h"
-#include "core/image/MainDatabaseDocLink.h"
+#include "core/interface/DocumentDeletion.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/MainDatabaseStoreLink.h"
@@ -73,10 +73,9 @@ void WireServices() {
     SetPageTextService(std::move(pageText));
     // Stored documents, their editing history and the store's flag changes reach each other
     // through these links.
-    static auto* pDocLink = new CMainDatabaseDocLink(MainDatabase(), VolltextDB());
     static auto* pImageLink = new CImageEngineStoreLink(ImageManager());
     static auto* pHistoryLink = new CMainDatabaseStoreLink(MainDatabase(), ImageManager());
-    ImageManager().SetStoredDocumentLink(pDocLink);
+    ImageManager().SetStoredDocumentLink(&DeletingDocLink());
     ImageManager().SetStoreLink(pHistoryLink);
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();

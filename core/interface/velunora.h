@@ -12,8 +12,8 @@
  * Texts are NUL-terminated UTF-8; page numbers are 1-based.
  *
  * Compiles as C99 and as C++. */
-#ifndef VELUNORA_H
-#define VELUNORA_H
+#ifndef VELUNORA_RECORDS_H
+#define VELUNORA_RECORDS_H
 
 #include <stdbool.h>
 #include <stddef.h>
@@ -36,31 +36,31 @@ typedef struct CaptureTemplate {
 /* One document row; its texts (partner name, partner place, subject, tags) follow back to back in
  * the text block handed out with it. Lengths count characters. */
 typedef struct ReturnDataRow {
-  uint32_t Key; /* 0xFFFFFFFF: no further row */
+  uint32_t AccessKey; /* 0xFFFFFFFF: no further row */
   uint32_t Created;
-  uint32_t PartnerKey;
+  uint32_t AccessKeyPartner;
   uint32_t Date; /* YYYYMMDD */
-  uint16_t DocType;
-  uint8_t Reserved18[6];
-  int64_t Amount; /* cents */
+  uint16_t DokuTyp;
+  uint8_t reserved1[6];
+  int64_t Betrag; /* cents */
   uint32_t Flags;
-  uint16_t nLenSubject;
+  uint16_t nLenBezeichnung;
   uint16_t nLenPartnerName;
-  uint16_t nLenPartnerPlace;
+  uint16_t nLenPartnerOrt;
   uint16_t nLenTags;
-  uint32_t Changed;
+  uint32_t ChangeTime;
   uint16_t Revision;
-  uint8_t Reserved50[6];
+  uint8_t reserved2[6];
 } ReturnDataRow;
 
-/* One address; its twelve texts follow in the text block in the order of the lengths. */
+/* One address; its twelve texts follow in the text block in the order of the lengths: Name1,
+ * Name2, Name3, Land, PLZ, Ort, Strasse, Email, Telefon, KundenNr, Bankverbindung, Website. */
 typedef struct ReturnAdressRow {
-  int32_t Key; /* 0 the own address, -1 no row */
+  int32_t AccessKey; /* 0 the own address, -1 no row */
   uint16_t Type;
-  uint8_t Padding6[2];
+  uint16_t Padding;
   uint32_t Created;
-  uint16_t nLenName1, nLenName2, nLenName3, nLenLand, nLenPLZ, nLenOrt;
-  uint16_t nLenStrasse, nLenEmail, nLenTelefon, nLenKundenNr, nLenBankverbindung, nLenWebsite;
+  uint16_t nLen[12];
 } ReturnAdressRow;
 
 /* State of one page analysis, handed to DataAnalyzerReadyCallback. */
@@ -83,23 +83,22 @@ typedef struct ReturnAnalyzeData {
 
 /* One auto-fill hit: the natural C layout (8 bytes). */
 typedef struct ReturnAdressAutoFillRow {
-  uint32_t Key; /* 0xFFFFFFFF at the end */
-  uint16_t nLenName;
+  int32_t AccessKey; /* -1 at the end */
+  uint16_t nNameLen;
 } ReturnAdressAutoFillRow;
 
 VELUNORA_STATIC_ASSERT(sizeof(CaptureTemplate) == 24, "CaptureTemplate size");
 VELUNORA_STATIC_ASSERT(sizeof(ReturnDataRow) == 56, "ReturnDataRow size");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, DocType) == 16, "ReturnDataRow.DocType");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, Amount) == 24, "ReturnDataRow.Amount");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, DokuTyp) == 16, "ReturnDataRow.DokuTyp");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, Betrag) == 24, "ReturnDataRow.Betrag");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, Flags) == 32, "ReturnDataRow.Flags");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, nLenSubject) == 36, "ReturnDataRow.nLenSubject");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, Changed) == 44, "ReturnDataRow.Changed");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, nLenBezeichnung) == 36, "ReturnDataRow.nLenBezeichnung");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, ChangeTime) == 44, "ReturnDataRow.ChangeTime");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnDataRow, Revision) == 48, "ReturnDataRow.Revision");
 VELUNORA_STATIC_ASSERT(sizeof(ReturnAdressRow) == 36, "ReturnAdressRow size");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressRow, Type) == 4, "ReturnAdressRow.Type");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressRow, Created) == 8, "ReturnAdressRow.Created");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressRow, nLenName1) == 12, "ReturnAdressRow.nLenName1");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressRow, nLenWebsite) == 34, "ReturnAdressRow.nLenWebsite");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressRow, nLen) == 12, "ReturnAdressRow.nLen");
 VELUNORA_STATIC_ASSERT(sizeof(ReturnAnalyzeData) == 56, "ReturnAnalyzeData size");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAnalyzeData, nLenInvoiceId) == 24, "ReturnAnalyzeData.nLenInvoiceId");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAnalyzeData, nPage) == 32, "ReturnAnalyzeData.nPage");
@@ -108,7 +107,69 @@ VELUNORA_STATIC_ASSERT(offsetof(ReturnAnalyzeData, nAddressSource) == 42, "Retur
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAnalyzeData, nTemplateResult) == 44, "ReturnAnalyzeData.nTemplateResult");
 VELUNORA_STATIC_ASSERT(offsetof(ReturnAnalyzeData, nState) == 48, "ReturnAnalyzeData.nState");
 VELUNORA_STATIC_ASSERT(sizeof(ReturnAdressAutoFillRow) == 8, "ReturnAdressAutoFillRow size");
-VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressAutoFillRow, nLenName) == 4, "ReturnAdressAutoFillRow.nLenName");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnAdressAutoFillRow, nNameLen) == 4, "ReturnAdressAutoFillRow.nNameLen");
+
+/* The store's status (40 bytes); libGetStatus zeroes it first. */
+typedef struct StatusData {
+  uint32_t LastSync;
+  uint32_t LastSyncUpdate;
+  uint32_t nkBDocuments;
+  uint32_t nkBThumbnails;
+  uint32_t nkBVolltexteDB;
+  uint32_t nkBDB;
+  uint32_t LastCreated; /* created time of the last row */
+  uint32_t nDocs;       /* rows minus deleted rows */
+  uint16_t nDocFiles;
+  uint16_t nThumbnailFiles;
+  int16_t nDocsToLoad;
+  int16_t nDocsToUpload;
+} StatusData;
+
+/* One inbound-queue entry (20 bytes); the creator text (user, then device) comes with it. */
+typedef struct ReturnInQueueRow {
+  uint32_t AccessKey; /* 0: no such entry */
+  uint32_t Added;
+  uint32_t Opened;
+  uint32_t Retry;
+  int32_t nUserLen; /* characters of the user part of the creator text */
+} ReturnInQueueRow;
+
+/* One notification (12 bytes); its text is the title followed by the message. */
+typedef struct ReturnNotification {
+  uint32_t nAccessKey; /* 0xFFFFFFFF when there is none */
+  uint32_t nValue;
+  uint32_t nTitleLen; /* characters of the title at the start of the text */
+} ReturnNotification;
+
+/* One dynamic-content item (8 bytes); its text is the URL followed by the content text. */
+typedef struct ReturnDynContentItem {
+  uint32_t nID;
+  uint16_t nType;
+  uint16_t nURLLen; /* characters of the URL at the start of the text */
+} ReturnDynContentItem;
+
+VELUNORA_STATIC_ASSERT(sizeof(StatusData) == 40, "StatusData size");
+VELUNORA_STATIC_ASSERT(offsetof(StatusData, nkBVolltexteDB) == 16, "StatusData.nkBVolltexteDB");
+VELUNORA_STATIC_ASSERT(offsetof(StatusData, nDocFiles) == 32, "StatusData.nDocFiles");
+VELUNORA_STATIC_ASSERT(offsetof(StatusData, nDocsToUpload) == 38, "StatusData.nDocsToUpload");
+VELUNORA_STATIC_ASSERT(sizeof(ReturnInQueueRow) == 20, "ReturnInQueueRow size");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnInQueueRow, nUserLen) == 16, "ReturnInQueueRow.nUserLen");
+VELUNORA_STATIC_ASSERT(sizeof(ReturnNotification) == 12, "ReturnNotification size");
+VELUNORA_STATIC_ASSERT(sizeof(ReturnDynContentItem) == 8, "ReturnDynContentItem size");
+VELUNORA_STATIC_ASSERT(offsetof(ReturnDynContentItem, nURLLen) == 6, "ReturnDynContentItem.nURLLen");
+
+#undef VELUNORA_STATIC_ASSERT
+#ifdef __cplusplus
+}
+#endif
+#endif /* VELUNORA_RECORDS_H */
+
+/* The core's own headers take only the records above (VELUNORA_RECORDS_ONLY). */
+#if !defined(VELUNORA_H) && !defined(VELUNORA_RECORDS_ONLY)
+#define VELUNORA_H
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* ---- Callbacks into the host ----
  * Texts handed to a callback belong to the receiver (free them with ExternDataFree). The analysis
@@ -348,6 +409,176 @@ bool libWriteShareSignature(const char* szSignature);
 char* libReadShareSignature(void);
 bool libWriteCloudConfig(int nNumber, const char* szText);
 char* libReadCloudConfig(int nNumber);
+
+/* ==== Stores and services ====
+ * The document management behind the scanning: main database, key store, documents, types and
+ * tags, inbound queue, addresses, full-text index, notifications, dynamic content, cloud
+ * bookkeeping, background scheduler and auto-fill. Call libInitSDK first (it wires the services),
+ * then libCreateDB or libOpenDB. Every function here leaves its reason in libDBGetLastError (a
+ * caught exception is code 2 with its text); the texts the host hands in are copied. */
+
+/* ---- Key store and passwords ---- */
+
+bool libCreateKeyFile(const char* szPath, const char* szKeyBase64);
+/* The key file's content in Base64; *pbOk false with a message text when it cannot be read. */
+char* libOpenKeyFile(const char* szPath, const char* szUnused, bool* pbOk);
+char* libGenHash(const char* szPassword, bool* pbOk);
+/* Encrypted under the integrator's 32-byte key of provider 1 or 2 (the build options
+ * VELUNORA_STRING_KEY1 / VELUNORA_STRING_KEY2, 64 hex digits each); without a key null and error 7. */
+char* libEncryptString(int nProvider, const char* szText);
+char* libCreatePassword(void);
+char* libValidPasswordSpecChar(void);
+char* libGetUser(void);
+bool libCheckAktPassword(const char* szPassword);
+int libCheckPasswordStrength(const char* szPassword);
+/* Always false: passwords are not changed in place. */
+bool libChangePassword(const char* szOldPassword, const char* szNewPassword);
+/* Only with password-store mode 5 and a lock mode set in the device configuration (else error 7). */
+void libCreateLocalKeyStorage(const char* szUser, const char* szPassword);
+
+/* ---- Main database and installation ---- */
+
+bool libIsNewInstalled(const char* szAppPath, const char* szDataPath);
+/* A new store. A folder that already holds a main database is refused with error 5: delete the
+ * folder first to start afresh. */
+bool libCreateDB(const char* szAppPath, const char* szDataPath, const char* szDevice, const char* szUser,
+                 const char* szPassword, int nPasswordStore, const char* szPublicPath);
+bool libOpenDB(const char* szAppPath, const char* szDataPath, const char* szDevice, const char* szUser,
+               const char* szPassword, bool bFallBack, const char* szPublicPath);
+bool libOpenNotificationDB(const char* szAppPath, const char* szDataPath);
+/* true: holds the database for the calling thread across calls; false releases it. */
+bool libLockDB(bool bLock);
+/* Merges a cloud copy of the database: the merge state (1 nothing to do, 2 replaced, 3 merged and
+ * waiting for libCloseMergeDB), 0 on failure. */
+int libMergeDB(const uint8_t* pData, int nSize, const char* szFileId, const char* szRevision, int nProvider);
+bool libCloseMergeDB(int nMergeState, bool bCommit);
+/* Reads a database image: its state (0 plain or no database, 1 encrypted, 2 encrypted without
+ * password, 3 not opened, 4 restored), rows, save time, users, devices, usage (1 one device, 2
+ * several) and how it compares with the local store. Restore 1 makes it the local store in the data
+ * path, only once it has opened with the password and loaded; a failed restore changes nothing. */
+bool libReadDBInfo(const uint8_t* pData, int nSize, const char* szPassword, int nRestore, uint32_t* pnState,
+                   uint32_t* pnRows, uint32_t* pnTime, uint32_t* pnUsers, uint32_t* pnDevices, int* pnNutzung,
+                   int* pnDBState, const char* szAppPath, const char* szDataPath, const char* szDevice,
+                   const char* szUser, int nPasswordStore);
+bool libReadDBStatistik(uint32_t* pnRows, uint32_t* pnDeleted, uint32_t* pnDokuTypen, uint32_t* pnTags,
+                        uint32_t* pnAdressen, int* pnWords);
+bool libSetDBIsSync(void);
+/* The stores' last error text (core-owned, valid until its next change); the code through pnCode. */
+const char* libDBGetLastError(int* pnCode);
+bool libGetStatus(StatusData* pStatus, bool bSize);
+bool libGetDocsPages(uint32_t* pnDocs, uint32_t* pnPages);
+char* libGetAnonymousIdent(void);
+
+/* ---- Document types, tags and documents ---- */
+
+/* The new key, the negative key of an existing name (error 5), or 0. */
+int libAddDokuTyp(const char* szName);
+/* Core-owned name, valid until the calling thread's next libGetDokuTyp or libGetTag; null past the end. */
+const char* libGetDokuTyp(int nIndex, int* pnCount);
+bool libUpdateDokuTyp(int nKey, const char* szName);
+bool libRemoveDokuTyp(int nKey);
+int libAddTag(const char* szName);
+const char* libGetTag(int nIndex, int* pnCount);
+bool libUpdateTag(int nKey, const char* szName);
+bool libRemoveTag(int nKey);
+/* Texts longer than 65534 bytes are refused with error 3. */
+int libAddRow(uint32_t nPartner, uint32_t nDate, int nDokuTyp, int64_t nBetrag, bool bSteuerRelevant,
+              const char* szBezeichnung, const char* szTags, int nPages, bool bGezahlt);
+bool libUpdateRow(bool bNewRevision, uint32_t nKey, uint32_t nPartner, uint32_t nDate, int nDokuTyp, int64_t nBetrag,
+                  bool bSteuerRelevant, const char* szBezeichnung, const char* szTags, int nPages, bool bGezahlt);
+bool libUpdateFlags(uint32_t nKey, int nFlag, int nValue);
+/* Key 0: the document open in the image engine (error 4 when there is none). */
+bool libDeleteRow(uint32_t nKey);
+/* The hit count (negative when cut at the result limit); then libFetchNext. 0 leaves a key, date or type
+ * open, INT64_MIN an amount bound, an empty text its criterion. */
+int libSearch(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nDateFrom, uint32_t nDateTo, uint32_t nPartner,
+              int nDokuTyp, int64_t nBetragFrom, int64_t nBetragTo, uint32_t nFlagValues, uint32_t nFlagsToTest,
+              const char* szBezeichnung, const char* szTag, const char* szVolltext);
+int libSearchBezeichnung(const char* szWords);
+/* The row's texts (partner name, partner place, subject, tags), or null with key 0xFFFFFFFF. */
+char* libFetchNext(ReturnDataRow* pRow);
+char* libGetRow(uint32_t nKey, ReturnDataRow* pRow);
+char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow);
+char* libGetFullAccessKey(uint32_t nKey);
+char* libGetDocFilename(uint32_t nKey);
+
+/* ---- Inbound queue ---- */
+
+int libInQueueAdd(void);
+/* Entry at the 1-based position; its creator text, or null with key 0. */
+char* libInQueueGet(int nIndex, ReturnInQueueRow* pRow);
+bool libInQueueRemove(uint32_t nKey);
+/* The entry's file name; "" (also the caller's to free) for a key not in the queue. */
+char* libInQueueOpen(uint32_t nKey);
+bool libInQueueSetRetry(uint32_t nKey, uint32_t nRetry);
+
+/* ---- Addresses ---- */
+
+int libAdressAddRow(int nType, const char* szName1, const char* szName2, const char* szName3, const char* szLand,
+                    const char* szPLZ, const char* szOrt, const char* szStrasse, const char* szEmail,
+                    const char* szTelefon, const char* szKundenNr, const char* szBankverbindung,
+                    const char* szWebsite);
+bool libAdressUpdate(uint32_t nKey, int nType, const char* szName1, const char* szName2, const char* szName3,
+                     const char* szLand, const char* szPLZ, const char* szOrt, const char* szStrasse,
+                     const char* szEmail, const char* szTelefon, const char* szKundenNr,
+                     const char* szBankverbindung, const char* szWebsite);
+bool libAdressDelete(uint32_t nKey);
+int libAdressAutofill(const char* szText);
+char* libAdressFetchNextAutoFill(ReturnAdressAutoFillRow* pRow);
+char* libAdressGet(uint32_t nKey, ReturnAdressRow* pRow);
+/* Empty texts are no criterion. The four further texts are accepted for hosts of the earlier
+ * interface and do not narrow the search. */
+int libAdressSearch(uint32_t nCreatedFrom, uint32_t nCreatedTo, int nType, const char* szName, const char* szPLZ,
+                    const char* szOrt, const char* szStrasse, const char* szKundenNr, const char* szFurther1,
+                    const char* szFurther2, const char* szFurther3, const char* szFurther4);
+char* libAdressFetchNext(ReturnAdressRow* pRow);
+
+/* ---- Full-text index of stored documents ---- */
+
+int libFulltextSearch(const char* szWords);
+bool libFulltextCloseDoc(void);
+/* Text of the open document (page, or -1 for all); "" when there is none (the caller frees both). */
+char* libFulltextGetTextDocument(int nPage);
+bool libFulltextCreateNewDB(void);
+bool libFulltextAddAktDocument(uint32_t nKey, bool bSave, uint32_t* pnWords);
+
+/* ---- Notifications and dynamic content ---- */
+
+/* Key 0: the document open in the image engine. */
+bool libWriteNotification(uint32_t nKey, const char* szTitle, const char* szMessage, uint32_t nValue);
+char* libGetNotification(uint32_t nKey, ReturnNotification* pNotification);
+/* Start *pnPosition at 0; null at the end. */
+char* libFetchNotification(uint32_t* pnPosition, ReturnNotification* pNotification);
+bool libDeleteNotification(uint32_t nKey);
+/* Trigger 1 to 3; the item waits until the trigger has counted nCountToShow events and nDaysToShow
+ * days passed since the last shown item; tValidUntil 0 is unlimited. */
+bool libDynContentUpdateOrInsert(uint32_t nID, int nTrigger, int nType, int nPriority, int nCountToShow,
+                                 int nDaysToShow, const char* szURL, const char* szText, uint32_t nExtra,
+                                 uint32_t tValidUntil);
+bool libDynContentSave(void);
+bool libDynContentShown(uint32_t nID, uint32_t nRetryIn);
+char* libGetDynContent(int nTrigger, ReturnDynContentItem* pItem);
+
+/* ---- Cloud bookkeeping ---- */
+
+bool libSetCloudUpload(const char* szFileId, const char* szRevision, uint32_t nTime, uint32_t nProvider);
+/* File id followed by the revision; *pnFileIdLen bytes are the file id. */
+char* libGetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdate, uint32_t* pnProvider, uint32_t* pnSaves);
+char* libNextDocToUpLoad(void);
+char* libGetNextDocToLoad(uint32_t* pnKey);
+/* Mode 0 fetched by the synchronisation, 1 stored and indexed, 2 only the thumbnail. */
+bool libBackgroudDocLoaded(const uint8_t* pData, int nSize, uint32_t nKey, const char* szFileName, int nMode);
+
+/* ---- Scheduler, auto-fill and token ---- */
+
+bool libBackgroundSchedulerStart(void);
+bool libBackgroundSchedulerShutdown(void);
+/* The result arrives through SearchAutoFillReadyCallback on a worker. */
+bool libSearchAutoFill(const char* szSearch, uint32_t nFlags);
+bool libSearchAutoFillAbort(void);
+/* A checksum of the three texts (their bytes summed as signed 8-bit values), 0x0001A5A5 when all are
+ * empty: a quick change marker for the host, never a credential. */
+uint32_t libGetToken(const char* szText1, const char* szText2, const char* szText3);
 
 #undef VELUNORA_STATIC_ASSERT
 #ifdef __cplusplus

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
+#include "core/interface/VelunoraRecords.h"  // ReturnDynContentItem
 #include "core/store/TextList.h"
 
 struct SDynContentItem {
@@ -34,12 +35,6 @@ struct SDynContentItem {
     uint32_t tGueltigBis = 0;  // valid until (seconds since 1970); 0 unlimited
 };
 
-// Handed to the host with an item (8 bytes).
-struct ReturnDynContentItem {
-    uint32_t nID;
-    uint16_t nType;
-    uint16_t nURLLen;  // characters of the URL at the start of the returned text
-};
 
 class CDynContentDB : public CSerializer {
 public:

@@ -57,15 +57,6 @@ private:
     CMainDatabase& m_db;
 };
 
-// One queue entry as the host receives it (20 bytes).
-struct ReturnInQueueRow {
-    uint32_t AccessKey;  // 0: no such entry
-    uint32_t Added;
-    uint32_t Opened;
-    uint32_t Retry;
-    int32_t nUserLen;    // UTF-8 characters of the user part of the creator text
-};
-
 class CMainDatabase : public CSerializer, public CErrorPublisher, public CHistoryOwner {
 public:
     // Null arguments mean the real environment, the global history log and device configuration;

@@ -134,13 +134,13 @@ char* CMainDatabase::FetchRow(ReturnDataRow* pRow) {
     const uint32_t nCount = m_ResultSet.GetCount();
     const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
     if (m_nFetchPosition >= nCount) {
-        pRow->AccessKey = ReturnDataRow::kNoRow;
+        pRow->AccessKey = kNoDataRow;
         Tracer().Write(41, "FetchNext Row:%u von :%u return NULL", m_nFetchPosition, nCount);
         return nullptr;
     }
     const uint32_t nKey = m_ResultSet.GetAt(m_nFetchPosition);
     if (nKey == 0 || nKey > nRows) {
-        pRow->AccessKey = ReturnDataRow::kNoRow;
+        pRow->AccessKey = kNoDataRow;
         SetLastError(eInvalidData, "FetchNext AccessKey not valid Row:%u von :%u AccessKey:%u, m_nAnz:%u",
                      m_nFetchPosition, nCount, nKey, nRows);
         return nullptr;

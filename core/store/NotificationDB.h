@@ -16,16 +16,11 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
+#include "core/interface/VelunoraRecords.h"  // ReturnNotification
 #include "core/store/DBHeader.h"
 #include "core/store/StoreLock.h"
 #include "core/store/TextList.h"
 
-// Handed to the host with a notification (12 bytes).
-struct ReturnNotification {
-    uint32_t nAccessKey;  // 0xFFFFFFFF when there is none
-    uint32_t nValue;
-    uint32_t nTitleLen;   // characters of the title at the start of the returned text
-};
 
 class CNotificationDB : public CSerializer {
 public:

@@ -1,5 +1,6 @@
-// The partner texts that document rows show, read from the address master data. The address
-// key is the row position + 1; errors go to the given error state.
+// The partner texts that document rows show, read from the address master data
+// (CAdressStamm::GetPartnerTexte and GetTexte); an error they set is reported on the caller's
+// error state.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,6 @@ class CErrorHandler;
 bool PartnerNameAndPlace(CErrorHandler& errors, CAdressStamm& adressen, uint32_t nPartner, std::string& sName,
                          std::string& sPlace);
 // One line: Name1, then (each only after a non-empty start) " " Name2, " " Name3, ", " street;
-// then ", " postcode " " town when one of these exists. Empty for key 0 or a bad key (error 7).
+// then ", " postcode " " town when one of these exists. Empty for key 0 or a bad or deleted key
+// (error 7).
 std::string sPartnerLine(CErrorHandler& errors, CAdressStamm& adressen, uint32_t nPartner);

@@ -72,7 +72,7 @@ class CDeviceConfigStorageTest : public ::testing::Test {
 
 TEST_F(CDeviceConfigStorageTest, WritesTheFileByteForByte) {
   ASSERT_TRUE(storage.Init(kBase.c_str(), true, 5));
-  CaptureTemplate capture;
+  CaptureTemplate capture{};
   memset(capture.Data, 'c', sizeof(capture.Data));
   ASSERT_EQ(storage.InsertCaptureTemplate(capture, "Scan"), 1);
   storage.SetDeviceName("Phone");
@@ -93,7 +93,7 @@ TEST_F(CDeviceConfigStorageTest, WritesTheFileByteForByte) {
   ASSERT_TRUE(reader.Read(kBase.c_str()));
   expected.MaxResultSet = 1000;  // raised on every read of a current file
   EXPECT_EQ(RecordBytes(reader.m_Configdata), RecordBytes(expected));
-  CaptureTemplate read;
+  CaptureTemplate read{};
   EXPECT_STREQ(reader.GetCaptureTemplate(1, &read), "Scan");
   EXPECT_EQ(memcmp(read.Data, capture.Data, sizeof(read.Data)), 0);
   EXPECT_STREQ(reader.sDeviceName(), "Phone");
@@ -245,7 +245,7 @@ TEST_F(CDeviceConfigStorageTest, MissingFileProbesTheMainDatabase) {
 
 TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
   ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
-  CaptureTemplate capture;
+  CaptureTemplate capture{};
   storage.ResetLastError();
   EXPECT_EQ(storage.GetCaptureTemplate(1, &capture), nullptr);
   EXPECT_EQ(storage.nLastError(), 0u);
@@ -265,7 +265,7 @@ TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
 
 TEST_F(CDeviceConfigStorageTest, DamagedFilesFailCleanly) {
   ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
-  CaptureTemplate capture;
+  CaptureTemplate capture{};
   ASSERT_EQ(storage.InsertCaptureTemplate(capture, "Name"), 1);
   ASSERT_TRUE(storage.WriteShareSignature("Signature"));
   const std::string good = env.sFileContent(kFile);

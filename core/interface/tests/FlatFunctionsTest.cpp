@@ -155,15 +155,15 @@ TEST_F(FlatFunctionsTest, CallbacksReachTheHostOrFallBack) {
 
   libSetCallbackDataAnalyzerReady([](const char* szResult, ReturnDataRow row, ReturnAdressRow address,
                                      ReturnAnalyzeData data) {
-    const int nResult = std::strcmp(szResult, "result") == 0 && row.Amount == 11900 && address.Key == -1 &&
+    const int nResult = std::strcmp(szResult, "result") == 0 && row.Betrag == 11900 && address.AccessKey == -1 &&
                         data.nPage == 2;
     ExternDataFree(const_cast<char*>(szResult));  // the receiver's copy
     return nResult;
   });
   ReturnDataRow row{};
-  row.Amount = 11900;
+  row.Betrag = 11900;
   ReturnAdressRow address{};
-  address.Key = -1;
+  address.AccessKey = -1;
   ReturnAnalyzeData data{};
   data.nPage = 2;
   EXPECT_EQ(DataAnalyzerReady("result", row, address, data), 1);

@@ -11,36 +11,26 @@
 CHECK(sizeof(CaptureTemplate) == 24);
 
 CHECK(sizeof(ReturnDataRow) == 56);
-CHECK(offsetof(ReturnDataRow, Key) == 0);
+CHECK(offsetof(ReturnDataRow, AccessKey) == 0);
 CHECK(offsetof(ReturnDataRow, Created) == 4);
-CHECK(offsetof(ReturnDataRow, PartnerKey) == 8);
+CHECK(offsetof(ReturnDataRow, AccessKeyPartner) == 8);
 CHECK(offsetof(ReturnDataRow, Date) == 12);
-CHECK(offsetof(ReturnDataRow, DocType) == 16);
-CHECK(offsetof(ReturnDataRow, Amount) == 24);
+CHECK(offsetof(ReturnDataRow, DokuTyp) == 16);
+CHECK(offsetof(ReturnDataRow, Betrag) == 24);
 CHECK(offsetof(ReturnDataRow, Flags) == 32);
-CHECK(offsetof(ReturnDataRow, nLenSubject) == 36);
+CHECK(offsetof(ReturnDataRow, nLenBezeichnung) == 36);
 CHECK(offsetof(ReturnDataRow, nLenPartnerName) == 38);
-CHECK(offsetof(ReturnDataRow, nLenPartnerPlace) == 40);
+CHECK(offsetof(ReturnDataRow, nLenPartnerOrt) == 40);
 CHECK(offsetof(ReturnDataRow, nLenTags) == 42);
-CHECK(offsetof(ReturnDataRow, Changed) == 44);
+CHECK(offsetof(ReturnDataRow, ChangeTime) == 44);
 CHECK(offsetof(ReturnDataRow, Revision) == 48);
 
 CHECK(sizeof(ReturnAdressRow) == 36);
-CHECK(offsetof(ReturnAdressRow, Key) == 0);
+CHECK(offsetof(ReturnAdressRow, AccessKey) == 0);
 CHECK(offsetof(ReturnAdressRow, Type) == 4);
 CHECK(offsetof(ReturnAdressRow, Created) == 8);
-CHECK(offsetof(ReturnAdressRow, nLenName1) == 12);
-CHECK(offsetof(ReturnAdressRow, nLenName2) == 14);
-CHECK(offsetof(ReturnAdressRow, nLenName3) == 16);
-CHECK(offsetof(ReturnAdressRow, nLenLand) == 18);
-CHECK(offsetof(ReturnAdressRow, nLenPLZ) == 20);
-CHECK(offsetof(ReturnAdressRow, nLenOrt) == 22);
-CHECK(offsetof(ReturnAdressRow, nLenStrasse) == 24);
-CHECK(offsetof(ReturnAdressRow, nLenEmail) == 26);
-CHECK(offsetof(ReturnAdressRow, nLenTelefon) == 28);
-CHECK(offsetof(ReturnAdressRow, nLenKundenNr) == 30);
-CHECK(offsetof(ReturnAdressRow, nLenBankverbindung) == 32);
-CHECK(offsetof(ReturnAdressRow, nLenWebsite) == 34);
+CHECK(offsetof(ReturnAdressRow, nLen) == 12);
+CHECK(offsetof(ReturnAdressRow, nLen[11]) == 34);
 
 CHECK(sizeof(ReturnAnalyzeData) == 56);
 CHECK(offsetof(ReturnAnalyzeData, nLenInvoiceId) == 24);
@@ -57,12 +47,32 @@ CHECK(offsetof(ReturnAnalyzeData, nTemplateResult) == 44);
 CHECK(offsetof(ReturnAnalyzeData, nState) == 48);
 
 CHECK(sizeof(ReturnAdressAutoFillRow) == 8);
-CHECK(offsetof(ReturnAdressAutoFillRow, Key) == 0);
-CHECK(offsetof(ReturnAdressAutoFillRow, nLenName) == 4);
+CHECK(offsetof(ReturnAdressAutoFillRow, AccessKey) == 0);
+CHECK(offsetof(ReturnAdressAutoFillRow, nNameLen) == 4);
+
+CHECK(sizeof(StatusData) == 40);
+CHECK(offsetof(StatusData, LastSyncUpdate) == 4);
+CHECK(offsetof(StatusData, nkBDB) == 20);
+CHECK(offsetof(StatusData, LastCreated) == 24);
+CHECK(offsetof(StatusData, nDocs) == 28);
+CHECK(offsetof(StatusData, nThumbnailFiles) == 34);
+CHECK(offsetof(StatusData, nDocsToLoad) == 36);
+
+CHECK(sizeof(ReturnInQueueRow) == 20);
+CHECK(offsetof(ReturnInQueueRow, Added) == 4);
+CHECK(offsetof(ReturnInQueueRow, Opened) == 8);
+CHECK(offsetof(ReturnInQueueRow, Retry) == 12);
+
+CHECK(sizeof(ReturnNotification) == 12);
+CHECK(offsetof(ReturnNotification, nValue) == 4);
+CHECK(offsetof(ReturnNotification, nTitleLen) == 8);
+
+CHECK(sizeof(ReturnDynContentItem) == 8);
+CHECK(offsetof(ReturnDynContentItem, nType) == 4);
 
 /* Every callback type takes the documented arguments. */
 static int OnData(const char* szResult, ReturnDataRow row, ReturnAdressRow address, ReturnAnalyzeData data) {
-  return szResult != NULL && row.Key == 0 && address.Key == 0 && data.nPage == 0;
+  return szResult != NULL && row.AccessKey == 0 && address.AccessKey == 0 && data.nPage == 0;
 }
 static void OnJson(const char* szJson) { (void)szJson; }
 static int OnAutoFill(const char* szResult) { return szResult != NULL; }

@@ -134,7 +134,7 @@ TEST_F(DocumentSearchTest, FetchHandsOutRecordAndTextBlock) {
 
     for (int i = 0; i < 2; ++i) {  // after the last row, every further call
         EXPECT_EQ(db.FetchNext(&row), nullptr);
-        EXPECT_EQ(row.AccessKey, ReturnDataRow::kNoRow);
+        EXPECT_EQ(row.AccessKey, kNoDataRow);
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(DocumentSearchTest, WorkerSearchesWhileTheHostAddsAndDeletes) {
     while (!bDone) {
         SearchAll(0, 0, "rechnung", "alpha");
         while (char* p = db.FetchNext(&row)) {
-            EXPECT_NE(row.AccessKey, ReturnDataRow::kNoRow);
+            EXPECT_NE(row.AccessKey, kNoDataRow);
             free(p);
         }
     }

@@ -149,7 +149,7 @@ TEST_F(MainDatabaseAdressTest, ResearchByAddressGivesItsLiveDocuments) {
         std::free(pTexte);
     }
     EXPECT_EQ(fetched, (std::vector<uint32_t>{4, 1}));
-    EXPECT_EQ(row.AccessKey, ReturnDataRow::kNoRow);
+    EXPECT_EQ(row.AccessKey, kNoDataRow);
 }
 
 TEST_F(MainDatabaseAdressTest, DeletingARowSearchesTheCurrentTextAgain) {
