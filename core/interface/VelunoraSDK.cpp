@@ -17,6 +17,7 @@
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/SchedulerWiring.h"
+#include "core/interface/AnalysisWiring.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
 
@@ -72,6 +73,7 @@ void WireServices() {
     ImageManager().SetStoredDocumentLink(pDocLink);
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
+    RegisterDocumentAnalysis();
   });
 }
 }  // namespace

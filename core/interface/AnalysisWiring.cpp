@@ -1,0 +1,32 @@
+#include "core/interface/AnalysisWiring.h"
+
+#include <mutex>
+
+#include "core/analysis/DataAnalyzerDokument.h"
+#include "core/analysis/DocumentAnalysisJobs.h"
+#include "core/analysis/OCRPage.h"
+#include "core/foundation/BackgroundScheduler.h"
+#include "core/image/ImageManager.h"
+#include "core/interface/FacadeServices.h"
+
+void RegisterDocumentAnalysis() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Never destroyed: a worker may still run a page while the process ends.
+    static auto* pJobs = new CDocumentAnalysisJobs(&ForwardAnalysisRecords);
+    BackgroundScheduler().SetAnalysisJobs(pJobs);
+    SDocumentPageHooks hooks;
+    hooks.fnPreparePage = [](COCRPage& page, int nAccessKey, int nPage) {
+      if (nAccessKey == 0) page.m_sPageTextPath = ImageManager().sFilenameTextFile(static_cast<uint32_t>(nPage));
+    };
+    DataAnalyzerDokument().SetHooks(std::move(hooks));
+  });
+  SDocumentAnalyzerService analyzer;
+  analyzer.fnFree = [] { DataAnalyzerDokument().Free(); };
+  analyzer.fnNeedToReadMore = [](int nPage) { return DataAnalyzerDokument().NeedToReadMore(nPage); };
+  analyzer.fnWaitForReady = [] { return DataAnalyzerDokument().WaitForReady(); };
+  analyzer.fnStop = [](bool bFree) { return DataAnalyzerDokument().Stop(bFree); };
+  analyzer.fnSetToRead = [](uint32_t nOptions) { return DataAnalyzerDokument().SetToRead(nOptions); };
+  analyzer.fnSetOwnIBAN = [](const char* szIBAN) { return DataAnalyzerDokument().SetOwnIBAN(szIBAN); };
+  SetDocumentAnalyzerService(std::move(analyzer));
+}
