@@ -317,8 +317,14 @@ bool CDataAnalyzerDokument::ReadZUGFeRD(const uint8_t* pXML, int nLen) {
 }
 
 char* CDataAnalyzerDokument::sGetAlternateJson() {
-    std::lock_guard lock(m_mutex);
-    return m_bEInvoiceRead ? m_extractor.GenJsonData() : nullptr;
+    CAnalyzeData record;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_bEInvoiceRead) return nullptr;
+        record = m_extractor;
+    }
+    // Written outside the lock: the writer asks for the option bits.
+    return record.GenJsonData();
 }
 
 bool CDataAnalyzerDokument::WaitForPrevReady(int nPage) {

@@ -8,6 +8,7 @@
 #include "core/foundation/BackgroundScheduler.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/FacadeServices.h"
+#include "core/pdf/AnalyzeData.h"
 
 void RegisterDocumentAnalysis() {
   static std::once_flag once;
@@ -20,6 +21,8 @@ void RegisterDocumentAnalysis() {
       if (nAccessKey == 0) page.m_sPageTextPath = ImageManager().sFilenameTextFile(static_cast<uint32_t>(nPage));
     };
     DataAnalyzerDokument().SetHooks(std::move(hooks));
+    // The e-invoice's payment JSON follows the host's option bits too.
+    SetAnalyzeOptionsSource([] { return DataAnalyzerDokument().nReadFlags(); });
   });
   SDocumentAnalyzerService analyzer;
   analyzer.fnFree = [] { DataAnalyzerDokument().Free(); };
