@@ -94,7 +94,9 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
         return nullptr;
     }
     if (!m_doc.Read(nAccessKey, nPage, bJson)) {
-        SetLastError(m_doc.nLastError() ? m_doc.nLastError() : 7u, "%s", m_doc.sLastError());
+        std::string sError;
+        const uint32_t nError = m_doc.LastError(sError);
+        SetLastError(nError ? nError : 7u, "%s", sError.c_str());
         if (!m_doc.NeedToReadMore(nPage)) data.nState = 2;
         return nullptr;
     }

@@ -101,6 +101,12 @@ void CDataAnalyzerDokument::SetJobWaiter(std::function<bool(int)> fnWaitJobs) {
 
 void CDataAnalyzerDokument::Sleep(int nMillis) { m_pEnv->SleepMillis(static_cast<uint32_t>(nMillis)); }
 
+uint32_t CDataAnalyzerDokument::LastError(std::string& sText) {
+    std::lock_guard lock(m_errorMutex);
+    sText = sLastError();
+    return nLastError();
+}
+
 bool CDataAnalyzerDokument::Fail(uint32_t nCode, const char* szText) {
     std::lock_guard lock(m_errorMutex);
     return SetLastError(nCode, "%s", szText);

@@ -71,6 +71,8 @@ public:
     CDataAnalyzerDokument& operator=(const CDataAnalyzerDokument&) = delete;
 
     void SetHooks(SDocumentPageHooks hooks);
+    // The last error as code and text, taken under the error lock: page jobs set it concurrently.
+    uint32_t LastError(std::string& sText);
 
     // ---- Life cycle ----
     // Resets the document. Pages still running after the waits are asked to stop and left to
