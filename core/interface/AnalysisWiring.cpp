@@ -31,5 +31,6 @@ void RegisterDocumentAnalysis() {
   analyzer.fnStop = [](bool bFree) { return DataAnalyzerDokument().Stop(bFree); };
   analyzer.fnSetToRead = [](uint32_t nOptions) { return DataAnalyzerDokument().SetToRead(nOptions); };
   analyzer.fnSetOwnIBAN = [](const char* szIBAN) { return DataAnalyzerDokument().SetOwnIBAN(szIBAN); };
+  analyzer.fnGetAlternateJson = [] { return DataAnalyzerDokument().sGetAlternateJson(); };
   SetDocumentAnalyzerService(std::move(analyzer));
 }

@@ -33,6 +33,9 @@ struct SDocumentAnalyzerService {
   std::function<bool(bool bWait)> fnStop;
   std::function<bool(uint32_t nOptions)> fnSetToRead;
   std::function<bool(const char* szIBAN)> fnSetOwnIBAN;
+  // The payment JSON of an e-invoice read for the document (malloc'ed, the caller frees it); null
+  // without one.
+  std::function<char*()> fnGetAlternateJson;
 };
 
 struct SPageTextService {

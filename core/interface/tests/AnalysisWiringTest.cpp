@@ -2,6 +2,9 @@
 // queued for analysis is a command 8 of the scheduler, and a stop takes it out of the queue.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "core/analysis/DataAnalyzerDokument.h"
 #include "core/foundation/BackgroundScheduler.h"
 #include "core/interface/AnalysisWiring.h"
@@ -43,6 +46,17 @@ TEST_F(AnalysisWiringTest, ServiceReachesTheCollectorAndTheQueue) {
   EXPECT_TRUE(analyzer.fnStop(true));
   EXPECT_EQ(BackgroundScheduler().QueueLen(), 0u);
   EXPECT_FALSE(analyzer.fnNeedToReadMore(2));
+
+  // An e-invoice's payment JSON is the result the host gets first.
+  EXPECT_EQ(analyzer.fnGetAlternateJson(), nullptr);
+  const std::string sXML =
+      "<?xml version=\"1.0\"?><Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\">"
+      "<ID>R-9</ID></Invoice>";
+  ASSERT_TRUE(DataAnalyzerDokument().ReadZUGFeRD(reinterpret_cast<const uint8_t*>(sXML.data()), static_cast<int>(sXML.size())));
+  char* pJson = analyzer.fnGetAlternateJson();
+  ASSERT_NE(pJson, nullptr);
+  EXPECT_NE(std::string(pJson).find("\"InvoiceId\": \"R-9\""), std::string::npos) << pJson;
+  free(pJson);
 }
 
 }  // namespace
