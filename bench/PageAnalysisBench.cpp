@@ -7,33 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/analysis/OCRPage.h"
-#include "core/analysis/PageCollector.h"
+#include "core/analysis/NullPageCollector.h"
 #include "core/store/OCRTextePageBuilder.h"
 
 namespace {
-
-class CNullCollector : public CPageCollector {
-public:
-    void SetBetraegeV2(CLogger&, CBetraegeBlock*, const char*) override {}
-    void SetBetraege(CLogger&, double, double, double, bool, int) override {}
-    bool bCheckSteuer(CLogger&, double& dRate, double&, double&, double, double, double) override {
-        dRate = 19.0;
-        return true;
-    }
-    bool IsBetraegeComplete() const override { return false; }
-    bool IsBetraegeFinal() const override { return false; }
-    bool IsGutschrift() const override { return false; }
-    void SetGutschrift() override {}
-    void SetRechnDatum(int, CLogger&, CNumBlock*) override {}
-    void SetRechnNr(int, CLogger&, CNumBlock*) override {}
-    void SetKundenNr(int, CLogger&, CNumBlock*) override {}
-    void SetTelefonNr(int, CLogger&, CNumBlock*) override {}
-    void SetVerwendungszweck(int, CLogger&, CNumBlock*, const char*) override {}
-    unsigned nOptionen() const override { return 0; }
-    std::string sAbsenderOrt() const override { return std::string(); }
-    bool HasAbsenderName() const override { return false; }
-    bool IsKnownOrt(const char*) const override { return false; }
-};
 
 void AddWord(COCRTextePageBuilder& page, const std::string& sText, int nLeft, int nBottom) {
     const int nRight = nLeft + 20 * static_cast<int>(sText.size());
@@ -80,7 +57,7 @@ std::string WritePageFile() {
 
 void BM_AnalyzeInvoicePage600Words(benchmark::State& state) {
     const std::string sPath = WritePageFile();
-    CNullCollector doc;
+    CNullPageCollector doc(19.0);
     for (auto _ : state) {
         COCRPage page;
         page.m_sPageTextPath = sPath;

@@ -27,6 +27,12 @@ void COCRPage::FreeOCRData() {
     m_nRowFirst = 0;
     m_nRowLast = -1;
     m_pGesamt = m_pNetto = m_pSteuer = nullptr;
+    // Nothing may keep pointing at the freed blocks.
+    m_pKundenNr = m_pZahlBetrag = m_pZahlDatum = nullptr;
+    m_apBetragBlocks.clear();
+    m_nZahlStatus = kZahlstatusUnread;
+    m_aAdressen.clear();
+    m_sUnternehmen.clear();
 }
 
 bool COCRPage::LoadPage(int nAccessKey, int nPage) {

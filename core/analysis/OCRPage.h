@@ -16,11 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/analysis/AnalyzerAddress.h"
 #include "core/analysis/IBAN.h"
 #include "core/analysis/NumBlock.h"
 #include "core/analysis/OCRPageLoader.h"
 #include "core/analysis/TextBlock.h"
+#include "core/foundation/PerfTracer.h"
 
+class CBankenStamm;
+class CBankenStamm2;
 class CPageCollector;
 class CPageReaders;
 
@@ -161,6 +165,39 @@ public:
         return AnalyzeWords();
     }
 
+    // ---- Payment details ----
+    // Payment states of ReadZahlstatus.
+    static constexpr int kZahlstatusUnread = 0;
+    static constexpr int kZahlstatusOffen = 1;  // no remark: the document is to be paid
+    static constexpr int kZahlstatusBezahlt = 3;
+    // The BIC near each IBAN block (searched above, below, left and right of it); with bDebitor
+    // the walk up goes on to a payee label. True when a BIC was found for some IBAN block.
+    bool ReadBICZahlungsInfos(bool bDebitor);
+    // IBAN, payee and purpose of a German transfer form; true when the form's IBAN was taken.
+    bool ReadSEAPForm();
+    // The payee above the first IBAN that names one; it becomes the company text and a bank
+    // address of the page. True when a payee was read.
+    bool CheckBankBloecke();
+    bool CheckBankBloecke(CBankenStamm& bics, CBankenStamm2& banks);
+    // Whether the document says it is paid already: kZahlstatusBezahlt or kZahlstatusOffen. The
+    // result is kept; later calls return it at once.
+    int ReadZahlstatus();
+    // The payment state an amount label at word nLabelWord leads to.
+    int ReadZahlstatusBetrag(int nLabelWord);
+    // A currency word; its code becomes the page's currency text.
+    bool IsWaehrung(const COCRWord* pWord);
+    // A BIC whose country is the IBAN's; stored with its rectangle on the page's IBAN of that
+    // text. True only when such an IBAN took it.
+    bool IsBIC(const char* szText, const CRect& rect, const char* szIBAN);
+    // A payee label in the first block: the second block's text becomes the company text.
+    bool IsDebitor(CTextBlock& block, CTextBlock& next);
+
+    std::string m_sUnternehmen;  // the page's company text (the creditor's name), UTF-8
+    std::vector<CAnalyzerAddress> m_aAdressen;  // the page's addresses, bank connections included
+    int32_t m_nZahlStatus = kZahlstatusUnread;
+    CNumBlock* m_pZahlBetrag = nullptr;  // amount and date of a payment remark; not owned
+    CNumBlock* m_pZahlDatum = nullptr;
+
     // Cursor state.
     COCRWord* m_pAktWord = nullptr;
     int32_t m_nRowFirst = 0;
@@ -259,4 +296,5 @@ private:
     int32_t m_nAnalysePage = 0;
     CTextBlock m_TextBlock;
     bool m_bTestFailTextAllocation = false;
+    CPerfTracer m_Perf{"DataAnalzyer"};  // marks the analysis steps at the performance trace level
 };

@@ -75,6 +75,7 @@ bool COCRPage::AnalyzePage(int nAccessKey, int nPage, CPageCollector* pDoc) {
     m_nAnalysePage = nPage;
     if (!LoadPage(nAccessKey, nPage))
         return false;
+    m_Perf.Write("LoadWords");
     return AnalyzeWords();
 }
 
@@ -85,6 +86,7 @@ bool COCRPage::AnalyzeWords() {
     if (ShouldAbort())
         return false;
     CombineBlocks();
+    m_Perf.Write("AnalyzeWords");
     CleanCurrencyAndAmountTop();
     if (ShouldAbort())
         return false;
@@ -94,6 +96,7 @@ bool COCRPage::AnalyzeWords() {
     ReadBetraege(pDoc);
     if (pDoc && !pDoc->IsBetraegeComplete())
         ReadBetraegeAlt();
+    m_Perf.Write("Betraege");
     if (ShouldAbort())
         return false;
     CNumBlock* pKeywordDate = FindKeywordDate();
@@ -105,6 +108,7 @@ bool COCRPage::AnalyzeWords() {
         ReadPhoneNumbers();
     if (ShouldAbort())
         return false;
+    m_Perf.Write("FindAbsender");
     if (m_pReaders)
         m_pReaders->FindAbsender(*this);
     if (nMaxWeight <= 49) {
@@ -114,7 +118,9 @@ bool COCRPage::AnalyzeWords() {
         ScorePlaceNames(aDates);
     }
     CNumBlock* pDate = ChooseDate(aDates);
+    m_Perf.Write("RechnDatum");
     ChooseRechnNr(pDate);
+    m_Perf.Write("RechnNr");
     if (ShouldAbort())
         return false;
     ReadIBANsFromBlocks();
@@ -130,6 +136,7 @@ bool COCRPage::AnalyzeWords() {
         if (pDate)
             pDoc->SetRechnDatum(nPage, m_Logger, pDate);
     }
+    m_Perf.Write("Finish");
     return true;
 }
 

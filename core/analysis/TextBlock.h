@@ -54,6 +54,10 @@ public:
     // Appends a word of the block's line and height that starts right of every word of the block
     // and at most one height beyond its right edge; a word already in the block is accepted.
     bool AddIfNotIn(COCRWord* pWord);
+    // Whether the block starts with one of the keywords (score 90 or more; a keyword of several
+    // words continued by the block's next words). Words of the following block that the keyword
+    // took are removed from its left side.
+    bool bIsOneOfMultiple(const char* const* aKeywords, CTextBlock& next);
     // "%4d %4d,%4d,%4d,%4d %2d %s": base line, box, height, text.
     std::string sDump() const;
     void Dump() const;

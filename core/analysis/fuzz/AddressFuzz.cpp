@@ -7,7 +7,7 @@
 #include "core/analysis/AbsenderFinder.h"
 #include "core/analysis/AddressCollector.h"
 #include "core/analysis/OCRPage.h"
-#include "core/analysis/PageCollector.h"
+#include "core/analysis/NullPageCollector.h"
 #include "core/analysis/PLZStamm.h"
 #include "core/foundation/testing/MemEnv.h"
 #include "core/store/OCRTextePageBuilder.h"
@@ -27,26 +27,6 @@ bool IsValidUTF8(const char* s) {
     }
     return true;
 }
-
-class CNullPageCollector : public CPageCollector {
-public:
-    void SetBetraegeV2(CLogger&, CBetraegeBlock*, const char*) override {}
-    void SetBetraege(CLogger&, double, double, double, bool, int) override {}
-    bool bCheckSteuer(CLogger&, double&, double&, double&, double, double, double) override { return false; }
-    bool IsBetraegeComplete() const override { return false; }
-    bool IsBetraegeFinal() const override { return false; }
-    bool IsGutschrift() const override { return false; }
-    void SetGutschrift() override {}
-    void SetRechnDatum(int, CLogger&, CNumBlock*) override {}
-    void SetRechnNr(int, CLogger&, CNumBlock*) override {}
-    void SetKundenNr(int, CLogger&, CNumBlock*) override {}
-    void SetTelefonNr(int, CLogger&, CNumBlock*) override {}
-    void SetVerwendungszweck(int, CLogger&, CNumBlock*, const char*) override {}
-    unsigned nOptionen() const override { return 0; }
-    std::string sAbsenderOrt() const override { return std::string(); }
-    bool HasAbsenderName() const override { return false; }
-    bool IsKnownOrt(const char*) const override { return false; }
-};
 
 class CCheckingAddressCollector : public CAddressCollector {
 public:

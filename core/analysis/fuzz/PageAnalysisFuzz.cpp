@@ -1,6 +1,7 @@
 // Fuzz target of the page analysis: any bytes as a page text file, loaded and analysed to the end
-// with a collector that takes every value. The analysis must end without touching memory it does
-// not own, and every value it hands over must point to one of the page's number blocks.
+// with the sender and payment readers and a collector that takes every value. The analysis must
+// end without touching memory it does not own, and every value it hands over must point to one of
+// the page's number blocks.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,27 +9,23 @@
 #include <span>
 #include <string>
 
+#include "core/analysis/InvoicePageReaders.h"
+#include "core/analysis/NullPageCollector.h"
 #include "core/analysis/OCRPage.h"
-#include "core/analysis/PageCollector.h"
 #include "core/foundation/testing/MemEnv.h"
 
 namespace {
 
-class CCheckingCollector : public CPageCollector {
+class CCheckingCollector : public CNullPageCollector {
 public:
-    explicit CCheckingCollector(const COCRPage& page) : m_page(page) {}
+    explicit CCheckingCollector(const COCRPage& page) : CNullPageCollector(19.0, 1u | 8u), m_page(page) {}
 
     void SetBetraegeV2(CLogger&, CBetraegeBlock* pResult, const char* szCurrency) override {
         if (!pResult || !szCurrency)
             std::abort();
     }
     void SetBetraege(CLogger&, double dBrutto, double, double, bool, int) override { m_bComplete = dBrutto != 0; }
-    bool bCheckSteuer(CLogger&, double& dRate, double&, double&, double, double, double) override {
-        dRate = 19.0;
-        return true;
-    }
     bool IsBetraegeComplete() const override { return m_bComplete; }
-    bool IsBetraegeFinal() const override { return false; }
     bool IsGutschrift() const override { return m_bGutschrift; }
     void SetGutschrift() override { m_bGutschrift = true; }
     void SetRechnDatum(int, CLogger&, CNumBlock* p) override { Check(p); }
@@ -40,10 +37,7 @@ public:
         if (!szText)
             std::abort();
     }
-    unsigned nOptionen() const override { return 1 | 8; }
     std::string sAbsenderOrt() const override { return "BERLIN"; }
-    bool HasAbsenderName() const override { return false; }
-    bool IsKnownOrt(const char*) const override { return false; }
 
 private:
     void Check(const CNumBlock* p) const {
@@ -76,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
         return true;
     };
     CCheckingCollector doc(page);
-    page.AnalyzePage(0, 1, &doc);
+    CInvoicePageReaders readers(nullptr, 1);
+    page.m_pReaders = &readers;
+    if (page.AnalyzePage(0, 1, &doc))
+        page.ReadZahlstatus();
     return 0;
 }

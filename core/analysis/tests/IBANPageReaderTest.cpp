@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis/BankenStamm.h"
-#include "core/analysis/BankenStamm2.h"
+#include "core/analysis/tests/BankTables.h"
 #include "core/analysis/tests/PageFixtures.h"
-#include "core/foundation/testing/MemEnv.h"
 
 namespace {
 
@@ -99,33 +97,6 @@ TEST(IBANPageReaderTest, ShortBICLabelTakesTheWordRightOfIt) {
     EXPECT_STREQ(iban.sBIC, "COBADEFF123");
     EXPECT_EQ(iban.rectBIC, page.m_pWords[1].rect);
 }
-
-// Master data of one bank, COMMERZBANK with the code 37040044, in the files' layouts.
-class CBankTables {
-public:
-    CBankTables() {
-        Put("/data/Matcher.Dat", LE32(37040044) + "COBADEFFXXX");
-        const std::string sName = "COMMERZBANK";
-        Put("/data/Matcher3.Dat", LE32(1) + LE32(37040044) + LE32(0) + LE32(static_cast<uint32_t>(sName.size() + 1)) +
-                                      sName + '\0' + std::string(12, '\0'));
-    }
-    CMemEnv env;
-    CBankenStamm bics{&env, "/data/"};
-    CBankenStamm2 banks{&env, "/data/"};
-
-private:
-    static std::string LE32(uint32_t n) {
-        std::string s;
-        for (int i = 0; i < 4; ++i)
-            s += static_cast<char>(n >> (8 * i));
-        return s;
-    }
-    void Put(const char* szPath, const std::string& sBytes) {
-        std::unique_ptr<CEnvFile> pFile;
-        ASSERT_EQ(env.OpenFile(szPath, CEnv::enOpenMode::eCreate, &pFile), kEnvOk);
-        ASSERT_EQ(pFile->Append(std::span(reinterpret_cast<const uint8_t*>(sBytes.data()), sBytes.size())), kEnvOk);
-    }
-};
 
 // Lines 50 px apart from y = 200 (the IBAN's line is given by its y); the IBAN is one word.
 CIBAN ReadPayee(CTestPage& page, CBankTables& tables, const char* szIBAN, int nIBANLine, bool bExpected) {

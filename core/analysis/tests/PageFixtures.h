@@ -1,12 +1,14 @@
 // Pages built word by word for the page analysis tests, and a collector that records its calls.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
 #include "core/analysis/PageReaders.h"
+#include "core/analysis/TextLine.h"
 #include "core/analysis/tests/WordFixtures.h"
 #include "core/foundation/Format.h"
 
@@ -29,6 +31,18 @@ public:
             Add(szWord, x, y - 30, x + nWidth, y);
             x += nWidth + 24;
         }
+    }
+    // Text lines as the loader groups them: the words of one base line, left to right.
+    void BuildLines() {
+        m_aTextLines.clear();
+        for (int i = 0; i < m_nLastWord; ++i) {
+            COCRWord* pWord = &m_pWords[static_cast<size_t>(i)];
+            if (m_aTextLines.empty() || m_aTextLines.back()->m_aWordList.back()->nBaseline != pWord->nBaseline)
+                m_aTextLines.push_back(std::make_unique<CTextLine>());
+            m_aTextLines.back()->AddWord(pWord);
+        }
+        for (auto& pLine : m_aTextLines)
+            pLine->SortWordsByX();
     }
     // A word that ends at nRight.
     void RightAligned(const char* szText, int nRight, int y) {
