@@ -51,6 +51,8 @@ struct SDocumentPageHooks {
     // current page afterwards.
     std::function<int(uint32_t nAccessKey)> fnStoredPages;
     std::function<bool()> fnRestoreAktPage;
+    // A recognised address in the address master (sets the match's key and level); -1 when none.
+    std::function<int32_t(SAdressMatch& found)> fnSearchAdresse;
     // The own address from the own-address file; false leaves the own IBANs set by SetOwnIBAN.
     std::function<bool(CXMLAdresse& adresse)> fnLoadEigene;
 };
@@ -173,6 +175,9 @@ private:
     std::function<void()> m_fnRemoveQueued;
     std::function<bool(int)> m_fnWaitJobs;
 
+    // Serialises the questions asked of ready pages (payment state, creditor, title): a page's
+    // readers keep what they read in the page, and may ask the collector, so never under m_mutex.
+    std::mutex m_pageQueryMutex;
     mutable std::mutex m_mutex;  // guards every field below
     std::mutex m_errorMutex;
     uint64_t m_nGeneration = 1;

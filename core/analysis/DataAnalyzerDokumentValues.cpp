@@ -166,8 +166,26 @@ bool CDataAnalyzerDokument::IsOwnAddress(const CAnalyzerAddress& address) {
 }
 
 int CDataAnalyzerDokument::SearchAdresse(CAnalyzerAddress& address) {
-    // The master data is searched by the entry once the document is read; a page asks nothing.
-    return address.nAdressKey;
+    std::function<int32_t(SAdressMatch&)> fnSearch;
+    {
+        std::lock_guard lock(m_mutex);
+        fnSearch = m_hooks.fnSearchAdresse;
+    }
+    if (!fnSearch) return -1;
+    SAdressMatch found;
+    found.sName1 = address.sName1.c_str();
+    found.sName2 = address.sName2.c_str();
+    found.sName3 = address.sName3.c_str();
+    found.sStrassenname = address.sStrassenname.c_str();
+    found.sHausnummer = address.sHausnummer.c_str();
+    found.sPLZ = address.sPLZ.c_str();
+    found.sOrt = address.sOrt.c_str();
+    const int32_t nKey = fnSearch(found);
+    if (nKey != -1) {
+        address.nAdressKey = found.nAdressKey;
+        address.nLevel = found.nLevel;
+    }
+    return nKey;
 }
 
 void CDataAnalyzerDokument::SetEmpfaenger(const CPageEntry& e, const CAnalyzerAddress& address) {
@@ -415,6 +433,7 @@ std::string CDataAnalyzerDokument::sBankverbindung() {
 }
 
 std::string CDataAnalyzerDokument::sZahlStatus() {
+    std::lock_guard queryLock(m_pageQueryMutex);
     std::function<int(COCRPage&)> fnRead;
     std::vector<std::shared_ptr<CPageEntry>> aPages;
     {
@@ -444,6 +463,7 @@ std::string CDataAnalyzerDokument::sCurrency() {
 }
 
 std::string CDataAnalyzerDokument::sCreditor() {
+    std::lock_guard queryLock(m_pageQueryMutex);
     std::function<std::string(COCRPage&)> fnCreditor;
     std::vector<std::shared_ptr<CPageEntry>> aPages;
     CAnalyzerAddress absender;
@@ -474,6 +494,7 @@ std::string CDataAnalyzerDokument::sCreditor() {
 }
 
 int CDataAnalyzerDokument::FindTitle(const char* szTitle) {
+    std::lock_guard queryLock(m_pageQueryMutex);
     std::vector<std::shared_ptr<CPageEntry>> aPages;
     {
         std::lock_guard lock(m_mutex);

@@ -4,11 +4,13 @@
 
 #include "core/analysis/DataAnalyzerDokument.h"
 #include "core/analysis/DocumentAnalysisJobs.h"
+#include "core/analysis/InvoicePageReaders.h"
 #include "core/analysis/OCRPage.h"
 #include "core/foundation/BackgroundScheduler.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/FacadeServices.h"
 #include "core/pdf/AnalyzeData.h"
+#include "core/store/MainDatabase.h"
 
 void RegisterDocumentAnalysis() {
   static std::once_flag once;
@@ -19,6 +21,18 @@ void RegisterDocumentAnalysis() {
     SDocumentPageHooks hooks;
     hooks.fnPreparePage = [](COCRPage& page, int nAccessKey, int nPage) {
       if (nAccessKey == 0) page.m_sPageTextPath = ImageManager().sFilenameTextFile(static_cast<uint32_t>(nPage));
+    };
+    hooks.fnMakeReaders = [](CAddressCollector& collector, int nPage) -> std::unique_ptr<CPageReaders> {
+      return std::make_unique<CInvoicePageReaders>(&collector, nPage);
+    };
+    hooks.fnReadZahlstatus = [](COCRPage& page) { return page.ReadZahlstatus(); };
+    hooks.fnSEPACreditor = [](COCRPage& page) { return page.m_sUnternehmen; };
+    hooks.fnSearchAdresse = [](SAdressMatch& found) { return MainDatabase().SearchAdresse(found); };
+    hooks.fnLoadEigene = [](CXMLAdresse& target) {
+      CXMLAdresse own;
+      if (!own.GetEigene()) return false;
+      for (uint32_t i = 0; i < CXMLAdresse::eTexts; ++i) target.sText[i] = own.sText[i];
+      return true;
     };
     DataAnalyzerDokument().SetHooks(std::move(hooks));
     // The e-invoice's payment JSON follows the host's option bits too.
