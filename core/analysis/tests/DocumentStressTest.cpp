@@ -19,6 +19,12 @@ constexpr uint32_t kPages = 8;
 TEST(DocumentStressTest, PagesOnWorkersWithStopAndFreeBetween) {
     CScriptedDocument d;
     CFakeMasterData master;
+    std::atomic<int> nRecords{0};
+    // The document a page belongs to is the one current when its analysis began.
+    std::atomic<int> nDocument{0};
+    std::atomic<int> nStarted{0};
+    CDocumentAnalysisJobs jobs([&](const char*, const void*, const void*, const void*) { ++nRecords; }, &d.doc, &master);
+    // Destroyed first: its workers stop before the jobs and the document go.
     CBackgroundScheduler scheduler(&d.env);
     scheduler.TEST_SetHardwareThreads(5);  // four workers
     d.doc.SetQueueRemover([&] {
@@ -26,13 +32,8 @@ TEST(DocumentStressTest, PagesOnWorkersWithStopAndFreeBetween) {
         scheduler.RemoveAll(CQueueEntry::eAnalyzeDocPageJson);
     });
     d.doc.SetJobWaiter([&](int nMillis) { return scheduler.WaitToFinishedJob(nMillis); });
-    std::atomic<int> nRecords{0};
-    CDocumentAnalysisJobs jobs([&](const char*, const void*, const void*, const void*) { ++nRecords; }, &d.doc, &master);
     scheduler.SetAnalysisJobs(&jobs);
 
-    // The document a page belongs to is the one current when its analysis began.
-    std::atomic<int> nDocument{0};
-    std::atomic<int> nStarted{0};
     PageScript page = [&](CPageScript& s) {
         const std::string sMark = "D" + std::to_string(nDocument.load());
         ++nStarted;
