@@ -24,9 +24,8 @@ public:
     bool bCheckSteuer(CLogger& log, double& /*dRate*/, double& dUpper, double& dLower, double, double, double) override {
         // The tax plausibility check only widens the tolerance bounds to the document's.
         log.WriteLog("NICHT IMPLEMENTIERT CDataAnalyzerDokument::bCheckSteuer");
-        const double dToleranz = 0.05;
-        dUpper = dToleranz;
-        dLower = -dToleranz;
+        dUpper = CDataAnalyzerDokument::kToleranz;
+        dLower = -CDataAnalyzerDokument::kToleranz;
         return true;
     }
     bool IsBetraegeComplete() const override { return m_doc.IsBetraegeComplete(); }
@@ -140,7 +139,6 @@ void CDataAnalyzerDokument::ResetLocked() {
     m_bBetraegeComplete = false;
     m_nPagesComplete = -1;
     m_bGutschrift = false;
-    m_dToleranz = 0.05;
     m_dBruttoV2 = m_dNettoV2 = m_dSteuerV2 = m_dSteuersatzV2 = m_dVersandV2 = 0;
     m_nPageV2 = m_nLevelV2 = -1;
     m_bBetraegeCompleteV2 = false;

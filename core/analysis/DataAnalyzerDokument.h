@@ -65,6 +65,8 @@ public:
     // Stop gives up waiting for its pages after this many polls (error 22).
     static constexpr int kStopMaxPolls = 100;
     static constexpr int kWaitPerPageMillis = 5000;
+    // Amount tolerance of the tax plausibility check.
+    static constexpr double kToleranz = 0.05;
 
     // pEnv (null: the real one) gives the sleeps; it must outlive the collector.
     explicit CDataAnalyzerDokument(CEnv* pEnv = nullptr);
@@ -189,7 +191,6 @@ private:
     bool m_bGutschrift = false;
     CXMLExtractor m_extractor;
     bool m_bEInvoiceRead = false;
-    double m_dToleranz = 0.05;
     double m_dBruttoV2 = 0, m_dNettoV2 = 0, m_dSteuerV2 = 0;  // currency units
     double m_dSteuersatzV2 = 0, m_dVersandV2 = 0;
     int32_t m_nPageV2 = -1, m_nLevelV2 = -1;
