@@ -46,7 +46,11 @@ void host_forward::FirstPDFPageJPG(const uint8_t* pPdf, int nSize, uint8_t** ppJ
 
 int host_forward::ReadOCRAusschnitt(const char* szImagePath) { return ::ReadOCRAusschnitt(szImagePath) ? 1 : 0; }
 
-void host_forward::DataAnalyzerReadyJson(const char* szJson) { ::DataAnalyzerReadyJson(szJson); }
+// The core's trampoline hands over its own copy; the host gets another, so this one ends here.
+void host_forward::DataAnalyzerReadyJson(const char* szJson) {
+  ::DataAnalyzerReadyJson(szJson);
+  free(const_cast<char*>(szJson));
+}
 
 int host_forward::SearchAutoFillReady(const char* szResult) { return ::SearchAutoFillReady(szResult); }
 
