@@ -22,6 +22,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The background scheduler's workers under ThreadSanitizer.
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build "$root/build-tsan" -j "$jobs" --target core_foundation_tests
+cmake --build "$root/build-tsan" -j "$jobs" --target core_foundation_tests core_analysis_tests
 TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/foundation/core_foundation_tests" \
   --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*'
+# The document collector's pages on those workers, stopped and reset in between.
+TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/analysis/core_analysis_tests" \
+  --gtest_filter='DocumentStressTest.*:DocumentCollectorTest.Free*:DocumentCollectorTest.Stop*'

@@ -63,6 +63,14 @@ int CheckAnalyzeResultValid(const char* pJson)
         if (TextLength(KeyValue(pAddress, "CustomerId")) >= 2)
             nScore += 48;
     }
+    else if (const JsonItem* pAdresse = KeyValue(pRoot, "Adresse"))
+    {
+        // The master-data form: its "IBAN" is the bank-connection text, not a list.
+        if (TextLength(KeyValue(pAdresse, "IBAN")) > 0)
+            nScore += 1;
+        if (TextLength(KeyValue(pAdresse, "CustomerId")) >= 2)
+            nScore += 48;
+    }
     if (TextLength(KeyValue(pRoot, "SEPACreditor")) >= 3)
         nScore += 4;
     if (TextLength(KeyValue(pRoot, "Date")) >= 7)

@@ -1,6 +1,8 @@
 // The usability score of a payment JSON, by which the host and the public layer judge an analysis
 // result: 1 an account list with an entry, 2 an amount other than 0.00, 4 a SEPA creditor, 8 a
-// date, 16 an invoice number, 32 a reference, 48 a customer number. Pure, any thread.
+// date, 16 an invoice number, 32 a reference, 48 a customer number. The address is read from
+// "Address" or, for a payee from the master data, from "Adresse" (whose "IBAN" is a non-empty text
+// instead of a list). Pure, any thread.
 #pragma once
 
 // The sum of the parts found (0 to 111); -1 for a null or empty text or a root without items,

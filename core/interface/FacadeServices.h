@@ -48,6 +48,9 @@ struct SDocumentAnalyzerService {
   // the reader's error as above.
   std::function<bool(const uint8_t* pXML, int nSize, uint32_t& nErrorCode, char* szError, size_t nErrorSize)>
       fnReadZUGFeRD;
+  // The payment JSON of an e-invoice read for the document (malloc'ed, the caller frees it); null
+  // without one.
+  std::function<char*()> fnGetAlternateJson;
 };
 
 struct SPageTextService {

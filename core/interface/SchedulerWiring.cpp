@@ -26,6 +26,10 @@ void RegisterBackgroundScheduler() {
   service.fnLoadOrgFile = [](const char* szPath, COCRReaderQueue& queue) {
     return BackgroundScheduler().LoadOrgFile(szPath, &queue.LoadFeed());
   };
+  service.fnAddAnalyzePage = [](uint32_t nPage) {
+    BackgroundScheduler().Add(CQueueEntry(CQueueEntry::eAnalyzeDocPageJson, uint32_t{0}, nPage));
+    return true;
+  };
   service.fnWaitToFinishedJob = [](int nMillis) { return BackgroundScheduler().WaitToFinishedJob(nMillis); };
   service.fnQueueLen = [] { return BackgroundScheduler().QueueLen(); };
   SetSchedulerService(std::move(service));

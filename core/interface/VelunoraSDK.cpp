@@ -18,6 +18,7 @@
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/MainDatabaseStoreLink.h"
 #include "core/interface/SchedulerWiring.h"
+#include "core/interface/AnalysisWiring.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
 
@@ -79,6 +80,7 @@ void WireServices() {
     ImageManager().SetStoreLink(pHistoryLink);
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
+    RegisterDocumentAnalysis();
   });
 }
 }  // namespace

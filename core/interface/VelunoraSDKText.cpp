@@ -20,6 +20,12 @@ const char* CVelunoraSDK::AnalyzeDoc() {
   if (!CheckInit()) return nullptr;
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
   const SSchedulerService& scheduler = SchedulerService();
+  // An e-invoice's own payment data come before anything read from the pages.
+  if (char* pAlternate = analyzer.fnGetAlternateJson ? analyzer.fnGetAlternateJson() : nullptr) {
+    std::lock_guard guard(m_jsonMutex);
+    m_sHandedOutJson.reset(pAlternate);
+    return m_sHandedOutJson.get();
+  }
   const int64_t nStart = m_pEnv->MonotonicMicros();
   const int64_t nLimitMicros = (m_OCRReaderQueue.nCount() + 1) * kAnalyzeMillisPerPage * 1000;
   bool bReady = true;

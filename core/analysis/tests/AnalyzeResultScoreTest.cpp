@@ -28,6 +28,8 @@ TEST(CAnalyzeResultScoreTest, ScoresPaymentJson)
         {"customer number of one character", "{\"Address\":\n{\n\"CustomerId\": \"4\"\n}}", 0},
         {"no address, amount and date", "{\"Date\": \"2024-01-31\",\n\"Amount\": \"10.00\"}", 10},
         {"short texts", "{\"Date\": \"2024-1\",\n\"InvoiceId\": \"R1\",\n\"Reference\": \"ab\",\n\"SEPACreditor\": \"AB\"}", 0},
+        {"master-data address", "{\"Adresse\":\n{\n\"CustomerId\": \"4711\",\n\"IBAN\": \"DE89370400440532013000\"\n}}", 49},
+        {"master-data address without bank connection", "{\"Adresse\":\n{\n\"CustomerId\": \"\",\n\"IBAN\": \"\"\n}}", 0},
         {"everything",
          "{\"Address\":\n{\n\"CustomerId\": \"4711\",\n\"IBAN\": [\"DE89\"]\n},\n\"Date\": \"2024-01-31\",\n"
          "\"Amount\": \"12.50\",\n\"InvoiceId\": \"R-1\",\n\"Reference\": \"RNr:R-1\",\n\"SEPACreditor\": \"Lieferant\"}",

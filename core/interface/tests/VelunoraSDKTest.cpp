@@ -202,6 +202,7 @@ TEST_F(VelunoraSDKTest, WaitsGiveUpWithTheirErrors) {
 
 TEST_F(VelunoraSDKTest, AnalysisResultStaysValidUntilTheNextAnalyzeOrReset) {
   ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
+  SetDocumentAnalyzerService({});  // the start-up's analyzer would wait for pages: only the kept results here
   m_sdk.DataAnalyzerReadyJsonInternal("first");
   const char* szFirst = m_sdk.AnalyzeDoc();
   ASSERT_STREQ(szFirst, "first");
