@@ -147,6 +147,22 @@ TEST(CloudMergeFaultTest, MergeAndCommitUnderFaultsLeaveTheOldOrTheMergedStore) 
     }
 }
 
+// A merges B's copy after adding a document of its own: that change, made after the copy was
+// taken, is replayed onto the copy and kept.
+TEST_F(CloudMergeTest, LocalChangeMadeAfterTheCopyIsKept) {
+    EXPECT_EQ(m_b.AddDocument("Wasser"), 12u);
+    const std::vector<uint8_t> upload = m_b.Upload("r2");
+    Tick();
+    m_a.Open();
+    ASSERT_TRUE(m_a.Load()) << m_a.db().sLastError();
+    EXPECT_EQ(m_a.AddDocument("Heizung"), 12u);
+    ASSERT_EQ(Merge(m_a, upload), CMainDatabase::eMergeStateMerged) << m_a.db().sLastError();
+    ASSERT_TRUE(m_a.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true)) << m_a.db().sLastError();
+    EXPECT_EQ(m_a.db().SearchBezeichnung("Wasser"), 1);
+    EXPECT_EQ(m_a.db().SearchBezeichnung("Heizung"), 1);
+    EXPECT_EQ(m_a.sFile(m_a.sDocPath(13)), "doc Heizung") << "A's document was re-keyed 12->13";
+}
+
 TEST_F(CloudMergeTest, RollbackLeavesEveryFileAsItWas) {
     ASSERT_EQ(m_a.db().AdressAddRow(2, kAdresse), 5u);
     m_a.AddDocument("Rechnung A", 5);
