@@ -441,8 +441,8 @@ TEST_F(FlatFunctionsTest, AnalyzeDocFillsTheHostsRecords) {
       std::snprintf(szError, nErrorSize, "AnalyzeDoc %u nicht gefunden", nKey);
       return nullptr;
     }
-    r.Key = nKey;
-    a.Key = -1;
+    r.AccessKey = nKey;
+    a.AccessKey = -1;
     d.nPage = 1;
     return strdup("KNr:4711");
   };
@@ -451,8 +451,8 @@ TEST_F(FlatFunctionsTest, AnalyzeDocFillsTheHostsRecords) {
   ASSERT_NE(szResult, nullptr);
   EXPECT_STREQ(szResult, "KNr:4711");
   ExternDataFree(szResult);
-  EXPECT_EQ(row.Key, 3u);
-  EXPECT_EQ(address.Key, -1);
+  EXPECT_EQ(row.AccessKey, 3u);
+  EXPECT_EQ(address.AccessKey, -1);
   EXPECT_EQ(data.nPage, 1);
 
   EXPECT_EQ(libAnalyzeDoc(9, &row, &address, &data), nullptr);
