@@ -98,6 +98,12 @@ public:
     // the oldest entry to transfer. bCheck: the transfer list must equal the local cursor list.
     bool FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice, bool& bReplace, uint32_t nUnused1,
                                      uint32_t nUnused2, uint32_t& nSyncSequenz, bool bCheck);
+    // User and device ids are handed out by each installation on its own, so after the two parted
+    // one id may name another user or device in the copy than here. Set on the cloud history before
+    // the sync point is searched: a copy's entry whose creator holds such an id was made by someone
+    // else, whatever its number says; it is neither this device's nor equal to a local entry.
+    void SetClashingCreatorIds(std::vector<uint16_t> users, std::vector<uint16_t> devices);
+    bool IsClashingCreator(uint32_t nCreator) const;
     // Puts a DocuFile Update behind the IndexData entry of its sequence in the transfer list, so the
     // row is replayed first and the file entry finds the row's new key.
     void ReorgMergeSequenz();
@@ -125,6 +131,8 @@ public:
     std::vector<CHistoryEntry> m_aNewEntries;      // replayed entries of a merge, oldest first (owned)
 
 private:
+    // A cloud entry (of this history) that records the same change as a local one.
+    bool IsSameAsLocal(const CHistoryEntry& cloud, const CHistoryEntry& local) const;
     // Puts the pending entry in front of the buffer; false (nothing changed) on failure.
     bool FoldPending();
     // Ends an initial load: the staged entries become the buffer.
@@ -144,6 +152,8 @@ private:
     std::vector<std::vector<uint8_t>> m_urladen;
     static constexpr uint32_t kMappedTypes = 8;
     CKeyMapper m_KeyMapper[kMappedTypes];
+    std::vector<uint16_t> m_clashingUsers;
+    std::vector<uint16_t> m_clashingDevices;
 };
 
 // The global log, built on first use and never destroyed.

@@ -28,6 +28,26 @@ void CHistory::ResetMergeData() {
     m_aHistoryEntries.clear();
     m_aNewEntries.clear();
     for (CKeyMapper& mapper : m_KeyMapper) mapper.Free();
+    m_clashingUsers.clear();
+    m_clashingDevices.clear();
+}
+
+void CHistory::SetClashingCreatorIds(std::vector<uint16_t> users, std::vector<uint16_t> devices) {
+    m_clashingUsers = std::move(users);
+    m_clashingDevices = std::move(devices);
+}
+
+bool CHistory::IsClashingCreator(uint32_t nCreator) const {
+    auto holds = [](const std::vector<uint16_t>& ids, uint32_t nId) {
+        return std::find(ids.begin(), ids.end(), nId) != ids.end();
+    };
+    return holds(m_clashingUsers, nCreator >> 16) || holds(m_clashingDevices, nCreator & 0xFFFF);
+}
+
+bool CHistory::IsSameAsLocal(const CHistoryEntry& cloud, const CHistoryEntry& local) const {
+    if (!cloud.CompareUrladen(local)) return false;
+    // Up to addresses the creator decides; beyond, the entry's data does.
+    return cloud.m_HistroyEntry.m_ObjectType > H::Adressstamm || !IsClashingCreator(cloud.m_HistroyEntry.m_Creator);
 }
 
 uint32_t CHistory::GetNewObjectKey(uint32_t nObjectType, uint32_t nOldKey) const {
@@ -101,9 +121,11 @@ bool CHistory::FindSyncPoint(uint32_t nSyncSequenz, CHistory& local, uint32_t nT
     while (n > 0) {
         const H& c = cloud.m_HistroyEntry;
         const H& l = localCursor.m_HistroyEntry;
-        const bool bCloudMine = c.m_Creator == nThisDevice;
-        if (SameChange(c, l) && (bCloudMine || (c.m_nChangeCount == l.m_nChangeCount && c.m_nSize == l.m_nSize))) {
-            if (c.m_nChangeCount != l.m_nChangeCount || c.m_nSize != l.m_nSize)
+        const bool bClash = IsClashingCreator(c.m_Creator);
+        const bool bCloudMine = c.m_Creator == nThisDevice && !bClash;
+        const bool bSameCounts = c.m_nChangeCount == l.m_nChangeCount && c.m_nSize == l.m_nSize;
+        if (!bClash && SameChange(c, l) && (bCloudMine || bSameCounts)) {
+            if (!bSameCounts)
                 return fail("FindSyncPoint HistoryEntryNot Equal", "Cloud:%s Local:%s", cloud.sDumpHeader().c_str(),
                             localCursor.sDumpHeader().c_str());
             Tracer().Write(41, "   found Cloud %s", cloud.sDumpHeader().c_str());
@@ -125,7 +147,8 @@ bool CHistory::FindSyncPoint(uint32_t nSyncSequenz, CHistory& local, uint32_t nT
                     cloud.FetchNext();
                     ++nCloud;
                     const H& next = cloud.m_HistroyEntry;
-                    if (next.m_nAktSequenz != nGroup || next.m_Creator == nThisDevice) break;
+                    const bool bNextMine = next.m_Creator == nThisDevice && !IsClashingCreator(next.m_Creator);
+                    if (next.m_nAktSequenz != nGroup || bNextMine) break;
                 }
                 break;
             }
@@ -137,7 +160,8 @@ bool CHistory::FindSyncPoint(uint32_t nSyncSequenz, CHistory& local, uint32_t nT
                         m_nAnz, static_cast<int>(n), static_cast<int>(nCloudNew), nSyncSequenz);
         cloud.FetchNext();
     }
-    const bool bEqual = bNoneNew ? cloud.IsEqual(localCursor) : cloud.IsEqualWithoutSeq(localCursor);
+    const bool bEqual = (bNoneNew ? cloud.IsEqual(localCursor) : cloud.IsEqualWithoutSeq(localCursor)) &&
+                        !IsClashingCreator(cloud.m_HistroyEntry.m_Creator);
     if (!bEqual)
         return fail(bNoneNew ? "HistoryEntry NotEqual" : "HistoryEntry NotEqualWithoutSeq", "Cloud:%s Local:%s",
                     cloud.sDumpHeader().c_str(), localCursor.sDumpHeader().c_str());
@@ -162,6 +186,7 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
     const std::vector<CHistoryEntry>& L = local.m_aHistoryEntries;
     std::vector<CHistoryEntry> transfer;  // oldest first while collected
     auto mine = [&](const CHistoryEntry& e) { return e.m_HistroyEntry.m_Creator == nThisDevice; };
+    auto cloudMine = [&](const CHistoryEntry& e) { return mine(e) && !IsClashingCreator(e.m_HistroyEntry.m_Creator); };
     auto take = [&](const CHistoryEntry& e) {
         Tracer().Write(41, "     zu uebertragen %s", e.sDumpHeader().c_str());
         transfer.push_back(e);
@@ -175,7 +200,7 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
     while (c < nC && l < nL) {
         const CHistoryEntry& ce = cloudAt(c);
         const CHistoryEntry& le = localAt(l);
-        const bool bEqual = ce.CompareUrladen(le);
+        const bool bEqual = IsSameAsLocal(ce, le);
         if (nStep < 29)
             Tracer().Write(41, "bEqual:%d, nIndexInLocal:%d %s, nIndexInNew:%d %s", bEqual, static_cast<int>(l),
                            le.sDumpHeader().c_str(), static_cast<int>(c), ce.sDumpHeader().c_str());
@@ -188,7 +213,7 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
             ++l;
             continue;
         }
-        if (!mine(ce)) {
+        if (!cloudMine(ce)) {
             // The cloud may hold entries of other devices before this one's: look further.
             size_t k = c + 1;
             bool bFound = false;
@@ -196,16 +221,16 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
                 const CHistoryEntry& next = cloudAt(k);
                 if (mine(le)) {
                     Tracer().Write(41, "     Check Insert %s", next.sDumpHeader().c_str());
-                    if (!mine(next)) continue;
-                    bFound = next.CompareUrladen(le);
+                    if (!cloudMine(next)) continue;
+                    bFound = IsSameAsLocal(next, le);
                     break;
                 }
                 Tracer().Write(41, "     Check Insert 3. Device %s", next.sDumpHeader().c_str());
-                if (next.CompareUrladen(le)) {
+                if (IsSameAsLocal(next, le)) {
                     bFound = true;
                     break;
                 }
-                if (mine(next)) break;
+                if (cloudMine(next)) break;
             }
             if (bFound) {
                 c = k;
@@ -224,7 +249,7 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
                 Tracer().Write(41, nLocalType == H::Schlagwoerter ? "local Tags Skip in New, nIndexInNew:%d %s"
                                                                   : "local DokuTyp Skip in New, nIndexInNew:%d %s",
                                static_cast<int>(k), cloudAt(k).sDumpHeader().c_str());
-                if (cloudAt(k).CompareUrladen(le)) break;
+                if (IsSameAsLocal(cloudAt(k), le)) break;
             }
             if (k < nC && cloudAt(k).m_HistroyEntry.m_ObjectType == nLocalType) {
                 c = k;
@@ -252,7 +277,7 @@ bool CHistory::FindSyncPointWithoutSequenz(CHistory& local, uint32_t nThisDevice
     // every other entry of this device is transferred.
     for (; l < nL; ++l) {
         const CHistoryEntry& le = localAt(l);
-        if (c < nC && cloudAt(c).CompareUrladen(le)) {
+        if (c < nC && IsSameAsLocal(cloudAt(c), le)) {
             ++c;
             bLastEqual = true;
             continue;

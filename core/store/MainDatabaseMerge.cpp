@@ -9,6 +9,7 @@
 #include "core/foundation/DateText.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Format.h"
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/ByteOrder.h"
 #include "core/store/MainDBFormat.h"
@@ -23,6 +24,20 @@ using H = CHistoryEntryData;
 constexpr char kMergeSuffix[] = ".mrg";
 
 bool IsTextRecord(const uint8_t* p) { return p[0] == CHistoryChangeEntryCol::eText; }
+
+// The ids the two lists both hand out for different names.
+std::vector<uint16_t> ClashingIds(const CUserDeviceList& local, const CUserDeviceList& cloud) {
+    std::vector<uint16_t> ids;
+    for (uint32_t i = 0; i < cloud.GetSize(); ++i) {
+        const CUserDeviceEntry& entry = cloud[i];
+        const CUserDeviceEntry* pLocal = local.Find(entry.nId);
+        if (pLocal && !VelunoraStringIsEqual(pLocal->sName.c_str(), entry.sName.c_str())) {
+            Tracer().Write(41, "Id %d: lokal %s, Cloud %s", entry.nId, pLocal->sName.c_str(), entry.sName.c_str());
+            ids.push_back(entry.nId);
+        }
+    }
+    return ids;
+}
 
 }  // namespace
 
@@ -188,6 +203,8 @@ int CMainDatabase::WriteHistoryToDB(CMainDatabase& localDB, uint32_t nThisDevice
     historyLock.emplace(local.Lock(), "WriteHistoryToDB");
     local.ResetMergeData();
     cloud.ResetMergeData();
+    cloud.SetClashingCreatorIds(ClashingIds(localDB.m_db->users, m_db->users),
+                                ClashingIds(localDB.m_db->devices, m_db->devices));
     local.Dump("pLocalHistory", 30);
     cloud.Dump("NewHistory", 30);
     Tracer().Write(41, "vor FindSyncPoint pLocalHistory->m_aHistoryEntries.size():%d",

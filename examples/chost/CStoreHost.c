@@ -370,9 +370,7 @@ static void CloudMerge(const char* szStore) {
   Check(nMerge == 3, "merge the second folder's copy");
   Check(libCloseMergeDB(nMerge, true), "  commit the merge");
   Check(libSearchBezeichnung("Wasser") == 1, "  the second folder's change is here");
-  /* The local change made after the copy was taken ("Heizung") is reported, not checked: the
-   * merge's handling of it is the store's to settle. */
-  printf("     local change kept: %s\n", libSearchBezeichnung("Heizung") == 1 ? "yes" : "no");
+  Check(libSearchBezeichnung("Heizung") == 1, "  the change made here after the copy is kept");
   Check(libSetDBIsSync(), "  stamp the sync");
 }
 

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +46,12 @@ class FlatStoreTest : public ::testing::Test {
 
   static int AddDocument(const char* szSubject) {
     return libAddRow(0, 20260314, 1, 1000, false, szSubject, "", 1, false);
+  }
+  // A document whose row is saved: changing the new row saves the database.
+  static bool AddSavedDocument(const char* szSubject) {
+    const int nKey = AddDocument(szSubject);
+    return nKey > 0 && libUpdateRow(false, static_cast<uint32_t>(nKey), 0, 20260315, 1, 1000, false, szSubject, "", 1,
+                                    false);
   }
   static int Rows() {
     uint32_t nRows = 0, nPages = 0;
@@ -235,4 +244,34 @@ TEST_F(FlatStoreTest, DamagedImagesChangeNothing) {
   EXPECT_FALSE(libCheckAktPassword("Geheim!2024"));
   EXPECT_TRUE(libBackgroundSchedulerStart());
   EXPECT_TRUE(libBackgroundSchedulerShutdown());
+}
+
+namespace {
+std::vector<uint8_t> DatabaseBytes(const std::string& sStore) {
+  std::ifstream file(sStore + "/database/MainDB.dat", std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+}  // namespace
+
+// The first folder is restored into a second one and both add a document; merging the second
+// folder's copy into the first keeps the first folder's own document.
+TEST_F(FlatStoreTest, MergeKeepsTheLocalChangeMadeAfterTheCopy) {
+  ASSERT_TRUE(AddSavedDocument("Miete"));
+  std::vector<uint8_t> image = DatabaseBytes(m_sStore);
+  const std::string sSecond = m_sStore + "-tablet";
+  uint32_t nState = 0, nRows = 0, nTime = 0, nUsers = 0, nDevices = 0;
+  int nNutzung = 0, nDBState = 0;
+  ASSERT_TRUE(libReadDBInfo(image.data(), static_cast<int>(image.size()), "", 1, &nState, &nRows, &nTime, &nUsers,
+                            &nDevices, &nNutzung, &nDBState, sSecond.c_str(), sSecond.c_str(), "Tablet", "anna", 5))
+      << libDBGetLastError(nullptr);
+  ASSERT_TRUE(AddSavedDocument("Wasser"));
+  image = DatabaseBytes(sSecond);
+  EXPECT_TRUE(libOpenDB(m_sStore.c_str(), m_sStore.c_str(), "Telefon", "anna", "", false, "") || DBError() == 16)
+      << libDBGetLastError(nullptr);
+  ASSERT_TRUE(AddSavedDocument("Heizung"));
+  ASSERT_EQ(libMergeDB(image.data(), static_cast<int>(image.size()), "file", "rev", 2), 3) << libDBGetLastError(nullptr);
+  ASSERT_TRUE(libCloseMergeDB(3, true)) << libDBGetLastError(nullptr);
+  EXPECT_EQ(libSearchBezeichnung("Wasser"), 1);
+  EXPECT_EQ(libSearchBezeichnung("Heizung"), 1);
+  EXPECT_EQ(libSearchBezeichnung("Miete"), 1);
 }

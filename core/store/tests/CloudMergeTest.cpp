@@ -147,6 +147,37 @@ TEST(CloudMergeFaultTest, MergeAndCommitUnderFaultsLeaveTheOldOrTheMergedStore) 
     }
 }
 
+// B is restored from A's database file as it stands (no upload recorded), then A opens again under
+// its plain device name and so becomes a new device, whose id B's restore has already given to B.
+// Both add a document with key 2 in the same second; merging B's copy into A keeps A's document,
+// re-keyed, beside B's.
+TEST(CloudMergeDeviceTest, LocalChangeIsKeptWhenAnotherDeviceHasTheSameId) {
+    CFaultEnv env;
+    CStoreFolder first(env, "/A", "Pixel");
+    first.Create(1);
+    CStoreFolder b(env, "/B", "Tab");
+    const std::vector<uint8_t> copy = first.DbBytes();
+    uint32_t nState = 0, n = 0;
+    CMainDatabase::enNutzung eNutzung{};
+    CMainDatabase::enDBState eDBState{};
+    ASSERT_TRUE(b.db().ReadDBInfo(copy.data(), static_cast<uint32_t>(copy.size()), "", 1, nState, n, n, n, n, eNutzung,
+                                  eDBState))
+        << b.db().sLastError();
+    CStoreFolder a(env, "/A", "Pixel");
+    ASSERT_TRUE(a.Load()) << a.db().sLastError();
+    ASSERT_EQ(a.db().nAktUserDevice(), b.db().nAktUserDevice());
+    EXPECT_EQ(b.AddDocument("Wasser"), 2u);
+    const std::vector<uint8_t> image = b.DbBytes();
+    EXPECT_EQ(a.AddDocument("Heizung"), 2u);
+
+    ASSERT_EQ(Merge(a, image), CMainDatabase::eMergeStateMerged) << a.db().sLastError();
+    ASSERT_TRUE(a.db().CloseMergeDB(CMainDatabase::eMergeStateMerged, true)) << a.db().sLastError();
+    EXPECT_EQ(a.db().SearchBezeichnung("Wasser"), 1);
+    EXPECT_EQ(a.db().SearchBezeichnung("Heizung"), 1);
+    EXPECT_EQ(a.sFile(a.sDocPath(3)), "doc Heizung");
+    EXPECT_NE(a.db().nAktUserDevice(), b.db().nAktUserDevice()) << "A's device took a number of its own";
+}
+
 TEST_F(CloudMergeTest, RollbackLeavesEveryFileAsItWas) {
     ASSERT_EQ(m_a.db().AdressAddRow(2, kAdresse), 5u);
     m_a.AddDocument("Rechnung A", 5);

@@ -195,6 +195,32 @@ TEST(HistorySyncTest, FindSyncPointWithoutSequenzCheckNeedsTheSameList) {
     EXPECT_TRUE(cloud.FindSyncPointWithoutSequenz(local, kMe, bReplace, 0, 0, nSync, true)) << cloud.sLastError();
 }
 
+// After the two installations parted, each gave device id 3 to a device of its own, and each of
+// those added row 4 in the same second: the copy's row carries this device's number but is
+// another device's change.
+TEST(HistorySyncTest, AnEntryOfAnotherDeviceUnderThisDevicesIdIsNotThisDevices) {
+    constexpr uint32_t kNewHere = 0x10003;
+    const std::vector<SEntry> local =
+        With({{40, H::IndexData, 4, kNewHere, 4}, {38, H::Device, 3, kNewHere, 4, "Telefon"}});
+    const std::vector<SEntry> cloud =
+        With({{40, H::IndexData, 4, kNewHere, 5}, {38, H::Device, 3, kOther, 4, "Tablet"}});
+    for (const bool bBySequence : {true, false}) {
+        CHistory localLog, cloudLog;
+        Fill(localLog, local);
+        Fill(cloudLog, cloud);
+        cloudLog.SetClashingCreatorIds({}, {3});
+        bool bReplace = true;
+        uint32_t nSync = 0;
+        const bool bFound =
+            bBySequence ? cloudLog.FindSyncPoint(4, localLog, kNewHere, bReplace)
+                        : cloudLog.FindSyncPointWithoutSequenz(localLog, kNewHere, bReplace, 0, 0, nSync, false);
+        ASSERT_TRUE(bFound) << bBySequence << ": " << cloudLog.sLastError();
+        EXPECT_FALSE(bReplace) << bBySequence;
+        EXPECT_EQ(Listed(localLog.m_aHistoryEntries), (std::vector<std::vector<uint32_t>>{{40, 4, 4}, {38, 3, 4}}))
+            << bBySequence;
+    }
+}
+
 TEST(HistorySyncTest, ReorgPutsTheRowBeforeTheFileEntryOfItsSequence) {
     CHistory local;
     Fill(local, {{50, H::IndexData, 7, kMe, 5},
