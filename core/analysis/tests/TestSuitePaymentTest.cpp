@@ -209,4 +209,12 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
     }
 }
 
+// A real bank connection: the shipped tables give its BIC.
+TEST(TestSuitePaymentTest, BankObjectOfARealAccountCarriesItsBIC) {
+    SShippedTables tables;
+    const std::string sJson = AnalyzeCase("valid-en16931", PageCount("valid-en16931"));
+    EXPECT_NE(sJson.find("\"Bank\": [{\"BIC\": \"COBADEFFXXX\",\n\"IBAN\": \"DE89370400440532013000\"}]"), std::string::npos)
+        << sJson;
+}
+
 }  // namespace
