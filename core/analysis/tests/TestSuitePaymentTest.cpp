@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +27,7 @@
 namespace {
 
 const std::string kFolder = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/testsuite/";
+const std::string kCorpusFolder = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/einvoice-corpus/";
 constexpr uint32_t kAllOptions = 15;
 
 // The shipped bank tables give the bank objects their BICs.
@@ -64,18 +64,19 @@ std::map<std::string, SExpected> ReadManifest() {
     return cases;
 }
 
-int PageCount(const std::string& sCase) {
+int PageCount(const std::string& sFolder, const std::string& sCase) {
     int n = 0;
-    while (std::filesystem::exists(kFolder + sCase + "-" + std::to_string(n + 1) + ".dat")) ++n;
+    while (std::filesystem::exists(sFolder + sCase + "-" + std::to_string(n + 1) + ".dat")) ++n;
     return n;
 }
 
 // The host's way through a document: every page asked for in turn, the last result kept.
-std::string AnalyzeCase(const std::string& sCase, int nPages) {
+std::string AnalyzeCase(const std::string& sFolder, const std::string& sCase) {
+    const int nPages = PageCount(sFolder, sCase);
     CDataAnalyzerDokument doc;  // the real environment: the pages' text files are on disk
     SDocumentPageHooks hooks;
     hooks.fnPreparePage = [&](COCRPage& page, int, int nPage) {
-        page.m_sPageTextPath = kFolder + sCase + "-" + std::to_string(nPage) + ".dat";
+        page.m_sPageTextPath = sFolder + sCase + "-" + std::to_string(nPage) + ".dat";
     };
     hooks.fnMakeReaders = [](CAddressCollector& collector, int nPage) -> std::unique_ptr<CPageReaders> {
         return std::make_unique<CInvoicePageReaders>(&collector, nPage);
@@ -157,9 +158,8 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
     int nWithoutBankCode = 0;
     for (const auto& [sCase, expected] : cases) {
         SCOPED_TRACE(sCase);
-        const int nPages = PageCount(sCase);
-        ASSERT_GT(nPages, 0);
-        const std::string sJson = AnalyzeCase(sCase, nPages);
+        ASSERT_GT(PageCount(kFolder, sCase), 0);
+        const std::string sJson = AnalyzeCase(kFolder, sCase);
         SSyntaxRates& r = rates[sCase.substr(sCase.size() - 3)];
 
         std::set<std::string> found;
@@ -212,7 +212,7 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
 // A real bank connection: the shipped tables give its BIC.
 TEST(TestSuitePaymentTest, BankObjectOfARealAccountCarriesItsBIC) {
     SShippedTables tables;
-    const std::string sJson = AnalyzeCase("valid-en16931", PageCount("valid-en16931"));
+    const std::string sJson = AnalyzeCase(kCorpusFolder, "valid-en16931");
     EXPECT_NE(sJson.find("\"Bank\": [{\"BIC\": \"COBADEFFXXX\",\n\"IBAN\": \"DE89370400440532013000\"}]"), std::string::npos)
         << sJson;
 }
