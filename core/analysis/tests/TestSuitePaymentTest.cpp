@@ -202,10 +202,12 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
         EXPECT_TRUE(r.date.AtLeast(15, 16));
         EXPECT_TRUE(r.number.AtLeast(12, 13));
         EXPECT_TRUE(r.score.AtLeast(15, 16));
-        // Below the goal of 12 in 16 (see the misses printed): a floor at the level reached. The
-        // reference (goal 3 in 4) is not read at all yet and only printed: its label stands in the
-        // label column, too far left of the value for the value's block to carry it.
-        EXPECT_TRUE(r.name1.AtLeast(10, 16));
+        // The seller's name reaches the goal of 12 in 16 in UBL only, 10 in CII (see the misses
+        // printed: the cases' seller and buyer blocks look alike, with the same postcode and level,
+        // and the buyer's is taken on some). The reference (goal 3 in 4) is not read at all yet
+        // and only printed: its label stands in the label column, too far left of the value for
+        // the value's block to carry it.
+        EXPECT_TRUE(r.name1.AtLeast(sSyntax == "ubl" ? 12 : 10, 16));
     }
 }
 
