@@ -277,7 +277,7 @@ bool CDataAnalyzerDokument::Read(uint32_t nAccessKey, int nPage, bool bJson) {
         // A document that cannot be opened has no result: not an empty success.
         if (nPages < 0) {
             std::lock_guard lock(m_errorMutex);
-            return SetLastErrorDetails(7, "GetAktPageTextData failed", "AccessKey:%u", nAccessKey);
+            return SetLastError(7, "GetAktPageTextData failed");
         }
         Free();
         for (int i = 1; i <= nPages; ++i) {
