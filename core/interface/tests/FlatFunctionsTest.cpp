@@ -516,3 +516,21 @@ TEST_F(FlatFunctionsTest, StoredDocumentIsAnalysedFromItsPageText) {
   EXPECT_TRUE(libInitScanStapel());
 }
 
+
+// An e-invoice of the shared test suite: its payment data are the result libAnalyze hands out.
+TEST_F(FlatFunctionsTest, EInvoicePaymentDataAreTheAnalysisResult) {
+  const fs::path xml = fs::path(VELUNORA_SHARED_DATA_DIR) / "xrechnung-testsuite" / "01.01a-INVOICE_uncefact.xml";
+  if (!fs::exists(xml)) GTEST_SKIP() << "shared test data missing: " << xml;
+  ASSERT_TRUE(Init());
+  fs::copy_file(VELUNORA_RESOURCE_DIR "/XRechnungTemplate.txt", s_sBase + "/Velunora/XRechnungTemplate.txt",
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(libAnalyzeConfig(0, ""));
+  const std::vector<uint8_t> bytes = ReadBytes(xml);
+  ASSERT_TRUE(libLoadXRechnung(bytes.data(), static_cast<int>(bytes.size()), nullptr)) << libGetLastError(nullptr);
+  const char* szJson = libAnalyze();
+  ASSERT_NE(szJson, nullptr) << libGetLastError(nullptr);
+  const std::string sJson = szJson;
+  EXPECT_NE(sJson.find("\"IBAN\": [\"DE79000000001234567890\"]"), std::string::npos) << sJson;
+  EXPECT_NE(sJson.find("\"Amount\": \"336.90\""), std::string::npos) << sJson;
+  EXPECT_TRUE(libInitScanStapel());
+}
