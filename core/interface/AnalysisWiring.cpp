@@ -22,9 +22,11 @@ void CopyError(const char* szText, char* szError, size_t nErrorSize) {
 }
 
 // The stored document nAccessKey as the image engine's viewed document: kept when it is open
-// already, else opened (page 1 current). Its page count, -1 when it cannot be opened.
+// already, else opened (page 1 current). Its page count, -1 when it cannot be opened. A document
+// being edited is never closed under the host's edit: then -1 too.
 int OpenStoredDocument(uint32_t nAccessKey, int& nAktPage) {
   CImageManager& engine = ImageManager();
+  if (engine.EditMode() == CImageManager::eEditAktDoc) return -1;
   const bool bOpen = engine.EditMode() == CImageManager::eViewAktDoc && engine.nAktAccessKey() == nAccessKey;
   if (!bOpen && !engine.LoadFileLocalDocument(nAccessKey)) return -1;
   nAktPage = static_cast<int>(engine.nAktPage());
@@ -84,10 +86,11 @@ void RegisterDocumentAnalysis() {
   analyzer.fnGetAlternateJson = [] { return DataAnalyzerDokument().sGetAlternateJson(); };
   analyzer.fnAnalyzeDoc = [](uint32_t nAccessKey, ReturnDataRow& row, ReturnAdressRow& address, ReturnAnalyzeData& data,
                              uint32_t& nErrorCode, char* szError, size_t nErrorSize) {
-    CDataAnalzyer analyzer;
-    char* szResult = analyzer.AnalyzeDoc(nAccessKey, 0, &row, &address, &data, false);
-    nErrorCode = analyzer.nLastError();
-    CopyError(nErrorCode ? analyzer.sLastError() : "", szError, nErrorSize);
+    // A temporary entry per call: it keeps nothing but its last error.
+    CDataAnalzyer entry;
+    char* szResult = entry.AnalyzeDoc(nAccessKey, 0, &row, &address, &data, false);
+    nErrorCode = entry.nLastError();
+    CopyError(nErrorCode ? entry.sLastError() : "", szError, nErrorSize);
     return szResult;
   };
   analyzer.fnReadZUGFeRD = [](const uint8_t* pXML, int nSize, uint32_t& nErrorCode, char* szError, size_t nErrorSize) {
