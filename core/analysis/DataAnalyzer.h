@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/analysis/ReturnAnalyzeData.h"
 #include "core/foundation/ErrorHandler.h"
+#include "core/interface/VelunoraRecords.h"  // ReturnAnalyzeData
 #include "core/store/AdressRecords.h"
 #include "core/store/ReturnDataRow.h"
 

@@ -272,7 +272,13 @@ bool CDataAnalyzerDokument::Read(uint32_t nAccessKey, int nPage, bool bJson) {
         }
     }
     if (nAccessKey != 0) {
-        const int nPages = hooks.fnStoredPages ? hooks.fnStoredPages(nAccessKey) : 0;
+        int nAktPage = 0;
+        const int nPages = hooks.fnStoredPages ? hooks.fnStoredPages(nAccessKey, nAktPage) : 0;
+        // A document that cannot be opened has no result: not an empty success.
+        if (nPages < 0) {
+            std::lock_guard lock(m_errorMutex);
+            return SetLastError(7, "GetAktPageTextData failed");
+        }
         Free();
         for (int i = 1; i <= nPages; ++i) {
             {
@@ -281,8 +287,11 @@ bool CDataAnalyzerDokument::Read(uint32_t nAccessKey, int nPage, bool bJson) {
             }
             RunPage(AddPage(i), nAccessKey, i);
         }
-        if (nPages > 0 && hooks.fnRestoreAktPage && !hooks.fnRestoreAktPage())
-            Fail(7, "CDataAnalyzerDokument::Read GetAktPageTextData go back to SaveAktPage failed");
+        if (nPages > 0 && hooks.fnRestoreAktPage && !hooks.fnRestoreAktPage(nAktPage)) {
+            std::lock_guard lock(m_errorMutex);
+            SetLastError(7, "CDataAnalyzerDokument::Read GetAktPageTextData go back to SaveAktPage:%d, Pages:%d failed",
+                         nAktPage, nPages);
+        }
         return true;
     }
     {

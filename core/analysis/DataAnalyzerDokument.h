@@ -47,10 +47,10 @@ struct SDocumentPageHooks {
     // 0 not read, 1 no remark, 3 paid, other values above 1 to be paid.
     std::function<int(COCRPage& page)> fnReadZahlstatus;
     std::function<std::string(COCRPage& page)> fnSEPACreditor;
-    // Pages of a stored document (its page count), and the image engine brought back to the
-    // current page afterwards.
-    std::function<int(uint32_t nAccessKey)> fnStoredPages;
-    std::function<bool()> fnRestoreAktPage;
+    // Pages of a stored document: its page count and the page shown now (nAktPage), -1 when the
+    // document cannot be opened; afterwards the image engine is brought back to that page.
+    std::function<int(uint32_t nAccessKey, int& nAktPage)> fnStoredPages;
+    std::function<bool(int nAktPage)> fnRestoreAktPage;
     // A recognised address in the address master (sets the match's key and level); -1 when none.
     std::function<int32_t(SAdressMatch& found)> fnSearchAdresse;
     // The own address from the own-address file; false leaves the own IBANs set by SetOwnIBAN.

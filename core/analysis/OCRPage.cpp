@@ -8,6 +8,7 @@
 #include "core/foundation/Format.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
+#include "core/store/OCRTextePageBuilder.h"
 
 COCRPage::COCRPage(CEnv* pEnv) : COCRPageLoader(pEnv), m_TextBlock(&m_Logger) {
     SetClassName("COCRPage");
@@ -48,6 +49,8 @@ bool COCRPage::LoadPage(int nAccessKey, int nPage) {
             return false;
         }
         sPath = m_sTestDataFolder + "/" + sFormatC("Text_%d.dat", -nAccessKey);
+    } else if (nAccessKey > 0) {
+        return LoadStoredPage(nAccessKey, nPage);
     } else {
         sPath = m_sPageTextPath;
         if (sPath.empty()) {
@@ -56,6 +59,25 @@ bool COCRPage::LoadPage(int nAccessKey, int nPage) {
         }
     }
     return LoadWords(sPath.c_str()) && !m_bAborted;
+}
+
+bool COCRPage::LoadStoredPage(int nAccessKey, int nPage) {
+    SStoredPageText text;
+    if (!m_fnStoredPageText || !m_fnStoredPageText(nPage, text) || text.pRecord == nullptr) {
+        SetLastError(7, "GetAktPageTextData failed");
+        return false;
+    }
+    COCRTextePageBuilder builder;
+    if (!builder.LoadDocumentPage(text.pRecord, text.nSize)) {
+        SetLastErrorDetails(1, "AnalyzePage OCRTextePageBuilder.ReadPageFile failed", "AccessKey:%d, Page:%d, %s",
+                            nAccessKey, nPage, builder.sLastError());
+        return false;
+    }
+    if (!LoadWords(builder, text.nCols, text.nRows)) {
+        if (!m_bAborted) SetLastError(7, "LoadWords AccessKey:%d failed", nAccessKey);
+        return false;
+    }
+    return !m_bAborted;
 }
 
 void COCRPage::ScanNumberBlocks() {

@@ -226,7 +226,17 @@ public:
     // Test mode of negative access keys: the folder holding "Text_<key>.dat". Only tests set it;
     // without it such a key fails like a missing page file.
     std::string m_sTestDataFolder;
-    std::string m_sPageTextPath;  // page text file of access keys 0 and above
+    std::string m_sPageTextPath;  // page text file of access key 0
+    // Access keys above 0: the text record (no header) of page nPage of the stored document the
+    // image engine has open, with that page's size in pixels. The record stays the engine's and
+    // is read before the next call. Unset, such a page fails like a missing text.
+    struct SStoredPageText {
+        const uint8_t* pRecord = nullptr;
+        uint32_t nSize = 0;
+        int nCols = 0;
+        int nRows = 0;
+    };
+    std::function<bool(int nPage, SStoredPageText& text)> m_fnStoredPageText;
     std::string m_sLogFolder;     // folder of the page logs; empty, no page log
     // Recognises a page region again; unset, the full-text store asks the host.
     std::function<bool(CString&, uint32_t, CRect)> m_fnReReadOCR;
@@ -252,6 +262,7 @@ private:
     bool BlockHoldsWord(int nWord) const;
     // Analysis steps.
     bool LoadPage(int nAccessKey, int nPage);
+    bool LoadStoredPage(int nAccessKey, int nPage);
     bool AnalyzeWords();
     void ScanNumberBlocks();
     void BuildBlockAt(int nIndex);

@@ -1,6 +1,7 @@
 // Puts the document analysis behind the SDK object: the scheduler's page analyses, their record
-// results to the host's callback, the page text of the scan stack, and the analyzer service that
-// libAnalyzeConfig, libStartAnalyzePages and libStopAnalyzePages call.
+// results to the host's callback, the page texts of the scan stack and of a stored document, and
+// the analyzer service that libAnalyzeConfig, libStartAnalyzePages, libStopAnalyzePages,
+// libAnalyzeDoc and libLoadXRechnung call.
 #pragma once
 
 // Registers the jobs and hooks once per process and the analyzer service; call after

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/analysis/DataAnalyzer.h"
 #include "core/analysis/tests/DocumentFixtures.h"
@@ -267,6 +268,56 @@ TEST(DocumentCollectorTest, StopRemovesBothQueuedPageCommands) {
     doc.Stop(false);
     EXPECT_EQ(scheduler.QueueLen(), 1u);
     scheduler.RemoveAll(CQueueEntry::eSearchAutoFill);
+}
+
+// A stored document: every page is read in turn on the caller's thread, then the image engine goes
+// back to the page it showed; a document that cannot be opened is an error, not an empty result.
+TEST(DocumentCollectorTest, StoredDocumentReadsAllPagesAndGoesBack) {
+    struct SCase {
+        const char* szName;
+        int nPages;
+        bool bRestores;
+        bool bOk;
+        std::vector<int> aPagesRun;
+        uint32_t nError;
+        const char* szError;
+    };
+    const SCase cases[] = {
+        {"three pages", 3, true, true, {1, 2, 3}, 0, ""},
+        {"engine cannot go back", 2, false, true, {1, 2}, 7,
+         "CDataAnalyzerDokument::Read GetAktPageTextData go back to SaveAktPage:2, Pages:2 failed"},
+        {"document cannot be opened", -1, true, false, {}, 7, "GetAktPageTextData failed"},
+    };
+    for (const SCase& c : cases) {
+        CShortSleepEnv env;
+        CDataAnalyzerDokument doc(&env);
+        std::vector<int> aPagesRun;
+        int nRestoredTo = 0;
+        SDocumentPageHooks hooks;
+        hooks.fnAnalyzePage = [&](COCRPage&, int nAccessKey, int nPage, CPageCollector&) {
+            EXPECT_EQ(nAccessKey, 42);
+            aPagesRun.push_back(nPage);
+            return true;
+        };
+        hooks.fnStoredPages = [&](uint32_t nAccessKey, int& nAktPage) {
+            EXPECT_EQ(nAccessKey, 42u);
+            nAktPage = 2;
+            return c.nPages;
+        };
+        hooks.fnRestoreAktPage = [&](int nAktPage) {
+            nRestoredTo = nAktPage;
+            return c.bRestores;
+        };
+        doc.SetHooks(std::move(hooks));
+        EXPECT_EQ(doc.Read(42, 0, false), c.bOk) << c.szName;
+        EXPECT_EQ(aPagesRun, c.aPagesRun) << c.szName;
+        EXPECT_EQ(nRestoredTo, c.nPages > 0 ? 2 : 0) << c.szName;
+        std::string sError;
+        EXPECT_EQ(doc.LastError(sError), c.nError) << c.szName;
+        if (c.nError) {
+            EXPECT_EQ(sError, c.szError) << c.szName;
+        }
+    }
 }
 
 TEST(DocumentAnalysisEntryTest, RecordCasesOfTheEntry) {

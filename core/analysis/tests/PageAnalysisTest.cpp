@@ -156,6 +156,48 @@ TEST(PageAnalysisTest, NegativeKeysNeedATestFolder) {
     EXPECT_TRUE(doc.aCalls.empty());
 }
 
+// Pages of a stored document come from the image engine's text record of that page.
+TEST(PageAnalysisTest, StoredDocumentPagesReadTheEnginesTextRecord) {
+    const uint8_t kEmptyPage[8] = {};                       // no words, no text
+    const uint8_t kDamaged[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};  // claims four billion words
+    struct SCase {
+        const char* szName;
+        const uint8_t* pRecord;
+        uint32_t nSize;
+        bool bHookSet;
+        bool bOk;
+        uint32_t nError;
+        const char* szError;
+    };
+    const SCase cases[] = {
+        {"no engine", nullptr, 0, false, false, 7, "GetAktPageTextData failed"},
+        {"engine refuses", nullptr, 0, true, false, 7, "GetAktPageTextData failed"},
+        // The stored text is the detail: which page, and why the record was refused.
+        {"damaged record", kDamaged, sizeof kDamaged, true, false, 1, "AccessKey:12, Page:3, "},
+        {"empty page", kEmptyPage, sizeof kEmptyPage, true, true, 0, ""},
+    };
+    for (const SCase& c : cases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        int nAskedPage = 0;
+        if (c.bHookSet)
+            page.m_fnStoredPageText = [&](int nPage, COCRPage::SStoredPageText& text) {
+                nAskedPage = nPage;
+                text = {c.pRecord, c.nSize, 1654, 2339};
+                return c.pRecord != nullptr;
+            };
+        EXPECT_EQ(page.AnalyzePage(12, 3, &doc), c.bOk) << c.szName;
+        EXPECT_EQ(nAskedPage, c.bHookSet ? 3 : 0) << c.szName;
+        if (c.bOk) {
+            EXPECT_EQ(page.m_nCols, 1654) << c.szName;  // the engine's page size, not the header's
+            EXPECT_EQ(page.m_nRows, 2339) << c.szName;
+        } else {
+            EXPECT_EQ(page.nLastError(), c.nError) << c.szName;
+            EXPECT_EQ(std::string(page.sLastError()).rfind(c.szError, 0), 0u) << c.szName << ": " << page.sLastError();
+        }
+    }
+}
+
 TEST(PageAnalysisTest, PageWithFewWordsBuildsNoBlocks) {
     CTestPage page;
     CRecordingCollector doc;

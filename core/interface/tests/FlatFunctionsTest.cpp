@@ -345,7 +345,6 @@ TEST_F(FlatFunctionsTest, StoredDocumentIsBuiltViewedAndEditedWithItsHistory) {
   EXPECT_FALSE(imageLoadMemoryDocument(nAccessKey, nullptr, 0));
   EXPECT_FALSE(imageLoadMemoryDocument(nAccessKey, jpeg.data(), static_cast<int>(jpeg.size())));
   EXPECT_TRUE(libInitScanStapel());
-  libSetOCRFunctional(true);
 }
 
 TEST_F(FlatFunctionsTest, FailedBuildIsReportedByTheStore) {
@@ -460,4 +459,78 @@ TEST_F(FlatFunctionsTest, AnalyzeDocFillsTheHostsRecords) {
   EXPECT_STREQ(libGetLastError(nullptr), "AnalyzeDoc 9 nicht gefunden");
   EXPECT_EQ(libAnalyzeDoc(3, &row, nullptr, &data), nullptr);
   EXPECT_EQ(libGetLastErrorCode(), 6);
+}
+
+// A stored document's page text is analysed through the image engine: the host's records and
+// texts hold the invoice's amount, date and IBAN.
+TEST_F(FlatFunctionsTest, StoredDocumentIsAnalysedFromItsPageText) {
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libInitScanStapel());
+  libSetOCRFunctional(false);
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  ASSERT_TRUE(libLoadOrgJPEGFile(jpeg.data(), static_cast<int>(jpeg.size())));
+  struct SWord {
+    const char* szText;
+    int nLeft, nTop;
+  };
+  const SWord words[] = {
+      {"Firma", 200, 300},        {"Muster", 420, 300},       {"GmbH", 700, 300},
+      {"Rechnungsdatum:", 1400, 600}, {"12.03.2024", 1900, 600},
+      {"Gesamtbetrag", 1200, 2400}, {"119,00", 2000, 2400},    {"EUR", 2200, 2400},
+      {"IBAN:", 200, 3000},       {"DE89", 400, 3000},        {"3704", 540, 3000},
+      {"0044", 680, 3000},        {"0532", 820, 3000},        {"0130", 960, 3000},
+      {"00", 1100, 3000},
+  };
+  ASSERT_TRUE(libFulltextOpenPage(1, 2480, 3508));
+  for (const SWord& w : words) {
+    const int nWidth = 24 * static_cast<int>(std::strlen(w.szText));
+    ASSERT_TRUE(libFulltextAddWord(w.szText, w.nLeft, w.nTop, w.nLeft + nWidth, w.nTop + 40)) << w.szText;
+  }
+  ASSERT_TRUE(libFulltextWriteOCRFile(1));
+  libSetOCRFunctional(true);  // the build takes the page text along, into the full-text index
+  ASSERT_TRUE(libFulltextCreateNewDB());
+  const uint32_t nKey = store_probe::AddDocumentRow("Rechnung", 1);
+  ASSERT_NE(nKey, 0u);
+  const int nAccessKey = static_cast<int>(nKey);
+  ASSERT_TRUE(imageBuildDokument(nullptr, 0, nAccessKey, false, 0, 0)) << ImageManager().sLastError();
+  ASSERT_TRUE(libInitScanStapel());
+
+  ReturnDataRow row{};
+  ReturnAdressRow address{};
+  ReturnAnalyzeData data{};
+  char* szResult = libAnalyzeDoc(nAccessKey, &row, &address, &data);
+  ASSERT_NE(szResult, nullptr) << libGetLastError(nullptr);
+  const std::string sText = szResult;
+  ExternDataFree(szResult);
+  EXPECT_EQ(row.Betrag, 11900);
+  EXPECT_GT(data.nLevelAmount, 0);
+  EXPECT_EQ(data.nLevelDate, 1);
+  EXPECT_NE(row.Date, 0u);
+  EXPECT_NE(sText.find("DE89370400440532013000"), std::string::npos) << sText;
+  EXPECT_EQ(ImageManager().EditMode(), CImageManager::eViewAktDoc);  // left open for viewing
+
+  // A key without a document: no result and the page text's error.
+  EXPECT_EQ(libAnalyzeDoc(nAccessKey + 100, &row, &address, &data), nullptr);
+  EXPECT_EQ(libGetLastErrorCode(), 7);
+  EXPECT_STREQ(libGetLastError(nullptr), "GetAktPageTextData failed");
+  EXPECT_TRUE(libInitScanStapel());
+}
+
+
+// An e-invoice of the shared test suite: its payment data are the result libAnalyze hands out.
+TEST_F(FlatFunctionsTest, EInvoicePaymentDataAreTheAnalysisResult) {
+  const fs::path xml = fs::path(VELUNORA_SHARED_DATA_DIR) / "xrechnung-testsuite" / "01.01a-INVOICE_uncefact.xml";
+  if (!fs::exists(xml)) GTEST_SKIP() << "shared test data missing: " << xml;
+  ASSERT_TRUE(Init());
+  fs::copy_file(VELUNORA_RESOURCE_DIR "/XRechnungTemplate.txt", s_sBase + "/Velunora/XRechnungTemplate.txt",
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(libAnalyzeConfig(0, ""));
+  const std::vector<uint8_t> bytes = ReadBytes(xml);
+  ASSERT_TRUE(libLoadXRechnung(bytes.data(), static_cast<int>(bytes.size()), nullptr)) << libGetLastError(nullptr);
+  const char* szJson = libAnalyze();
+  ASSERT_NE(szJson, nullptr) << libGetLastError(nullptr);
+  const std::string sJson = szJson;
+  EXPECT_NE(sJson.find("\"IBAN\": [\"DE79000000001234567890\"]"), std::string::npos) << sJson;
+  EXPECT_NE(sJson.find("\"Amount\": \"336.90\""), std::string::npos) << sJson;
+  EXPECT_TRUE(libInitScanStapel());
 }
