@@ -7,7 +7,10 @@ bool CMainDatabase::SearchAutoFill(const char* szSearch, uint32_t nFlags) {
     const char* szText = szSearch ? szSearch : "";
     CBackgroundScheduler& scheduler = BackgroundScheduler();
     Tracer().Write(100, "101 Interface Autofill Text einh\xE4ngen Flags:%X sSearch:%s", nFlags, szText);
-    if (CBackgroundAutoFill* pAutoFill = scheduler.AutoFill()) pAutoFill->AddSearchText(szText);
+    // Without a matcher the queued job finds no text and the host would wait for a callback that never comes.
+    CBackgroundAutoFill* pAutoFill = scheduler.AutoFill();
+    if (pAutoFill == nullptr) return SetLastError(eFailed, "SearchAutoFill: the auto-fill service is not started");
+    pAutoFill->AddSearchText(szText);
     Tracer().Write(100, "110 Interface Autofill Queue Entry einh\xE4ngen Flags:%X sSearch:%s", nFlags, szText);
     scheduler.Add(CQueueEntry(CQueueEntry::eSearchAutoFill, szText, nFlags));
     Tracer().Write(100, "120 Interface Autofill return Flags:%X sSearch:%s", nFlags, szText);

@@ -42,4 +42,16 @@ TEST(MainDatabaseAutoFillTest, SearchHandsTheTextToTheMatcherAndQueuesIt) {
   scheduler.SetAutoFill(nullptr);
 }
 
+TEST(MainDatabaseAutoFillTest, SearchWithoutAMatcherFailsAndQueuesNothing) {
+  CMemEnv env;
+  CMainDatabase db(&env);
+  CBackgroundScheduler& scheduler = BackgroundScheduler();
+  scheduler.SetAutoFill(nullptr);
+
+  EXPECT_FALSE(db.SearchAutoFill("Mue", 0x13));
+  EXPECT_NE(db.nLastError(), 0u);
+  CQueueEntry entry;
+  EXPECT_FALSE(scheduler.RemoveFirst(entry));
+}
+
 }  // namespace
