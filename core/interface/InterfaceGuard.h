@@ -5,35 +5,50 @@
 
 #include <exception>
 #include <type_traits>
+#include <utility>
 
 #include "core/interface/VelunoraSDK.h"
 
 namespace interface_guard {
+// Where a caught exception is recorded; never throws.
+using CaughtRecorder = void (*)(const char* szFunction, const char* szWhat) noexcept;
+
 // Records a caught exception as code 2; never throws.
 void RecordCaught(const char* szFunction, const char* szWhat) noexcept;
 
-template <typename R, typename Body>
-R Call(const char* szFunction, R failValue, Body&& body) noexcept {
+// The call itself, for any error target (the SDK object's here, the stores' in store_guard).
+template <CaughtRecorder Record, typename R, typename Body>
+R GuardedCall(const char* szFunction, R failValue, Body&& body) noexcept {
   try {
     CInterfaceCall call;
     return body();
   } catch (const std::exception& e) {
-    RecordCaught(szFunction, e.what());
+    Record(szFunction, e.what());
   } catch (...) {
-    RecordCaught(szFunction, "unknown exception");
+    Record(szFunction, "unknown exception");
   }
   return failValue;
 }
 
-template <typename Body>
-void CallVoid(const char* szFunction, Body&& body) noexcept {
+template <CaughtRecorder Record, typename Body>
+void GuardedCallVoid(const char* szFunction, Body&& body) noexcept {
   try {
     CInterfaceCall call;
     body();
   } catch (const std::exception& e) {
-    RecordCaught(szFunction, e.what());
+    Record(szFunction, e.what());
   } catch (...) {
-    RecordCaught(szFunction, "unknown exception");
+    Record(szFunction, "unknown exception");
   }
+}
+
+template <typename R, typename Body>
+R Call(const char* szFunction, R failValue, Body&& body) noexcept {
+  return GuardedCall<&RecordCaught>(szFunction, failValue, std::forward<Body>(body));
+}
+
+template <typename Body>
+void CallVoid(const char* szFunction, Body&& body) noexcept {
+  GuardedCallVoid<&RecordCaught>(szFunction, std::forward<Body>(body));
 }
 }  // namespace interface_guard

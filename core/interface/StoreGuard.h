@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <utility>
 
 #include "core/foundation/ErrorHandler.h"
+#include "core/interface/InterfaceGuard.h"
 #include "core/interface/VelunoraSDK.h"
 
 namespace store_guard {
@@ -26,26 +28,11 @@ char* CopyForHost(const char* szText);
 
 template <typename R, typename Body>
 R Call(const char* szFunction, R failValue, Body&& body) noexcept {
-  try {
-    CInterfaceCall call;
-    return body();
-  } catch (const std::exception& e) {
-    RecordCaught(szFunction, e.what());
-  } catch (...) {
-    RecordCaught(szFunction, "unknown exception");
-  }
-  return failValue;
+  return interface_guard::GuardedCall<&RecordCaught>(szFunction, failValue, std::forward<Body>(body));
 }
 
 template <typename Body>
 void CallVoid(const char* szFunction, Body&& body) noexcept {
-  try {
-    CInterfaceCall call;
-    body();
-  } catch (const std::exception& e) {
-    RecordCaught(szFunction, e.what());
-  } catch (...) {
-    RecordCaught(szFunction, "unknown exception");
-  }
+  interface_guard::GuardedCallVoid<&RecordCaught>(szFunction, std::forward<Body>(body));
 }
 }  // namespace store_guard
