@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/analysis/AddressCollector.h"
@@ -164,6 +165,15 @@ private:
     void SetAbsender(const CPageEntry& e, const CAnalyzerAddress& address, int nPage);
     bool IsEmpfaenger(const char* szTextUpper);
 
+    // A copy of one guarded field, taken under m_mutex.
+    template <class T>
+    T Locked(const T& field) const {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
+    // The pages' IBANs with the BIC each page read, in page order; repeats, empty and own IBANs
+    // left out. Under the lock.
+    std::vector<std::pair<std::string, std::string>> OtherAccounts() const;
     void ResetLocked();
     bool RunPage(const std::shared_ptr<CPageEntry>& pEntry, uint32_t nAccessKey, int nPage);
     std::shared_ptr<CPageEntry> AddPage(int nPage);

@@ -42,6 +42,19 @@ std::string JsonEscaped(const std::string& s) {
     const size_t nClose = sResult.rfind('"');
     return nOpen == std::string::npos || nClose <= nOpen ? "" : sResult.substr(nOpen + 1, nClose - nOpen - 1);
 }
+
+// The texts of a recognised address as the address master compares them.
+SAdressMatch MatchOf(const CAnalyzerAddress& address) {
+    SAdressMatch found;
+    found.sName1 = address.sName1.c_str();
+    found.sName2 = address.sName2.c_str();
+    found.sName3 = address.sName3.c_str();
+    found.sStrassenname = address.sStrassenname.c_str();
+    found.sHausnummer = address.sHausnummer.c_str();
+    found.sPLZ = address.sPLZ.c_str();
+    found.sOrt = address.sOrt.c_str();
+    return found;
+}
 }  // namespace
 
 // ---- Offered by the pages ----
@@ -86,20 +99,11 @@ void CDataAnalyzerDokument::SetBetraege(const CPageEntry& e, CLogger& log, doubl
                  m_bBetraegeComplete ? 1 : 0);
 }
 
-bool CDataAnalyzerDokument::IsBetraegeComplete() const {
-    std::lock_guard lock(m_mutex);
-    return m_bBetraegeComplete;
-}
+bool CDataAnalyzerDokument::IsBetraegeComplete() const { return Locked(m_bBetraegeComplete); }
 
-bool CDataAnalyzerDokument::IsBetraegeFinal() const {
-    std::lock_guard lock(m_mutex);
-    return m_bBetraegeCompleteV2;
-}
+bool CDataAnalyzerDokument::IsBetraegeFinal() const { return Locked(m_bBetraegeCompleteV2); }
 
-bool CDataAnalyzerDokument::IsGutschrift() const {
-    std::lock_guard lock(m_mutex);
-    return m_bGutschrift;
-}
+bool CDataAnalyzerDokument::IsGutschrift() const { return Locked(m_bGutschrift); }
 
 void CDataAnalyzerDokument::SetGutschrift(const CPageEntry& e) {
     std::lock_guard lock(m_mutex);
@@ -142,10 +146,7 @@ void CDataAnalyzerDokument::SetVerwendungszweck(const CPageEntry& e, int nPage, 
               szText ? szText : "");
 }
 
-std::string CDataAnalyzerDokument::sAbsenderOrt() const {
-    std::lock_guard lock(m_mutex);
-    return m_sAbsenderOrt;
-}
+std::string CDataAnalyzerDokument::sAbsenderOrt() const { return Locked(m_sAbsenderOrt); }
 
 bool CDataAnalyzerDokument::HasAbsenderName() const {
     std::lock_guard lock(m_mutex);
@@ -153,14 +154,7 @@ bool CDataAnalyzerDokument::HasAbsenderName() const {
 }
 
 bool CDataAnalyzerDokument::IsOwnAddress(const CAnalyzerAddress& address) {
-    SAdressMatch found;
-    found.sName1 = address.sName1.c_str();
-    found.sName2 = address.sName2.c_str();
-    found.sName3 = address.sName3.c_str();
-    found.sStrassenname = address.sStrassenname.c_str();
-    found.sHausnummer = address.sHausnummer.c_str();
-    found.sPLZ = address.sPLZ.c_str();
-    found.sOrt = address.sOrt.c_str();
+    SAdressMatch found = MatchOf(address);
     std::lock_guard lock(m_mutex);
     return m_eigeneAdresse.IsEqual(found);
 }
@@ -172,14 +166,7 @@ int CDataAnalyzerDokument::SearchAdresse(CAnalyzerAddress& address) {
         fnSearch = m_hooks.fnSearchAdresse;
     }
     if (!fnSearch) return -1;
-    SAdressMatch found;
-    found.sName1 = address.sName1.c_str();
-    found.sName2 = address.sName2.c_str();
-    found.sName3 = address.sName3.c_str();
-    found.sStrassenname = address.sStrassenname.c_str();
-    found.sHausnummer = address.sHausnummer.c_str();
-    found.sPLZ = address.sPLZ.c_str();
-    found.sOrt = address.sOrt.c_str();
+    SAdressMatch found = MatchOf(address);
     const int32_t nKey = fnSearch(found);
     if (nKey != -1) {
         address.nAdressKey = found.nAdressKey;
@@ -339,10 +326,7 @@ std::string CDataAnalyzerDokument::sGetTelefonNr() {
     return m_telefonNr ? m_telefonNr->sText.c_str() : "";
 }
 
-std::string CDataAnalyzerDokument::sGetVerwendungszweck() {
-    std::lock_guard lock(m_mutex);
-    return m_sVerwendungszweck;
-}
+std::string CDataAnalyzerDokument::sGetVerwendungszweck() { return Locked(m_sVerwendungszweck); }
 
 bool CDataAnalyzerDokument::IsOwnIBAN(const char* szIBAN) const {
     std::lock_guard lock(m_mutex);
@@ -361,29 +345,29 @@ bool CDataAnalyzerDokument::SetToRead(uint32_t nFlags) {
     return true;
 }
 
-uint32_t CDataAnalyzerDokument::nReadFlags() const {
-    std::lock_guard lock(m_mutex);
-    return m_nReadFlags;
-}
+uint32_t CDataAnalyzerDokument::nReadFlags() const { return Locked(m_nReadFlags); }
 
-bool CDataAnalyzerDokument::bJson() const {
-    std::lock_guard lock(m_mutex);
-    return m_bJson;
+bool CDataAnalyzerDokument::bJson() const { return Locked(m_bJson); }
+
+std::vector<std::pair<std::string, std::string>> CDataAnalyzerDokument::OtherAccounts() const {
+    std::vector<std::pair<std::string, std::string>> aAccounts;
+    for (const auto& p : ReadyPages()) {
+        for (const auto& pIBAN : p->Page()->m_aIBAN) {
+            const std::string s = pIBAN->sIBAN;
+            bool bSeen = s.empty() || m_eigeneAdresse.IsOwnIBAN(s.c_str());
+            for (const auto& a : aAccounts) bSeen = bSeen || a.first == s;
+            if (!bSeen) aAccounts.emplace_back(s, pIBAN->sBIC);
+        }
+    }
+    return aAccounts;
 }
 
 std::string CDataAnalyzerDokument::sIBAN() {
     std::lock_guard lock(m_mutex);
     std::string sResult;
-    std::vector<std::string> aSeen;
-    for (const auto& p : ReadyPages()) {
-        for (const auto& pIBAN : p->Page()->m_aIBAN) {
-            const std::string s = pIBAN->sIBAN;
-            if (s.empty() || std::find(aSeen.begin(), aSeen.end(), s) != aSeen.end() || m_eigeneAdresse.IsOwnIBAN(s.c_str()))
-                continue;
-            aSeen.push_back(s);
-            if (!sResult.empty()) sResult += ';';
-            sResult += s;
-        }
+    for (const auto& account : OtherAccounts()) {
+        if (!sResult.empty()) sResult += ';';
+        sResult += account.first;
     }
     return sResult;
 }
@@ -407,14 +391,7 @@ std::string CDataAnalyzerDokument::sBankverbindung() {
         std::lock_guard lock(m_mutex);
         bObjects = (m_nReadFlags & kBankObjects) != 0;
         bJsonMode = m_bJson;
-        for (const auto& p : ReadyPages()) {
-            for (const auto& pIBAN : p->Page()->m_aIBAN) {
-                const std::string s = pIBAN->sIBAN;
-                bool bSeen = s.empty() || m_eigeneAdresse.IsOwnIBAN(s.c_str());
-                for (const auto& a : aAccounts) bSeen = bSeen || a.first == s;
-                if (!bSeen) aAccounts.emplace_back(s, pIBAN->sBIC);
-            }
-        }
+        aAccounts = OtherAccounts();
     }
     // The bank master is asked outside the lock: its first use loads a file.
     std::string sValue = "[";
@@ -509,7 +486,4 @@ int CDataAnalyzerDokument::FindTitle(const char* szTitle) {
     return nBest;
 }
 
-CAnalyzerAddress CDataAnalyzerDokument::Absender() const {
-    std::lock_guard lock(m_mutex);
-    return m_absender;
-}
+CAnalyzerAddress CDataAnalyzerDokument::Absender() const { return Locked(m_absender); }
