@@ -2,8 +2,6 @@
 // its file, B merges the copy into its own changes on a temporary database object.
 #include <gtest/gtest.h>
 
-#include "core/foundation/TextUtils.h"
-
 #include <memory>
 #include <string>
 
@@ -17,13 +15,6 @@
 using namespace store_test;
 
 namespace {
-
-// A text the database allocated for the host, freed.
-std::string Taken(char* p) {
-    std::string s = p ? p : "";
-    ExternDataFree(p);
-    return s;
-}
 
 const char* const kAddress[CAdressStamm::kTexts] = {"Firma", "", "", "DE", "10115", "Berlin", "Hauptstr. 1",
                                                    "", "", "", "", ""};
@@ -63,12 +54,25 @@ protected:
             s.history.AddDocuFileInfo(CHistoryChangeEntryDocuFile::SeiteHinzu, 1, 0);
         return nKey;
     }
+    Bytes FileBytes(const std::string& sPath) {
+        Bytes bytes;
+        EXPECT_EQ(env.ReadFileToBytes(sPath, &bytes), kEnvOk) << sPath;
+        return bytes;
+    }
     // The upload: the cloud state recorded, then the file's bytes are the copy.
     Bytes Upload(SInstallation& s, const char* szRevision) {
         EXPECT_TRUE(s.db.SetCloudUpload("file-1", szRevision, static_cast<uint32_t>(env.NowSeconds()), 1));
-        Bytes image;
-        EXPECT_EQ(env.ReadFileToBytes(s.DbPath(), &image), kEnvOk);
-        return image;
+        return FileBytes(s.DbPath());
+    }
+    // A minute apart each side adds its own document 12: A uploads its copy (returned), B does not
+    // save yet.
+    Bytes BothAddDocument12() {
+        env.AdvanceMicros(60'000'000);
+        EXPECT_EQ(AddRow(a, 0), 12u);
+        const Bytes cloud = Upload(a, "rev2");
+        env.AdvanceMicros(60'000'000);
+        EXPECT_EQ(AddRow(b, 0), 12u);
+        return cloud;
     }
     // The merge as the database runs it: a temporary object with a history of its own reads the copy.
     struct SMerge {
@@ -91,10 +95,8 @@ protected:
     }
     // The merged database as the commit will load it.
     std::unique_ptr<SInstallation> LoadMerged(const SInstallation& s) {
-        Bytes merged;
-        EXPECT_EQ(env.ReadFileToBytes(s.DbPath() + ".mrg", &merged), kEnvOk);
         auto check = std::make_unique<SInstallation>(env, "/check", s.db.sGeraet().c_str());
-        EXPECT_EQ(env.WriteBytesToFile(check->DbPath(), merged), kEnvOk);
+        EXPECT_EQ(env.WriteBytesToFile(check->DbPath(), FileBytes(s.DbPath() + ".mrg")), kEnvOk);
         EXPECT_TRUE(check->db.Load(nullptr, nullptr, "", 5)) << check->db.sLastError();
         return check;
     }
@@ -123,8 +125,7 @@ TEST_F(MergeTest, BothSidesChangedTheCopyTakesBsEntriesUnderNewKeys) {
     char szOldName[64];
     bool bDeleted = false;
     ASSERT_TRUE(b.db.GetDocFilename(12, szOldName, sizeof szOldName, bDeleted));
-    Bytes bBefore;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    const Bytes bBefore = FileBytes(b.DbPath());
     const uint32_t nLocalEntries = b.history.nEntries();
 
     std::unique_ptr<SMerge> merge;
@@ -132,9 +133,7 @@ TEST_F(MergeTest, BothSidesChangedTheCopyTakesBsEntriesUnderNewKeys) {
     EXPECT_EQ(merge->db.nLastError(), 0u) << merge->db.sLastError();  // found by sequence, no fallback
 
     // The local store is untouched until the merge is committed.
-    Bytes bAfter;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
-    EXPECT_EQ(bAfter, bBefore);
+    EXPECT_EQ(FileBytes(b.DbPath()), bBefore);
     EXPECT_EQ(b.history.nEntries(), nLocalEntries);
 
     auto merged = LoadMerged(b);
@@ -165,17 +164,11 @@ TEST_F(MergeTest, NothingNewLocallyTheCopyReplacesTheDatabase) {
 }
 
 TEST_F(MergeTest, MergedCopyUploadedAgainReplacesTheOtherSide) {
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(a, 0), 12u);
-    const Bytes cloud = Upload(a, "rev2");
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(b, 0), 12u);
+    const Bytes cloud = BothAddDocument12();
     ASSERT_TRUE(b.db.Save());
     ASSERT_EQ(Merge(b, cloud), CMainDatabase::eMergeMerged) << b.db.sLastError();
     // B commits and uploads the merged file; A, unchanged since rev2, takes it as it is.
-    Bytes merged;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath() + ".mrg", &merged), kEnvOk);
-    ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), merged), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(b.DbPath(), FileBytes(b.DbPath() + ".mrg")), kEnvOk);
     ASSERT_TRUE(b.db.Load(nullptr, nullptr, "", 5)) << b.db.sLastError();
     const Bytes fromB = Upload(b, "rev3");
     EXPECT_EQ(Merge(a, fromB), CMainDatabase::eMergeReplace) << a.db.sLastError();
@@ -186,25 +179,18 @@ TEST_F(MergeTest, LocalEntryNamingAKeyTheCopyLacksIsRefused) {
     env.AdvanceMicros(60'000'000);
     ASSERT_EQ(AddRow(b, 99), 12u);  // partner 99 exists nowhere
     ASSERT_TRUE(b.db.Save());
-    Bytes bBefore;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bBefore), kEnvOk);
+    const Bytes bBefore = FileBytes(b.DbPath());
     std::unique_ptr<SMerge> merge;
     EXPECT_EQ(Merge(b, cloud, &merge), 0);
     EXPECT_EQ(merge->db.nLastError(), 7u);
     EXPECT_NE(std::string(merge->db.sLastError()).find("Partner:99"), std::string::npos) << merge->db.sLastError();
     EXPECT_FALSE(env.FileExists(b.DbPath() + ".mrg"));
     EXPECT_EQ(Plan(b), "<none>");
-    Bytes bAfter;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &bAfter), kEnvOk);
-    EXPECT_EQ(bAfter, bBefore);
+    EXPECT_EQ(FileBytes(b.DbPath()), bBefore);
 }
 
 TEST_F(MergeTest, UnknownSyncSequenceMergesByContent) {
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(a, 0), 12u);
-    const Bytes cloud = Upload(a, "rev2");
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(b, 0), 12u);
+    const Bytes cloud = BothAddDocument12();
     // A history rebuilt by a migration marks the last upload as before it.
     b.db.Header().m_nSequenzUpdateCloud = static_cast<uint32_t>(-3);
     ASSERT_TRUE(b.db.Save());
@@ -219,9 +205,7 @@ TEST_F(MergeTest, UnknownSyncSequenceMergesByContent) {
 TEST_F(MergeTest, ADeviceOfTheSameNameInTheCopyMakesThisOneUnique) {
     SInstallation c{env, "/C", "PhoneB"};
     env.AdvanceMicros(10'000'000);
-    Bytes first;
-    ASSERT_EQ(env.ReadFileToBytes(a.DbPath(), &first), kEnvOk);
-    ASSERT_EQ(env.WriteBytesToFile(c.DbPath(), first), kEnvOk);
+    ASSERT_EQ(env.WriteBytesToFile(c.DbPath(), FileBytes(a.DbPath())), kEnvOk);
     ASSERT_TRUE(c.db.Load(nullptr, nullptr, "", 5));
     ASSERT_EQ(c.db.sGeraet(), b.db.sGeraet());
     env.AdvanceMicros(60'000'000);
@@ -296,14 +280,9 @@ TEST_F(MergeTest, ReKeyedChainsTranslateEachKeyOnce) {
 // Every write, sync and rename of the merge failing in turn: the local database stays byte-equal,
 // and a merge that reports success left a ".mrg" that loads.
 TEST_F(MergeTest, FaultsDuringTheMergeLeaveTheLocalStoreAsItWas) {
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(a, 0), 12u);
-    const Bytes cloud = Upload(a, "rev2");
-    env.AdvanceMicros(60'000'000);
-    ASSERT_EQ(AddRow(b, 0), 12u);
+    const Bytes cloud = BothAddDocument12();
     ASSERT_TRUE(b.db.Save());
-    Bytes before;
-    ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &before), kEnvOk);
+    const Bytes before = FileBytes(b.DbPath());
     for (int nKind = 0; nKind < 3; ++nKind) {
         for (int n = 1;; ++n) {
             (void)env.RemoveFile(b.DbPath() + ".mrg");
@@ -315,9 +294,7 @@ TEST_F(MergeTest, FaultsDuringTheMergeLeaveTheLocalStoreAsItWas) {
             env.FailNthWrite(0);
             env.FailNthSync(0);
             env.FailNthRename(0);
-            Bytes after;
-            ASSERT_EQ(env.ReadFileToBytes(b.DbPath(), &after), kEnvOk);
-            EXPECT_EQ(after, before) << nKind << "/" << n;
+            EXPECT_EQ(FileBytes(b.DbPath()), before) << nKind << "/" << n;
             if (nResult == CMainDatabase::eMergeMerged) {
                 LoadMerged(b);
                 break;

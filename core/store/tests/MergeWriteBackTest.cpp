@@ -1,8 +1,6 @@
 // Replaying single entries of another device's history onto the lists of a database.
 #include <gtest/gtest.h>
 
-#include "core/foundation/TextUtils.h"
-
 #include "core/store/InQueue.h"
 #include "core/store/UserDeviceList.h"
 #include "core/store/tests/RowsFixture.h"
@@ -10,13 +8,6 @@
 using namespace store_test;
 
 namespace {
-
-// A text the database allocated for the host, freed.
-std::string Taken(char* p) {
-    std::string s = p ? p : "";
-    ExternDataFree(p);
-    return s;
-}
 
 using H = CHistoryEntryData;
 using C = CHistoryChangeEntryCol;

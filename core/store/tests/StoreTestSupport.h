@@ -1,4 +1,5 @@
-// Helpers for the store tests: write through a CSerializer into bytes, and read bytes back.
+// Helpers for the store tests: write through a CSerializer into bytes, read bytes back, take a
+// text the database allocated for the host.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/testing/MemEnv.h"
 
 namespace store_test {
@@ -34,6 +36,13 @@ inline bool ReadBack(const Bytes& bytes, const std::function<bool(CSerializer&)>
     if (psError) *psError = in.sLastError();
     if (pnLeft) *pnLeft = in.nBytesLeft();
     return bOk;
+}
+
+// A text the database allocated for the host, freed.
+inline std::string Taken(char* p) {
+    std::string s = p ? p : "";
+    ExternDataFree(p);
+    return s;
 }
 
 inline void PutU32(Bytes& b, uint32_t n) {
