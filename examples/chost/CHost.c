@@ -9,44 +9,16 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include "core/interface/velunora.h"
+#include "examples/chost/HostSteps.h"
 
-static int g_nFailures = 0;
+static HostSteps g_steps = {libGetLastError, "last error", 0};
 
-static void Check(bool bOk, const char* szStep) {
-  printf("%s %s\n", bOk ? "ok  " : "FAIL", szStep);
-  if (!bOk) {
-    int nCode = 0;
-    const char* szError = libGetLastError(&nCode);
-    printf("     last error %d: %s\n", nCode, szError);
-    ++g_nFailures;
-  }
-}
+static void Check(bool bOk, const char* szStep) { HostCheck(&g_steps, bOk, szStep); }
 
 static void CheckError(int nCode, const char* szText, const char* szStep) {
-  int nGot = 0;
-  const char* szGot = libGetLastError(&nGot);
-  const bool bOk = nGot == nCode && (szText == NULL || strcmp(szGot, szText) == 0);
-  printf("%s %s (error %d: %s)\n", bOk ? "ok  " : "FAIL", szStep, nGot, szGot);
-  if (!bOk) ++g_nFailures;
-}
-
-static uint8_t* ReadFile(const char* szPath, int* pnSize) {
-  FILE* pFile = fopen(szPath, "rb");
-  if (pFile == NULL) return NULL;
-  fseek(pFile, 0, SEEK_END);
-  const long nSize = ftell(pFile);
-  fseek(pFile, 0, SEEK_SET);
-  uint8_t* pData = nSize > 0 ? malloc((size_t)nSize) : NULL;
-  if (pData != NULL && fread(pData, 1, (size_t)nSize, pFile) != (size_t)nSize) {
-    free(pData);
-    pData = NULL;
-  }
-  fclose(pFile);
-  *pnSize = pData ? (int)nSize : 0;
-  return pData;
+  HostCheckError(&g_steps, nCode, szText, szStep);
 }
 
 static bool FileExists(const char* szPath) {
@@ -89,10 +61,9 @@ static bool FeedPage(int nPage) {
 
 /* A file load finishes on a core worker: the page opens once its file is written (at most 10 s). */
 static bool WaitForLoadedPage(int nPage) {
-  const struct timespec step = {0, 50 * 1000 * 1000};
   for (int nTry = 0; nTry < 200; ++nTry) {
     if (libGoToPage(nPage, true)) return true;
-    nanosleep(&step, NULL);
+    HostSleepMillis(50);
   }
   return false;
 }
@@ -121,8 +92,8 @@ int main(int argc, char** argv) {
 
   /* Photos in: from memory (a new stack), from a file (a new stack), one more from memory. */
   int nSize1 = 0, nSize2 = 0;
-  uint8_t* pPhoto1 = ReadFile(szPhoto1, &nSize1);
-  uint8_t* pPhoto2 = ReadFile(szPhoto2, &nSize2);
+  uint8_t* pPhoto1 = HostReadFile(szPhoto1, &nSize1);
+  uint8_t* pPhoto2 = HostReadFile(szPhoto2, &nSize2);
   Check(pPhoto1 != NULL && pPhoto2 != NULL, "photos read");
   Check(libLoad(pPhoto1, nSize1, "jpg") && libNPages() == 1, "libLoad makes a stack of one page");
   Check(!libLoadFile("/no/such/photo.jpg"), "libLoadFile of a missing file fails");
@@ -208,6 +179,5 @@ int main(int argc, char** argv) {
   Check(!libSetLastError(5, "%s%n") && strcmp(libGetLastError(NULL), "%s%n") == 0, "libSetLastError keeps the text");
 
   CoreShutdown();
-  printf("%s\n", g_nFailures == 0 ? "all steps passed" : "some steps failed");
-  return g_nFailures == 0 ? 0 : 1;
+  return HostFinish(&g_steps, "all steps passed");
 }

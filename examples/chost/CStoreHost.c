@@ -13,29 +13,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include "core/interface/velunora.h"
+#include "examples/chost/HostSteps.h"
 
-static int g_nFailures = 0;
+static HostSteps g_steps = {libDBGetLastError, "store error", 0};
 
-static void Check(bool bOk, const char* szStep) {
-  printf("%s %s\n", bOk ? "ok  " : "FAIL", szStep);
-  if (!bOk) {
-    int nCode = 0;
-    const char* szError = libDBGetLastError(&nCode);
-    printf("     store error %d: %s\n", nCode, szError);
-    ++g_nFailures;
-  }
-}
+static void Check(bool bOk, const char* szStep) { HostCheck(&g_steps, bOk, szStep); }
 
-static void CheckCode(int nCode, const char* szStep) {
-  int nGot = 0;
-  const char* szGot = libDBGetLastError(&nGot);
-  const bool bOk = nGot == nCode;
-  printf("%s %s (error %d: %s)\n", bOk ? "ok  " : "FAIL", szStep, nGot, szGot);
-  if (!bOk) ++g_nFailures;
-}
+static void CheckCode(int nCode, const char* szStep) { HostCheckError(&g_steps, nCode, NULL, szStep); }
 
 /* Bytes of the first nChars UTF-8 characters of szText. */
 static size_t Utf8Bytes(const char* szText, unsigned nChars) {
@@ -57,37 +43,19 @@ static void NextText(const char** pszCursor, unsigned nChars, char* szOut, size_
   *pszCursor += nBytes;
 }
 
-static uint8_t* ReadFile(const char* szPath, int* pnSize) {
-  FILE* pFile = fopen(szPath, "rb");
-  if (pFile == NULL) return NULL;
-  fseek(pFile, 0, SEEK_END);
-  const long nSize = ftell(pFile);
-  fseek(pFile, 0, SEEK_SET);
-  uint8_t* pData = nSize > 0 ? malloc((size_t)nSize) : NULL;
-  if (pData != NULL && fread(pData, 1, (size_t)nSize, pFile) != (size_t)nSize) {
-    free(pData);
-    pData = NULL;
-  }
-  fclose(pFile);
-  *pnSize = pData ? (int)nSize : 0;
-  return pData;
-}
-
 static uint8_t* DatabaseImage(const char* szStore, int* pnSize) {
   char szPath[1024];
-  snprintf(szPath, sizeof szPath, "%s/database/MainDB.dat", szStore);
-  return ReadFile(szPath, pnSize);
+  if (snprintf(szPath, sizeof szPath, "%s/database/MainDB.dat", szStore) >= (int)sizeof szPath) {
+    *pnSize = 0;
+    return NULL;
+  }
+  return HostReadFile(szPath, pnSize);
 }
 
 /* Adds a document and saves the database (a change of the row saves). */
 static bool AddSavedDocument(const char* szSubject) {
   const int nKey = libAddRow(0, 20260401, 1, 100, false, szSubject, "", 1, false);
   return nKey > 0 && libUpdateRow(false, (uint32_t)nKey, 0, 20260402, 1, 100, false, szSubject, "", 1, false);
-}
-
-static void SleepMillis(long nMillis) {
-  struct timespec wait = {nMillis / 1000, (nMillis % 1000) * 1000000L};
-  nanosleep(&wait, NULL);
 }
 
 /* ---- The auto-fill callback: its text is ours to free ---- */
@@ -378,7 +346,7 @@ static void AutoFill(void) {
   libSetCallbackSearchAutoFillReady(OnAutoFill);
   Check(libBackgroundSchedulerStart(), "background scheduler");
   Check(libSearchAutoFill("Mie", 255), "auto-fill search");
-  for (int i = 0; i < 500 && !__atomic_load_n(&g_nAutoFillReceived, __ATOMIC_ACQUIRE); ++i) SleepMillis(10);
+  for (int i = 0; i < 500 && !__atomic_load_n(&g_nAutoFillReceived, __ATOMIC_ACQUIRE); ++i) HostSleepMillis(10);
   Check(g_nAutoFillReceived && strstr(g_szAutoFill, "Miete") != NULL, "  its result arrives through the callback");
   Check(libSearchAutoFillAbort(), "  abort");
   libSetCallbackSearchAutoFillReady(NULL);
@@ -400,6 +368,5 @@ int main(int argc, char** argv) {
   AutoFill();
   Check(libLockDB(true) && libLockDB(false), "hold and release the database");
   CoreShutdown();
-  printf("%s\n", g_nFailures == 0 ? "all steps ok" : "some steps failed");
-  return g_nFailures == 0 ? 0 : 1;
+  return HostFinish(&g_steps, "all steps ok");
 }
