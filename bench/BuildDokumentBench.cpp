@@ -15,6 +15,7 @@
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Env.h"
 #include "core/foundation/Serializer.h"
+#include "core/foundation/testing/TempFolder.h"
 #include "core/image/ImageManager.h"
 #include "core/image/ScannedPageContainer.h"
 #include "core/store/OCRTextePageBuilder.h"
@@ -93,8 +94,8 @@ struct SStore {
   std::vector<std::vector<uint8_t>> pageFiles;
   std::vector<std::vector<uint8_t>> pageTexts;
 
-  SStore()
-      : sRoot((std::filesystem::temp_directory_path() / "velunora-bench-builddokument").string()),
+  explicit SStore(const std::string& sFolder)
+      : sRoot(sFolder),
         engine(CEnv::Default()),
         link(CEnv::Default(), sRoot) {
     DeviceConfig& config = DeviceConfigStorage().m_Configdata;
@@ -141,8 +142,10 @@ struct SStore {
   }
 };
 
+// The store lives for the whole run and is never destroyed; its folder goes at exit.
 SStore& Store() {
-  static SStore* pStore = new SStore();
+  static const CTempFolder folder("velunora-bench-builddokument");
+  static SStore* pStore = new SStore(folder.Path());
   return *pStore;
 }
 

@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/foundation/DeviceConfigStorage.h"
+#include "core/foundation/testing/TempFolder.h"
 #include "core/image/ImageManager.h"
 #include "core/image/TiffEncoderT6.h"
 
@@ -52,8 +53,7 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 // A data folder with the page stack and the same page images as separate files for img2pdf.
 class CExportFixture {
  public:
-  explicit CExportFixture(bool bBlackWhite) : m_root(fs::temp_directory_path() / "velunora-export-bench") {
-    fs::remove_all(m_root);
+  explicit CExportFixture(bool bBlackWhite) : m_root(m_folder.Path()) {
     fs::create_directories(m_root / "data");
     fs::create_directories(m_root / "out");
     DeviceConfigStorage().m_Configdata.bOCRAktiv = 0;
@@ -85,8 +85,9 @@ class CExportFixture {
     }
     m_engine.TEST_SetPages(kPages, 1);
   }
-  ~CExportFixture() { fs::remove_all(m_root); }
 
+  // Goes with everything in it once the engine is gone.
+  CTempFolder m_folder{"velunora-export-bench"};
   CImageManager m_engine;
   fs::path m_root;
   std::string m_images;  // the page image files, quoted, for a command line

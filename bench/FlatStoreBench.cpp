@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/foundation/Tracer.h"
+#include "core/foundation/testing/TempFolder.h"
 #include "core/interface/velunora.h"
 
 namespace {
@@ -26,11 +27,17 @@ std::vector<uint8_t> ReadBytes(const char* szPath) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The core's folder for the whole run: at exit the core is shut down, then the folder removed.
+struct SBenchCore {
+  CTempFolder folder{"velunora-flatstore-bench"};
+  ~SBenchCore() { CoreShutdown(); }
+};
+
 // One store for every benchmark of the run.
 void EnsureStore() {
+  static const SBenchCore core;
   static const bool bReady = [] {
-    char szTemplate[] = "/tmp/velunora-flatstore-bench-XXXXXX";
-    const std::string sBase = mkdtemp(szTemplate);
+    const std::string& sBase = core.folder.Path();
     if (!libInitSDK(sBase.c_str(), 11000)) {
       fprintf(stderr, "start: %s\n", libGetLastError(nullptr));
       std::abort();

@@ -1,37 +1,18 @@
 // Cost of the road of every scanned page in the image engine: a 12-megapixel camera photo taken
 // in as BGRA pixels (converted and written as a JPEG of quality 100) and the cut along four
 // corners (perspective warp, page file and thumbnail). Works in a temporary data folder.
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include "core/foundation/testing/TempFolder.h"
 #include "core/image/ImageManager.h"
 
 namespace {
 
 constexpr int kPhotoWidth = 3024;
 constexpr int kPhotoHeight = 4032;
-
-// A data folder that is removed again at the end of the benchmark.
-class CBenchFolder {
- public:
-  CBenchFolder() {
-    char szTemplate[] = "/tmp/velunora-intake-XXXXXX";
-    m_sPath = mkdtemp(szTemplate) ? szTemplate : "";
-  }
-  ~CBenchFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(m_sPath, error);
-  }
-  const std::string& Path() const { return m_sPath; }
-
- private:
-  std::string m_sPath;
-};
 
 cv::Mat CameraFrame() {
   cv::Mat frame(kPhotoHeight, kPhotoWidth, CV_8UC4, cv::Scalar(60, 60, 60, 255));
@@ -42,7 +23,7 @@ cv::Mat CameraFrame() {
 }
 
 void BM_CameraPhotoIntake(benchmark::State& state) {
-  CBenchFolder folder;
+  CTempFolder folder("velunora-intake");
   CImageManager engine;
   engine.SetAppPath(folder.Path().c_str(), folder.Path().c_str(), "");
   engine.Install();
@@ -57,7 +38,7 @@ void BM_CameraPhotoIntake(benchmark::State& state) {
 BENCHMARK(BM_CameraPhotoIntake)->Unit(benchmark::kMillisecond);
 
 void BM_CutPhoto(benchmark::State& state) {
-  CBenchFolder folder;
+  CTempFolder folder("velunora-intake");
   CImageManager engine;
   engine.SetAppPath(folder.Path().c_str(), folder.Path().c_str(), "");
   engine.Install();

@@ -1,4 +1,4 @@
-// A store of two documents in a temporary folder, made once per process through the flat
+// A store of two documents in a temporary folder (removed at exit), made once per process through the flat
 // functions, against which the image fuzz targets run: whatever the bytes, the local store keeps
 // its rows.
 #pragma once
@@ -8,12 +8,19 @@
 #include <string>
 
 #include "core/foundation/Tracer.h"
+#include "core/foundation/testing/TempFolder.h"
 #include "core/interface/velunora.h"
 
+// The core's folder for the whole process: at exit the core is shut down, then the folder removed.
+struct SFuzzStoreFolder {
+  CTempFolder folder{"velunora-image-fuzz"};
+  ~SFuzzStoreFolder() { CoreShutdown(); }
+};
+
 inline void EnsureFuzzStore() {
+  static const SFuzzStoreFolder base;
   static const bool bReady = [] {
-    char szTemplate[] = "/tmp/velunora-image-fuzz-XXXXXX";
-    const std::string sBase = mkdtemp(szTemplate);
+    const std::string& sBase = base.folder.Path();
     libInitSDK((sBase + "/library").c_str(), 1);
     Tracer().SetTraceLevel(kTraceLevelOff);
     const std::string sStore = sBase + "/store";

@@ -10,38 +10,23 @@
 #include <string>
 
 #include "core/foundation/testing/MemEnv.h"
+#include "core/foundation/testing/TempFolder.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/velunora.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class TempFolder {
- public:
-  TempFolder() {
-    char szTemplate[] = "/tmp/velunora-sdk-XXXXXX";
-    m_path = mkdtemp(szTemplate);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::remove_all(m_path, error);
-  }
-  const fs::path& path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
-
 class VelunoraSDKTest : public ::testing::Test {
  protected:
   void TearDown() override {
     SetDocumentAnalyzerService({});
     SetSchedulerService({});
   }
-  std::string Base() const { return m_folder.path().string(); }
+  std::string Base() const { return m_folder.Path(); }
   int64_t ElapsedMillis() { return (m_env.MonotonicMicros() - m_nStart) / 1000; }
 
-  TempFolder m_folder;
+  CTempFolder m_folder{"velunora-sdk"};
   CMemEnv m_env;
   int64_t m_nStart = m_env.MonotonicMicros();
   CVelunoraSDK m_sdk{&m_env};

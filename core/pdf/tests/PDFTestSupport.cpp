@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -107,20 +106,6 @@ std::string ReadWholeFile(const std::string& sPath)
 {
     std::ifstream in(sPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-CTempDir::CTempDir()
-{
-    std::string sTemplate = (std::filesystem::temp_directory_path() / "velunora-pdf-XXXXXX").string();
-    if (mkdtemp(sTemplate.data()) != nullptr)
-        m_sPath = sTemplate;
-}
-
-CTempDir::~CTempDir()
-{
-    std::error_code ec;
-    if (!m_sPath.empty())
-        std::filesystem::remove_all(m_sPath, ec);
 }
 
 std::vector<SFoundWord> ExtractWords(const std::string& sPdf, const std::string& sPassword)

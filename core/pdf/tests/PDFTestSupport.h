@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/testing/TempFolder.h"
+
 struct STestWord
 {
     std::string sText;
@@ -38,14 +40,10 @@ std::string ReadWholeFile(const std::string& sPath);
 class CTempDir
 {
 public:
-    CTempDir();
-    ~CTempDir();
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-    std::string Path(const std::string& sName) const { return m_sPath + "/" + sName; }
+    std::string Path(const std::string& sName) const { return m_folder.Path() + "/" + sName; }
 
 private:
-    std::string m_sPath;
+    CTempFolder m_folder{"velunora-pdf"};
 };
 
 // The words pdftotext finds with their boxes (points, origin top left).
