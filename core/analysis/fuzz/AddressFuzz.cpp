@@ -9,24 +9,11 @@
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/NullPageCollector.h"
 #include "core/analysis/PLZStamm.h"
+#include "core/analysis/fuzz/FuzzPage.h"
 #include "core/foundation/testing/MemEnv.h"
-#include "core/store/OCRTextePageBuilder.h"
+#include "core/foundation/testing/Utf8Check.h"
 
 namespace {
-
-bool IsValidUTF8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        int n = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0)
-            return false;
-        ++p;
-        for (; n > 0; --n, ++p)
-            if ((*p & 0xC0) != 0x80)
-                return false;
-    }
-    return true;
-}
 
 class CCheckingAddressCollector : public CAddressCollector {
 public:
@@ -55,11 +42,8 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CMemEnv env;
-    COCRTextePageBuilder builder(&env);
-    if (!builder.LoadDocumentPage(pData, static_cast<uint32_t>(nSize)) || builder.nWordCount() > 5000)
-        return 0;
     COCRPage page(&env);
-    if (!page.LoadWords(builder, 2480, 3508))
+    if (!LoadFuzzPage(pData, nSize, &env, page))
         return 0;
     CCheckingAddressCollector doc;
     for (int i = 0; i < page.m_nLastWord; ++i)

@@ -5,16 +5,13 @@
 #include <cstdlib>
 
 #include "core/analysis/OCRPageLoader.h"
+#include "core/analysis/fuzz/FuzzPage.h"
 #include "core/foundation/testing/MemEnv.h"
-#include "core/store/OCRTextePageBuilder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     CMemEnv env;
-    COCRTextePageBuilder page(&env);
-    if (!page.LoadDocumentPage(pData, static_cast<uint32_t>(nSize)) || page.nWordCount() > 5000)
-        return 0;
     COCRPageLoader loader(&env);
-    if (!loader.LoadWords(page, 2480, 3508))
+    if (!LoadFuzzPage(pData, nSize, &env, loader))
         return 0;
     int nWordsInLines = 0;
     for (const auto& pLine : loader.m_aTextLines) {

@@ -4,6 +4,7 @@
 
 #include "core/analysis/AnalyzerAddress.h"
 #include "core/analysis/tests/AddressFixtures.h"
+#include "core/foundation/testing/Utf8Check.h"
 
 namespace {
 
@@ -14,21 +15,6 @@ struct Fields {
     const char* szPLZ;
     const char* szOrt;
 };
-
-// Whether every byte sequence is well-formed UTF-8.
-bool IsValidUTF8(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        int n = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : (*p & 0xF8) == 0xF0 ? 3 : -1;
-        if (n < 0)
-            return false;
-        ++p;
-        for (; n > 0; --n, ++p)
-            if ((*p & 0xC0) != 0x80)
-                return false;
-    }
-    return true;
-}
 
 class AnalyzerAddressTest : public ::testing::Test {
 protected:
