@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/analysis/DateKeyWords.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
@@ -17,16 +18,6 @@ const char* const asGutschrift[] = {"GUTSCHRIFT", "STORNORECHNUNG", "RECHNUNGSKO
                                     "INVOICE",    "CREDIT",         nullptr};
 const char* const asGutschrift2[] = {"", "", "", "", "CANCELLATION", "MEMO"};
 
-struct WeightedWord {
-    const char* szWord;
-    int nWeight;
-};
-
-const WeightedWord asDateKeyWords[] = {
-    {"RECHNUNGSDATUM", 1000}, {"INVOICE DATE", 1000}, {"BELEGDATUM", 1000},  {"FAKTURADATUM", 1000},
-    {"BELEG-/LEISTUNGSDATUM", 1000}, {"LIEF/RECHDATUM", 500}, {"RECHNUNGVOM", 500}, {"DATUM", 200},
-    {"BETREFT", 800},         {"FACTUURDATUM", 1000}, {"FAKTURADATO", 1000}, {"DATO", 800},
-};
 const WeightedWord asDateBlackWords[] = {
     {"EINGANG", -100},       {"EINGEGANGEN", -100},  {"RECIEVED", -100},         {"LIEFERDATUM", -100},
     {"BESTELLDATUM", -100},  {"AUFTRAGSDATUM", -100}, {"BIS", -10},              {"VERSANDDATUM", -100},

@@ -7,25 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/analysis/DateKeyWords.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
-
-namespace {
-
-struct WeightedWord {
-    const char* szWord;
-    int nWeight;
-};
-
-// The weighted date keywords (the same twelve as the labels of the date weighting).
-const WeightedWord asDateKeyWords[] = {
-    {"RECHNUNGSDATUM", 1000}, {"INVOICE DATE", 1000}, {"BELEGDATUM", 1000},  {"FAKTURADATUM", 1000},
-    {"BELEG-/LEISTUNGSDATUM", 1000}, {"LIEF/RECHDATUM", 500}, {"RECHNUNGVOM", 500}, {"DATUM", 200},
-    {"BETREFT", 800},         {"FACTUURDATUM", 1000}, {"FAKTURADATO", 1000}, {"DATO", 800},
-};
-
-}  // namespace
 
 void COCRPage::ScoreFreeDateKeywords(std::vector<CNumBlock*>& aCandidates) {
     for (int i = WordCount() - 1; i >= 2; --i) {
