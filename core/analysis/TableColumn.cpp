@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/TableAnalyzer.h"
@@ -18,6 +19,23 @@ void Widen(CRect& rect, const CRect& other) {
     rect.top = std::min(rect.top, other.top);
     rect.right = std::max(rect.right, other.right);
     rect.bottom = std::max(rect.bottom, other.bottom);
+}
+
+struct SHeaderKeyWords {
+    const char* const* aList;
+    CTabCol::enHeaderTyp eTyp;
+};
+
+// The type of the first list that sUpper is one of; false and no type when none.
+bool SetHeaderTyp(const CString& sUpper, std::span<const SHeaderKeyWords> headers, int32_t& nHeaderTyp) {
+    nHeaderTyp = CTabCol::eHeaderNone;
+    for (const auto& header : headers) {
+        if (bIsOneOf(sUpper, header.aList)) {
+            nHeaderTyp = header.eTyp;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool OnlyNumberCharacters(const char* s) {
@@ -171,39 +189,20 @@ void CTabCol::SearchTitle(int nTableBaseLine, const CTableAnalyzer& analyzer) {
 }
 
 bool CTabCol::CheckHeaderName() {
-    static const struct {
-        const char* const* aList;
-        enHeaderTyp eTyp;
-    } kHeaders[] = {{sKeyWordMenge, eMenge},       {sKeyWordBezeichnung, eBezeichnung}, {sKeyWordArtikel, eArtikel},
-                    {sKeyWordPosition, ePosition}, {sKeyWordEPreis, eEPreis},           {sKeyWordPreis, eGPreis}};
-    const CString sUpper = pHeadWord ? pHeadWord->sTextUpper : UpperAnsi(sWordText);
-    nHeaderTyp = eHeaderNone;
-    for (const auto& header : kHeaders) {
-        if (bIsOneOf(sUpper, header.aList)) {
-            nHeaderTyp = header.eTyp;
-            return true;
-        }
-    }
-    return false;
+    static const SHeaderKeyWords kHeaders[] = {
+        {sKeyWordMenge, eMenge},       {sKeyWordBezeichnung, eBezeichnung}, {sKeyWordArtikel, eArtikel},
+        {sKeyWordPosition, ePosition}, {sKeyWordEPreis, eEPreis},           {sKeyWordPreis, eGPreis}};
+    return SetHeaderTyp(pHeadWord ? pHeadWord->sTextUpper : UpperAnsi(sWordText), kHeaders, nHeaderTyp);
 }
 
 bool CTabCol::CheckHeaderNameSteuer() {
-    static const struct {
-        const char* const* aList;
-        enHeaderTyp eTyp;
-    } kHeaders[] = {{sKeyWordNetto, eNetto},   {sKeyWordSteuer, eSteuer},           {sKeyWordSteuerSatz, eSteuerSatz},
-                    {sKeyWordBrutto, eBrutto}, {sKeyWordBezeichnung, eBezeichnung}, {sKeyWordSteuerCode, eSteuerCode}};
+    static const SHeaderKeyWords kHeaders[] = {
+        {sKeyWordNetto, eNetto},   {sKeyWordSteuer, eSteuer},           {sKeyWordSteuerSatz, eSteuerSatz},
+        {sKeyWordBrutto, eBrutto}, {sKeyWordBezeichnung, eBezeichnung}, {sKeyWordSteuerCode, eSteuerCode}};
     CString sUpper = UpperAnsi(sBlockText);
     sUpper.RemoveChar(' ');
     sUpper.RemoveChar('\x80');
-    nHeaderTyp = eHeaderNone;
-    for (const auto& header : kHeaders) {
-        if (bIsOneOf(sUpper, header.aList)) {
-            nHeaderTyp = header.eTyp;
-            return true;
-        }
-    }
-    return false;
+    return SetHeaderTyp(sUpper, kHeaders, nHeaderTyp);
 }
 
 int CTabCol::nBlockInRow(int nRow) const {
