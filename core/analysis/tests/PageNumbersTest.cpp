@@ -60,6 +60,33 @@ TEST(PageNumbersTest, PaymentReferenceTakesTheRestOfItsLine) {
               (std::vector<std::string>{"Verwendungszweck 1 RE-4711 Kunde 815", "Verwendungszweck 1 2024-77"}));
 }
 
+// Words between the label and the reference's first number are the reference's start; with the
+// label above the line, the reference still starts at its first number.
+TEST(PageNumbersTest, PaymentReferenceKeepsTheWordsBeforeItsFirstNumber) {
+    struct Case {
+        std::vector<std::vector<const char*>> aLines;
+        const char* szExpected;
+    };
+    const std::vector<Case> aCases = {
+        {{{"Verwendungszweck:", "Deb.", "12345", "/", "Fact.", "9876543"}}, "Verwendungszweck 1 Deb. 12345 / Fact. 9876543"},
+        {{{"Verwendungszweck", ":", "Kd.", "Nr.", "4711"}}, "Verwendungszweck 1 Kd. Nr. 4711"},
+        {{{"Zahlungsreferenz", "RE", "2024-77"}}, "Verwendungszweck 1 RE 2024-77"},
+        {{{"Verwendungszweck:"}, {"Deb.", "12345"}}, "Verwendungszweck 1 12345"},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        int y = 300;
+        for (const auto& aLine : c.aLines) {
+            page.Line(200, y, aLine);
+            y += 60;
+        }
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{c.szExpected}) << c.szExpected;
+    }
+}
+
 TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
     struct Case {
         std::vector<const char*> aDate;
