@@ -16,6 +16,15 @@ void AddBody(CTestPage& page) {
     page.RightAligned("119,00", 2000, 2400);
 }
 
+// Lines from y = 300 down, 60 px apart.
+void AddLines(CTestPage& page, const std::vector<std::vector<const char*>>& aLines) {
+    int y = 300;
+    for (const auto& aLine : aLines) {
+        page.Line(200, y, aLine);
+        y += 60;
+    }
+}
+
 TEST(PageNumbersTest, InvoiceNumberIsChosenByItsLabel) {
     struct Case {
         std::vector<const char*> aLine;
@@ -76,11 +85,7 @@ TEST(PageNumbersTest, PaymentReferenceKeepsTheWordsBeforeItsFirstNumber) {
     for (const Case& c : aCases) {
         CTestPage page;
         CRecordingCollector doc;
-        int y = 300;
-        for (const auto& aLine : c.aLines) {
-            page.Line(200, y, aLine);
-            y += 60;
-        }
+        AddLines(page, c.aLines);
         AddBody(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{c.szExpected}) << c.szExpected;
@@ -126,7 +131,7 @@ TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
 
 TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
     struct Case {
-        std::vector<std::vector<const char*>> aLines;  // from y = 300, 60 px apart
+        std::vector<std::vector<const char*>> aLines;
         const char* szOrt;
         const char* szKnownOrt;
         const char* szExpected;
@@ -150,11 +155,7 @@ TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
         doc.sOrt = c.szOrt;
         doc.sKnownOrt = c.szKnownOrt;
         page.Line(200, 200, {"Muster", "GmbH"});
-        int y = 300;
-        for (const auto& aLine : c.aLines) {
-            page.Line(200, y, aLine);
-            y += 60;
-        }
+        AddLines(page, c.aLines);
         AddBody(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnDatum"), std::vector<std::string>{c.szExpected}) << c.aLines[0][0];
