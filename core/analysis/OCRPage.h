@@ -271,6 +271,7 @@ private:
     void FindGutschrift();
     CNumBlock* FindKeywordDate();
     void ReadVerwendungszweck();
+    std::string sReferenceStart(const CNumBlock& b);
     CNumBlock* FindNumberNearDate(CNumBlock* pDate);
     CNumBlock* ProbeColumnBelow(int nDate, int k);
     int WeighDates(std::vector<CNumBlock*>& aCandidates);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
@@ -71,6 +73,37 @@ int ScoreTextAfterKeyword(const char* p) {
 
 }  // namespace
 
+// The words between a label left of the block and the block itself: a reference such as
+// "Deb. 12345" starts before its first number, and that start belongs to it.
+std::string COCRPage::sReferenceStart(const CNumBlock& b) {
+    if (b.nLeftWord < 0 || b.nLeftWord >= WordCount() || b.nFirstWord <= b.nLeftWord || b.nFirstWord >= WordCount())
+        return "";
+    std::vector<const COCRWord*> aBefore;
+    StartReadLine(b.nLeftWord);
+    aBefore.push_back(&Word(b.nLeftWord));
+    int nIndex = b.nLeftWord;
+    while (RightWord(true, &nIndex) && nIndex != b.nFirstWord && m_pAktWord->rect.right <= b.rect.left) {
+        m_rectRead.right = m_pAktWord->rect.right;
+        aBefore.push_back(m_pAktWord);
+    }
+    size_t nStart = aBefore.size();  // no label word in the line: nothing is taken
+    for (size_t i = 0; i < aBefore.size(); ++i) {
+        int nScore = 0;
+        const char* szUpper = aBefore[i]->sTextUpper.c_str();
+        if (pFindFuzzy(szUpper, "VERWENDUNGSZWECK", nScore) || pFindFuzzy(szUpper, "ZAHLUNGSREFERENZ", nScore))
+            nStart = i + 1;
+    }
+    std::string sStart;
+    for (size_t i = nStart; i < aBefore.size(); ++i) {
+        const char* szText = aBefore[i]->sText.c_str();
+        if (szText[0] && !szText[1] && IsFillerOrBlank(szText[0]))
+            continue;
+        sStart += aBefore[i]->sText.c_str();
+        sStart += ' ';
+    }
+    return sStart;
+}
+
 void COCRPage::ReadVerwendungszweck() {
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
@@ -79,8 +112,8 @@ void COCRPage::ReadVerwendungszweck() {
             continue;
         if (p->nLastWord < 0 || p->nLastWord >= WordCount())
             continue;
+        std::string sText = sReferenceStart(*p) + p->sText.c_str();
         StartReadLine(p->nLastWord);
-        std::string sText = p->sText.c_str();
         while (const COCRWord* pNext = RightWordLine(70)) {
             sText += ' ';
             sText += pNext->sText.c_str();

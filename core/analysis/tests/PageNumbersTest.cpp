@@ -16,6 +16,15 @@ void AddBody(CTestPage& page) {
     page.RightAligned("119,00", 2000, 2400);
 }
 
+// Lines from y = 300 down, 60 px apart.
+void AddLines(CTestPage& page, const std::vector<std::vector<const char*>>& aLines) {
+    int y = 300;
+    for (const auto& aLine : aLines) {
+        page.Line(200, y, aLine);
+        y += 60;
+    }
+}
+
 TEST(PageNumbersTest, InvoiceNumberIsChosenByItsLabel) {
     struct Case {
         std::vector<const char*> aLine;
@@ -60,6 +69,29 @@ TEST(PageNumbersTest, PaymentReferenceTakesTheRestOfItsLine) {
               (std::vector<std::string>{"Verwendungszweck 1 RE-4711 Kunde 815", "Verwendungszweck 1 2024-77"}));
 }
 
+// Words between the label and the reference's first number are the reference's start; with the
+// label above the line, the reference still starts at its first number.
+TEST(PageNumbersTest, PaymentReferenceKeepsTheWordsBeforeItsFirstNumber) {
+    struct Case {
+        std::vector<std::vector<const char*>> aLines;
+        const char* szExpected;
+    };
+    const std::vector<Case> aCases = {
+        {{{"Verwendungszweck:", "Deb.", "12345", "/", "Fact.", "9876543"}}, "Verwendungszweck 1 Deb. 12345 / Fact. 9876543"},
+        {{{"Verwendungszweck", ":", "Kd.", "Nr.", "4711"}}, "Verwendungszweck 1 Kd. Nr. 4711"},
+        {{{"Zahlungsreferenz", "RE", "2024-77"}}, "Verwendungszweck 1 RE 2024-77"},
+        {{{"Verwendungszweck:"}, {"Deb.", "12345"}}, "Verwendungszweck 1 12345"},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        AddLines(page, c.aLines);
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{c.szExpected}) << c.szExpected;
+    }
+}
+
 TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
     struct Case {
         std::vector<const char*> aDate;
@@ -99,7 +131,7 @@ TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
 
 TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
     struct Case {
-        std::vector<std::vector<const char*>> aLines;  // from y = 300, 60 px apart
+        std::vector<std::vector<const char*>> aLines;
         const char* szOrt;
         const char* szKnownOrt;
         const char* szExpected;
@@ -123,11 +155,7 @@ TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
         doc.sOrt = c.szOrt;
         doc.sKnownOrt = c.szKnownOrt;
         page.Line(200, 200, {"Muster", "GmbH"});
-        int y = 300;
-        for (const auto& aLine : c.aLines) {
-            page.Line(200, y, aLine);
-            y += 60;
-        }
+        AddLines(page, c.aLines);
         AddBody(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnDatum"), std::vector<std::string>{c.szExpected}) << c.aLines[0][0];

@@ -1,20 +1,16 @@
 // The whole payment analysis on the e-invoice test-suite cases as the import renders them, read back
 // by Tesseract (tools/testsuite-pages): each case's pages go page by page through the document
 // collector with the page readers, as the host drives it with all option bits, and the payment JSON
-// is compared with the values the XML states. The rates are printed per syntax; the floors hold the
-// levels reached so that a regression shows.
+// is compared with the values the XML states. The rates are printed per syntax with the misses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,10 +19,10 @@
 #include "core/analysis/InvoicePageReaders.h"
 #include "core/analysis/MasterDataFolder.h"
 #include "core/analysis/tests/DocumentFixtures.h"
+#include "core/analysis/tests/TestSuitePages.h"
 
 namespace {
 
-const std::string kFolder = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/testsuite/";
 const std::string kCorpusFolder = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/einvoice-corpus/";
 constexpr uint32_t kAllOptions = 15;
 
@@ -42,41 +38,29 @@ struct SExpected {
     std::string sDue, sDate, sNumber, sSeller, sReference;
 };
 
-// manifest.tsv: case, key, value per line.
 std::map<std::string, SExpected> ReadManifest() {
     std::map<std::string, SExpected> cases;
-    std::ifstream in(kFolder + "manifest.tsv");
-    std::string sLine;
-    while (std::getline(in, sLine)) {
-        std::istringstream fields(sLine);
-        std::string sCase, sKey, sValue;
-        std::getline(fields, sCase, '\t');
-        std::getline(fields, sKey, '\t');
-        std::getline(fields, sValue);
+    for (const auto& [sCase, aValues] : ReadTestSuiteManifest()) {
         SExpected& e = cases[sCase];
-        if (sKey == "iban") e.aIBANs.push_back(sValue);
-        else if (sKey == "due") e.sDue = sValue;
-        else if (sKey == "date") e.sDate = sValue;
-        else if (sKey == "number") e.sNumber = sValue;
-        else if (sKey == "seller") e.sSeller = sValue;
-        else if (sKey == "reference") e.sReference = sValue;
+        for (const auto& [sKey, sValue] : aValues) {
+            if (sKey == "iban") e.aIBANs.push_back(sValue);
+            else if (sKey == "due") e.sDue = sValue;
+            else if (sKey == "date") e.sDate = sValue;
+            else if (sKey == "number") e.sNumber = sValue;
+            else if (sKey == "seller") e.sSeller = sValue;
+            else if (sKey == "reference") e.sReference = sValue;
+        }
     }
     return cases;
 }
 
-int PageCount(const std::string& sFolder, const std::string& sCase) {
-    int n = 0;
-    while (std::filesystem::exists(sFolder + sCase + "-" + std::to_string(n + 1) + ".dat")) ++n;
-    return n;
-}
-
 // The host's way through a document: every page asked for in turn, the last result kept.
 std::string AnalyzeCase(const std::string& sFolder, const std::string& sCase) {
-    const int nPages = PageCount(sFolder, sCase);
+    const int nPages = TestSuitePageCount(sFolder, sCase);
     CDataAnalyzerDokument doc;  // the real environment: the pages' text files are on disk
     SDocumentPageHooks hooks;
     hooks.fnPreparePage = [&](COCRPage& page, int, int nPage) {
-        page.m_sPageTextPath = sFolder + sCase + "-" + std::to_string(nPage) + ".dat";
+        page.m_sPageTextPath = TestSuitePagePath(sFolder, sCase, nPage);
     };
     hooks.fnMakeReaders = [](CAddressCollector& collector, int nPage) -> std::unique_ptr<CPageReaders> {
         return std::make_unique<CInvoicePageReaders>(&collector, nPage);
@@ -158,8 +142,8 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
     int nWithoutBankCode = 0;
     for (const auto& [sCase, expected] : cases) {
         SCOPED_TRACE(sCase);
-        ASSERT_GT(PageCount(kFolder, sCase), 0);
-        const std::string sJson = AnalyzeCase(kFolder, sCase);
+        ASSERT_GT(TestSuitePageCount(kTestSuiteFolder, sCase), 0);
+        const std::string sJson = AnalyzeCase(kTestSuiteFolder, sCase);
         SSyntaxRates& r = rates[sCase.substr(sCase.size() - 3)];
 
         std::set<std::string> found;
@@ -172,7 +156,10 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
                 EXPECT_EQ((*it)[1].str(), "") << sIBAN;
             }
         }
-        for (const std::string& s : expected.aIBANs) r.ibans.Add(found.count(s) > 0);
+        for (const std::string& s : expected.aIBANs) {
+            r.ibans.Add(found.count(s) > 0);
+            if (!found.count(s)) std::printf("%s IBAN %s not found\n", sCase.c_str(), s.c_str());
+        }
         for (const std::string& s : found)
             r.nForeignIBANs += std::find(expected.aIBANs.begin(), expected.aIBANs.end(), s) == expected.aIBANs.end();
         // Misses are printed with what was read, to tell recogniser errors from the analysis's.
@@ -202,12 +189,8 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
         EXPECT_TRUE(r.date.AtLeast(15, 16));
         EXPECT_TRUE(r.number.AtLeast(12, 13));
         EXPECT_TRUE(r.score.AtLeast(15, 16));
-        // The seller's name reaches the goal of 12 in 16 in UBL only, 10 in CII (see the misses
-        // printed: the cases' seller and buyer blocks look alike, with the same postcode and level,
-        // and the buyer's is taken on some). The reference (goal 3 in 4) is not read at all yet
-        // and only printed: its label stands in the label column, too far left of the value for
-        // the value's block to carry it.
-        EXPECT_TRUE(r.name1.AtLeast(sSyntax == "ubl" ? 12 : 10, 16));
+        EXPECT_TRUE(r.name1.AtLeast(12, 16));
+        EXPECT_TRUE(r.reference.AtLeast(3, 4));
     }
 }
 

@@ -5,55 +5,75 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/analysis/TableAnalyzer.h"
 #include "core/analysis/tests/PageFixtures.h"
+#include "core/analysis/tests/TestSuitePages.h"
 
 namespace {
-
-const std::string kFolder = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/testsuite/";
 
 struct STaxLine {
     long long nNet;
     long long nTax;
 };
 
-struct SCase {
-    std::vector<long long> aItems;  // cents
+// What a case's tables hold, amounts in cents; read lines carry their flags.
+struct STables {
+    std::vector<long long> aItems;
     std::vector<STaxLine> aTaxes;
+    std::vector<bool> aItemRead;
+    std::vector<bool> aNetRead, aTaxRead;
 };
 
 long long Cents(double d) { return std::llround(d * 100); }
 
-// manifest.tsv: case, key, value per line.
-std::map<std::string, SCase> ReadManifest() {
-    std::map<std::string, SCase> cases;
-    std::ifstream in(kFolder + "manifest.tsv");
-    std::string sLine;
-    while (std::getline(in, sLine)) {
-        std::istringstream fields(sLine);
-        std::string sCase, sKey, sValue;
-        std::getline(fields, sCase, '\t');
-        std::getline(fields, sKey, '\t');
-        std::getline(fields, sValue);
-        std::istringstream value(sValue);
-        if (sKey == "item") {
-            double d = 0;
-            value >> d;
-            cases[sCase].aItems.push_back(Cents(d));
-        } else if (sKey == "tax") {
+std::map<std::string, STables> ReadExpected() {
+    std::map<std::string, STables> cases;
+    for (const auto& [sCase, aValues] : ReadTestSuiteManifest()) {
+        STables& t = cases[sCase];
+        for (const auto& [sKey, sValue] : aValues) {
+            std::istringstream value(sValue);
             double dRate = 0, dNet = 0, dTax = 0;
-            value >> dRate >> dNet >> dTax;
-            cases[sCase].aTaxes.push_back({Cents(dNet), Cents(dTax)});
+            if (sKey == "item" && value >> dNet) t.aItems.push_back(Cents(dNet));
+            else if (sKey == "tax" && value >> dRate >> dNet >> dTax) t.aTaxes.push_back({Cents(dNet), Cents(dTax)});
         }
     }
     return cases;
+}
+
+// The item and tax tables of every page of a case, their lines in page order.
+STables ReadTables(const std::string& sCase, int& nItemTables, int& nTaxTables) {
+    STables read;
+    for (int nPage = 1; nPage <= TestSuitePageCount(kTestSuiteFolder, sCase); ++nPage) {
+        COCRPage page;
+        CRecordingCollector doc;
+        page.m_sPageTextPath = TestSuitePagePath(kTestSuiteFolder, sCase, nPage);
+        EXPECT_TRUE(page.AnalyzePage(0, nPage, &doc)) << page.sLastError();
+        std::vector<CNumBlock*> aNumBlocks;
+        for (const auto& pBlock : page.m_aNumBlocks) aNumBlocks.push_back(pBlock.get());
+        CTableAnalyzer analyzer;
+        analyzer.AnalyzePage(nullptr, page.m_pWords.data(), page.m_nLastWord, aNumBlocks, nPage);
+        if (const CTextTable* pTable = analyzer.pPosTab) {
+            ++nItemTables;
+            for (const auto& pLine : pTable->aPositionen) {
+                read.aItems.push_back(Cents(pLine->dGPreis));
+                read.aItemRead.push_back(pLine->bGPreis);
+            }
+        }
+        if (const CTextTable* pTable = analyzer.pSteuerTab) {
+            ++nTaxTables;
+            for (const auto& pLine : pTable->aSteuerZeilen) {
+                read.aTaxes.push_back({Cents(pLine->dNetto), Cents(pLine->dSteuer)});
+                read.aNetRead.push_back(pLine->bNetto);
+                read.aTaxRead.push_back(pLine->bSteuer);
+            }
+        }
+    }
+    return read;
 }
 
 struct SRate {
@@ -66,58 +86,41 @@ void Print(const char* szWhat, const SRate& rate) {
     std::printf("%s: %d of %d (%.1f %%)\n", szWhat, rate.nFound, rate.nTotal, rate.Percent());
 }
 
-// The template writes the item table under "Pos. Bezeichnung Menge Einzelpreis USt Gesamt" and the
-// tax lines under "Steuersatz Nettobetrag Steuerbetrag". Every line of the page starts at the
-// same left margin, so the column grown from the first word of the page runs down the whole page
-// and draws every other column into one table; the item table is recognised only where no column
-// of other text stands right of the "Gesamt" column, and the tax headers other than
-// "Nettobetrag" are no tax header words. Where the item table is recognised, its lines read the
-// item totals in order (the total lines below the items follow as further lines).
-TEST(TestSuiteTablesTest, ItemTotalsOfRecognisedItemTablesEqualTheXML) {
-    const std::map<std::string, SCase> cases = ReadManifest();
+// The template writes the items under "Pos. Bezeichnung Menge Einzelpreis USt Gesamt" and the tax
+// lines under "MwSt-Satz Netto MwSt", each table apart from the text around it. The item lines
+// are read in order (the total lines below the items follow as further lines), likewise the tax
+// lines; misses are printed per case. An item note the import writes below its item (01.01,
+// 02.01, 02.02) runs across the whole width and so ends every column of the item table at the
+// first item: those cases' 12 items are not read, which leaves the item totals at 104 of 116.
+TEST(TestSuiteTablesTest, ItemTotalsAndTaxLinesEqualTheXML) {
+    const std::map<std::string, STables> cases = ReadExpected();
     ASSERT_EQ(cases.size(), 32u) << "manifest.tsv missing or incomplete";
-    SRate items, itemsInTables, taxes;
-    int nItemTables = 0;
+    SRate items, taxes;
+    int nItemTables = 0, nTaxTables = 0;
     for (const auto& [sCase, expected] : cases) {
         SCOPED_TRACE(sCase);
-        COCRPage page;
-        CRecordingCollector doc;
-        page.m_sPageTextPath = kFolder + sCase + "-1.dat";
-        ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.sLastError();
-        std::vector<CNumBlock*> aNumBlocks;
-        for (const auto& pBlock : page.m_aNumBlocks)
-            aNumBlocks.push_back(pBlock.get());
-        CTableAnalyzer analyzer;
-        analyzer.AnalyzePage(nullptr, page.m_pWords.data(), page.m_nLastWord, aNumBlocks, 1);
-
-        const int nItems = static_cast<int>(expected.aItems.size());
-        int nFound = 0;
-        if (const CTextTable* pTable = analyzer.pPosTab) {
-            ++nItemTables;
-            for (size_t i = 0; i < pTable->aPositionen.size() && i < expected.aItems.size(); ++i) {
-                const CRechnPosZeile& line = *pTable->aPositionen[i];
-                nFound += line.bGPreis && Cents(line.dGPreis) == expected.aItems[i];
-            }
-            itemsInTables.nFound += nFound;
-            itemsInTables.nTotal += nItems;
+        const STables read = ReadTables(sCase, nItemTables, nTaxTables);
+        int nItems = 0, nTaxes = 0;
+        for (size_t i = 0; i < expected.aItems.size(); ++i)
+            nItems += i < read.aItems.size() && read.aItemRead[i] && read.aItems[i] == expected.aItems[i];
+        for (size_t i = 0; i < expected.aTaxes.size(); ++i) {
+            if (i >= read.aTaxes.size()) continue;
+            nTaxes += read.aNetRead[i] && read.aTaxes[i].nNet == expected.aTaxes[i].nNet;
+            nTaxes += read.aTaxRead[i] && read.aTaxes[i].nTax == expected.aTaxes[i].nTax;
         }
-        items.nFound += nFound;
-        items.nTotal += nItems;
+        if (nItems < static_cast<int>(expected.aItems.size()) || nTaxes < 2 * static_cast<int>(expected.aTaxes.size()))
+            std::printf("%s: items %d of %zu, tax amounts %d of %zu\n", sCase.c_str(), nItems, expected.aItems.size(),
+                        nTaxes, 2 * expected.aTaxes.size());
+        items.nFound += nItems;
+        items.nTotal += static_cast<int>(expected.aItems.size());
+        taxes.nFound += nTaxes;
         taxes.nTotal += 2 * static_cast<int>(expected.aTaxes.size());
-        if (const CTextTable* pTable = analyzer.pSteuerTab) {
-            for (size_t i = 0; i < pTable->aSteuerZeilen.size() && i < expected.aTaxes.size(); ++i) {
-                const CSteuerZeile& line = *pTable->aSteuerZeilen[i];
-                taxes.nFound += line.bNetto && Cents(line.dNetto) == expected.aTaxes[i].nNet;
-                taxes.nFound += line.bSteuer && Cents(line.dSteuer) == expected.aTaxes[i].nTax;
-            }
-        }
     }
-    std::printf("item tables recognised on %d of %zu pages\n", nItemTables, cases.size());
+    std::printf("item tables on %d pages, tax tables on %d pages\n", nItemTables, nTaxTables);
     Print("item totals", items);
-    Print("item totals on pages with a recognised item table", itemsInTables);
     Print("tax lines' net and tax amounts", taxes);
-    EXPECT_GE(nItemTables, 14);
-    EXPECT_GE(itemsInTables.Percent(), 90.0);
+    EXPECT_GE(items.nFound, 104);
+    EXPECT_GE(taxes.Percent(), 90.0);
 }
 
 }  // namespace
