@@ -6,7 +6,8 @@ Each case (CII and UBL) goes through our own renderer with the shipped template 
 boxes of each page are written as a page text file (the format the page loader reads) to
 core/analysis/tests/data/testsuite/<case>_<syntax>-<page>.dat. manifest.tsv beside them holds the
 values the XML states (case, key, value per line): "item" (an item's total), "tax" (rate, net and
-tax of one tax line, blank-separated), "iban", "due", "date" (YYYY-MM-DD), "number", "reference"
+tax of one tax line, blank-separated), "noted-items" (how many items carry a note of their own, which
+the import writes below the item across the page), "iban", "due", "date" (YYYY-MM-DD), "number", "reference"
 and "seller". The tests read these files and never run Tesseract.
 
 Remake them with (from the project folder, after building the target render-einvoice):
@@ -65,10 +66,14 @@ def cii_values(root):
     trade = child(root, "SupplyChainTradeTransaction")
     settlement = child(trade, "ApplicableHeaderTradeSettlement")
     values = []
-    for line in children(trade, "IncludedSupplyChainTradeLineItem"):
+    lines = children(trade, "IncludedSupplyChainTradeLineItem")
+    for line in lines:
         total = child(line, "SpecifiedLineTradeSettlement", "SpecifiedTradeSettlementLineMonetarySummation",
                       "LineTotalAmount")
         values.append(("item", amount(text(total))))
+    noted = sum(1 for line in lines if child(line, "AssociatedDocumentLineDocument", "IncludedNote") is not None)
+    if noted:
+        values.append(("noted-items", str(noted)))
     for tax in children(settlement, "ApplicableTradeTax"):
         values.append(("tax", "%s %s %s" % (amount(text(child(tax, "RateApplicablePercent"))),
                                             amount(text(child(tax, "BasisAmount"))),
@@ -92,8 +97,12 @@ def cii_values(root):
 
 def ubl_values(root):
     values = []
-    for line in children(root, "InvoiceLine"):
+    lines = children(root, "InvoiceLine")
+    for line in lines:
         values.append(("item", amount(text(child(line, "LineExtensionAmount")))))
+    noted = sum(1 for line in lines if child(line, "Note") is not None)
+    if noted:
+        values.append(("noted-items", str(noted)))
     for total in children(root, "TaxTotal"):
         for sub in children(total, "TaxSubtotal"):
             values.append(("tax", "%s %s %s" % (amount(text(child(sub, "TaxCategory", "Percent"))),
