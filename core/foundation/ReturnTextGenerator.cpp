@@ -53,10 +53,7 @@ CReturnTextGenerator::CReturnTextGenerator(bool bJson) : m_bJson(bJson) {}
 CReturnTextGenerator::~CReturnTextGenerator() { free(m_pStart); }
 
 void CReturnTextGenerator::Reset(bool bJson) {
-  free(m_pStart);
-  m_pStart = nullptr;
-  m_pAkt = nullptr;
-  m_nLenBuffer = 0;
+  free(TakeText());
   m_bJson = bJson;
   m_bNeedSeparator = false;
 }
@@ -307,17 +304,21 @@ bool CReturnTextGenerator::AppendTextFormat(const char* pFormat, ...) {
 
 uint32_t CReturnTextGenerator::GetSize() const { return static_cast<uint32_t>(m_pAkt - m_pStart); }
 
+char* CReturnTextGenerator::TakeText() {
+  char* pResult = m_pStart;
+  m_pStart = nullptr;
+  m_pAkt = nullptr;
+  m_nLenBuffer = 0;
+  return pResult;
+}
+
 char* CReturnTextGenerator::sTexte() {
   if (m_pStart == nullptr) return nullptr;
   if (m_bJson) {
     // Room for the closing brace is kept free by every other write.
     PutBytes("\n}", 2);
   }
-  char* pResult = m_pStart;
-  m_pStart = nullptr;
-  m_pAkt = nullptr;
-  m_nLenBuffer = 0;
-  return pResult;
+  return TakeText();
 }
 
 char* CReturnTextGenerator::sTextOnly(const char* pText) {
@@ -326,11 +327,7 @@ char* CReturnTextGenerator::sTextOnly(const char* pText) {
   m_nLenBuffer = 0;  // a counted size must not enlarge the copy
   if (!Alloc(nLen)) return nullptr;
   PutBytes(pText, nLen);
-  char* pResult = m_pStart;
-  m_pStart = nullptr;
-  m_pAkt = nullptr;
-  m_nLenBuffer = 0;
-  return pResult;
+  return TakeText();
 }
 
 char* CReturnTextGenerator::sTextOnlyAnsi(const char* pText) {

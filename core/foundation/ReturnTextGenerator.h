@@ -102,6 +102,8 @@ class CReturnTextGenerator {
   bool WriteSeparator();
   bool AddRawItem(const char* pName, const char* pValue, bool bQuoted);
   bool Grow(uint32_t nMore);
+  // The buffer, now the caller's (null when none); the generator is left without one.
+  char* TakeText();
 
   char* m_pStart = nullptr;
   char* m_pAkt = nullptr;
