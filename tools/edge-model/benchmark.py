@@ -252,7 +252,7 @@ EDGE_COVERAGE = 0.5
 EDGE_RESPONSE = 0.3
 
 CAUSES = {
-    "a": "page within 1 degree / 5 % of area of a geometry limit",
+    "a": "page within 1 degree / 5 % area / 2 px of a geometry limit",
     "b": "edge map misses a true edge",
     "c": "a wrong quadrilateral wins",
     "d": "page found, corners off by more than 2 map pixels",
@@ -281,12 +281,30 @@ def edge_coverage(edge_map, corners_map):
     return shares, means
 
 
+# A corner this close to its quadrant's border (work frame pixels) is at the quadrant limit: a line
+# found a pixel off moves it into the next quadrant.
+QUADRANT_MARGIN = 2.0
+
+
+def work_corners(corners, image_size):
+    w, h = image_size
+    work = (416, 312) if w > h else (312, 416)
+    return np.asarray(corners, float) * np.array([work[0] / w, work[1] / h]), work
+
+
+def quadrant_slack(corners, image_size):
+    """How far (work frame pixels) the corners (tl, tr, br, bl) lie inside their own quadrants around
+    the work frame's centre; negative when one lies outside."""
+    p, work = work_corners(corners, image_size)
+    centre = np.array(work, float) / 2
+    side = np.array([[-1, -1], [1, -1], [1, 1], [-1, 1]])
+    return float(((p - centre) * side).min())
+
+
 def limit_slack(corners, image_size):
     """Slack of the angle, parallel and area tests of synth.within_detector_limits, in degrees (area in
     steps of 5 %), tightest first."""
-    w, h = image_size
-    work = (416, 312) if w > h else (312, 416)
-    p = np.asarray(corners, float) * np.array([work[0] / w, work[1] / h])
+    p, _ = work_corners(corners, image_size)
     vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
     a_top, a_bottom = synth._edge_angle(vertical, p[0], p[1]), synth._edge_angle(vertical, p[3], p[2])
     a_left, a_right = synth._edge_angle(horizontal, p[0], p[3]), synth._edge_angle(horizontal, p[1], p[2])
@@ -323,7 +341,7 @@ def analyse(args):
     else:
         found = run_detect_corners(args.detect_corners, [os.path.join(args.set, r["file"]) for r in truth], args.model)
     model = ModelStandIn(args.model or os.path.join(os.path.dirname(__file__), "../../resources/model.onnx"))
-    rows, scores = [], []
+    rows, scores, hard = [], [], []
     for rec in truth:
         bgr = cv2.imread(os.path.join(args.set, rec["file"]))
         size = bgr.shape[1::-1]
@@ -332,29 +350,38 @@ def analyse(args):
         quad = found.get(rec["file"])
         score = jaccard(quad, rec["corners"], rec["page_size"])
         scores.append(score)
+        hard.append(rec["hard"])
         if score >= FAILURE_SCORE:
             continue
         truth_map = to_map(rec["corners"], size)
         found_map = None if quad is None else to_map(quad, size)
         coverage, response = edge_coverage(model.maps(bgr)[0], truth_map)
-        clear = synth.reportable(rec["corners"], size, CLEAR_MARGIN)
+        clear = (synth.reportable(rec["corners"], size, CLEAR_MARGIN)
+                 and quadrant_slack(rec["corners"], size) >= QUADRANT_MARGIN)
         cause = classify_failure(found_map, truth_map, coverage, clear)
         tight = limit_slack(rec["corners"], size)[0]
-        error = (np.linalg.norm(order_corners(found_map) - order_corners(truth_map), axis=1).max()
-                 if found_map is not None else float("nan"))
-        rows.append(dict(file=rec["file"], score=score, cause=cause, background=rec["background"],
-                         subset=rec["subset"], found=quad is not None, corner_error=round(float(error), 1),
+        if quadrant_slack(rec["corners"], size) < QUADRANT_MARGIN:
+            tight = ("quadrant", quadrant_slack(rec["corners"], size))
+        error = (round(float(np.linalg.norm(order_corners(found_map) - order_corners(truth_map), axis=1).max()), 1)
+                 if found_map is not None else None)
+        rows.append(dict(file=rec["file"], score=round(score, 4), cause=cause, background=rec["background"],
+                         subset=rec["subset"], found=quad is not None, corner_error=error,
                          min_coverage=round(min(coverage), 2), min_response=round(min(response), 2),
                          tightest_limit=f"{tight[0]} {tight[1]:+.1f}"))
-    total = len(scores)
-    print(f"{total} reportable frames, mean Jaccard {np.mean(scores):.4f}, {len(rows)} below {FAILURE_SCORE}")
-    print(f"{'cause':54s} {'frames':>6s} {'gap':>7s} {'hard':>5s}")
+    scores, hard = np.array(scores), np.array(hard, bool)
+    total, total_hard = len(scores), max(int(hard.sum()), 1)
+    print(f"{total} reportable frames, mean Jaccard {scores.mean():.4f} (hard {scores[hard].mean():.4f}), "
+          f"{len(rows)} below {FAILURE_SCORE}")
+    print("gap: the share of the mean Jaccard index each cause costs, over all frames and over the hard ones")
+    print(f"{'cause':64s} {'frames':>6s} {'gap':>7s} {'hard':>5s} {'gap':>7s}")
     for key, text in CAUSES.items():
         mine = [r for r in rows if r["cause"] == key]
-        cost = sum(1 - r["score"] for r in mine) / total
-        print(f"({key}) {text:50s} {len(mine):6d} {cost:7.4f} {sum(r['subset'] != 'normal' for r in mine):5d}")
-    rest = sum(1 - s for s in scores if s >= FAILURE_SCORE) / total
-    print(f"{'frames at or above ' + str(FAILURE_SCORE):54s} {total - len(rows):6d} {rest:7.4f}")
+        mine_hard = [r for r in mine if r["subset"] != "normal"]
+        print(f"({key}) {text:60s} {len(mine):6d} {sum(1 - r['score'] for r in mine) / total:7.4f} "
+              f"{len(mine_hard):5d} {sum(1 - r['score'] for r in mine_hard) / total_hard:7.4f}")
+    above = scores >= FAILURE_SCORE
+    print(f"{'frames at or above ' + str(FAILURE_SCORE):64s} {int(above.sum()):6d} {(1 - scores[above]).sum() / total:7.4f} "
+          f"{int((above & hard).sum()):5d} {(1 - scores[above & hard]).sum() / total_hard:7.4f}")
     for r in rows:
         print(json.dumps(r))
 

@@ -103,6 +103,13 @@ class FailureAnalysisTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(benchmark.classify_failure(found, self.truth, coverage, clear), want)
 
+    def test_quadrant_slack(self):
+        # Portrait work frame 312 x 416 around (156, 208); a 624 x 832 image is twice its size.
+        inside = [[100, 100], [524, 100], [524, 700], [100, 700]]
+        self.assertAlmostEqual(benchmark.quadrant_slack(inside, (624, 832)), 106.0)
+        right_corners_left_of_centre = [[100, 100], [300, 100], [300, 700], [100, 700]]
+        self.assertAlmostEqual(benchmark.quadrant_slack(right_corners_left_of_centre, (624, 832)), -6.0)
+
     def test_edge_coverage_finds_the_missing_side(self):
         edge, _ = synth.targets(self.truth, 256, 256)
         edge = edge.astype(np.float32)
