@@ -1,7 +1,8 @@
 // Time of one live-frame page detection on one thread: the edge model plus the geometric search,
 // at 1080p, 720p and VGA, with the own fast Hough transform and, in the same run, with OpenCV's
-// (the path before it). Then the stages of a 1080p frame one by one: model input, model, the two
-// Hough transforms (own and OpenCV's), the whole search on the model's work map, and the ranking.
+// (the path before it). Then the stages one by one: model input (1080p), model and the whole search
+// on the model's work map (each at 1080p, 720p and VGA: the work frame is 416 x 312 for all three),
+// the two Hough transforms (own and OpenCV's) and the ranking (1080p).
 // A last pair times the geometric search alone on a drawn edge map.
 #include "core/detection/DocumentDetector.h"
 #include "core/detection/EdgeModel.h"
@@ -74,6 +75,7 @@ void BM_LiveFrameDetection(benchmark::State& state)
         return;
     for (auto _ : state)
         benchmark::DoNotOptimize(detector.DetectDocument(frame, false));
+    state.SetItemsProcessed(state.iterations()); // items per second: frames per second
 }
 BENCHMARK(BM_LiveFrameDetection)
     ->ArgNames({"w", "h", "opencv_hough"})
@@ -98,7 +100,8 @@ void BM_Stage1080pModelInput(benchmark::State& state)
 }
 BENCHMARK(BM_Stage1080pModelInput)->Unit(benchmark::kMillisecond);
 
-void BM_Stage1080pModel(benchmark::State& state)
+// Arguments: frame width, height.
+void BM_StageModel(benchmark::State& state)
 {
     if (!std::filesystem::exists(kModelPath))
     {
@@ -106,7 +109,7 @@ void BM_Stage1080pModel(benchmark::State& state)
         return;
     }
     cv::setNumThreads(1);
-    const cv::Mat input = PrepareModelInput(CameraFrame(1920, 1080));
+    const cv::Mat input = PrepareModelInput(CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     cv::dnn::Net net = cv::dnn::readNetFromONNX(kModelPath);
     const std::vector<std::string> outputs = net.getUnconnectedOutLayersNames();
     std::vector<cv::Mat> maps;
@@ -118,7 +121,7 @@ void BM_Stage1080pModel(benchmark::State& state)
         benchmark::DoNotOptimize(maps.data());
     }
 }
-BENCHMARK(BM_Stage1080pModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageModel)->Args({1920, 1080})->Args({1280, 720})->Args({640, 480})->Unit(benchmark::kMillisecond);
 
 // Both accumulators of the search on the model's work map of a 1080p frame. Argument: enHough.
 void BM_Stage1080pHough(benchmark::State& state)
@@ -141,17 +144,19 @@ void BM_Stage1080pHough(benchmark::State& state)
 BENCHMARK(BM_Stage1080pHough)->ArgName("opencv_hough")->Arg(eOwnHough)->Arg(eLibraryHough)->Unit(benchmark::kMillisecond);
 
 // The whole search on the model's work map: Hough, lines, intersections, candidates, ranking.
-void BM_Stage1080pSearch(benchmark::State& state)
+// Arguments: frame width, height.
+void BM_StageSearch(benchmark::State& state)
 {
-    const cv::Mat frame = CameraFrame(1920, 1080);
+    const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     DocumentDetector detector;
     if (!ReadyDetector(state, detector, frame))
         return;
     const cv::Mat work = detector.WorkImage().clone();
     for (auto _ : state)
         benchmark::DoNotOptimize(detector.TEST_DetectOnWorkImage(work, true));
+    state.counters["candidates"] = static_cast<double>(detector.Polygons().size());
 }
-BENCHMARK(BM_Stage1080pSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSearch)->Args({1920, 1080})->Args({1280, 720})->Args({640, 480})->Unit(benchmark::kMillisecond);
 
 void BM_Stage1080pRanking(benchmark::State& state)
 {

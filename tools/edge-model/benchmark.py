@@ -238,6 +238,155 @@ def corners_from_maps(edge, region):
 
 
 # ---------------------------------------------------------------------------------------------
+# Failure analysis
+
+MODEL_SIZE = synth.MODEL_SIZE
+# A frame scoring below this is a failure; found corners within SAME_PAGE map pixels of the true ones
+# are the true page found imprecisely, farther ones another quadrilateral.
+FAILURE_SCORE = 0.9
+SAME_PAGE = 8.0
+CORNER_TOLERANCE = 2.0
+# A true edge is missed when under this share of its length has a model response of EDGE_RESPONSE
+# within two map pixels.
+EDGE_COVERAGE = 0.5
+EDGE_RESPONSE = 0.3
+
+CAUSES = {
+    "a": "page within 1 degree / 5 % area / 2 px of a geometry limit",
+    "b": "edge map misses a true edge",
+    "c": "a wrong quadrilateral wins",
+    "d": "page found, corners off by more than 2 map pixels",
+    "e": "other",
+}
+
+
+def to_map(corners, image_size):
+    """Frame pixels to the 256 x 256 model map, pixel centres aligned as in cv2.resize."""
+    return (np.asarray(corners, float) + 0.5) * (MODEL_SIZE / np.asarray(image_size, float)) - 0.5
+
+
+def edge_coverage(edge_map, corners_map):
+    """For each side of the true page (tl-tr, tr-br, br-bl, bl-tl), the share of its inner 80 % that has
+    a model response of at least EDGE_RESPONSE within two map pixels, and the mean of that response."""
+    near = cv2.dilate(edge_map.astype(np.float32), np.ones((5, 5), np.uint8))
+    shares, means = [], []
+    for i in range(4):
+        a, b = corners_map[i], corners_map[(i + 1) % 4]
+        n = max(int(np.linalg.norm(b - a)), 2)
+        t = np.linspace(0.1, 0.9, n)[:, None]
+        pts = np.clip(np.round(a + t * (b - a)).astype(int), 0, MODEL_SIZE - 1)
+        values = near[pts[:, 1], pts[:, 0]]
+        shares.append(float((values >= EDGE_RESPONSE).mean()))
+        means.append(float(values.mean()))
+    return shares, means
+
+
+# A corner this close to its quadrant's border (work frame pixels) is at the quadrant limit: a line
+# found a pixel off moves it into the next quadrant.
+QUADRANT_MARGIN = 2.0
+
+
+def work_corners(corners, image_size):
+    w, h = image_size
+    work = (416, 312) if w > h else (312, 416)
+    return np.asarray(corners, float) * np.array([work[0] / w, work[1] / h]), work
+
+
+def quadrant_slack(corners, image_size):
+    """How far (work frame pixels) the corners (tl, tr, br, bl) lie inside their own quadrants around
+    the work frame's centre; negative when one lies outside."""
+    p, work = work_corners(corners, image_size)
+    centre = np.array(work, float) / 2
+    side = np.array([[-1, -1], [1, -1], [1, 1], [-1, 1]])
+    return float(((p - centre) * side).min())
+
+
+def limit_slack(corners, image_size):
+    """Slack of the angle, parallel and area tests of synth.within_detector_limits, in degrees (area in
+    steps of 5 %), tightest first."""
+    p, _ = work_corners(corners, image_size)
+    vertical, horizontal = np.array([0.0, 1.0]), np.array([1.0, 0.0])
+    a_top, a_bottom = synth._edge_angle(vertical, p[0], p[1]), synth._edge_angle(vertical, p[3], p[2])
+    a_left, a_right = synth._edge_angle(horizontal, p[0], p[3]), synth._edge_angle(horizontal, p[1], p[2])
+    area = cv2.contourArea(p.astype(np.float32)) / (0.15 * 312 * 416)
+    slack = {"horizontal edges parallel": 5 - abs(a_top - a_bottom),
+             "vertical edges parallel": 5 - abs(a_left - a_right),
+             "horizontal edge angle": min(a_top, a_bottom) - 85,
+             "vertical edge angle": min(a_left, a_right) - 80,
+             "area": (area - 1) / 0.05}
+    return sorted(slack.items(), key=lambda kv: kv[1])
+
+
+def classify_failure(found_map, truth_map, coverage, clear):
+    """Cause of one failed frame: found_map and truth_map are the corners (tl, tr, br, bl) in map pixels
+    (found_map None without a result), coverage the share of each true side the edge map covers,
+    clear whether the page keeps the margin from the geometry's limits."""
+    if found_map is not None:
+        error = np.linalg.norm(order_corners(found_map) - order_corners(truth_map), axis=1).max()
+        if error <= SAME_PAGE:
+            return "d" if error > CORNER_TOLERANCE else "e"
+    if min(coverage) < EDGE_COVERAGE:
+        return "b"
+    if not clear:
+        return "a"
+    return "c" if found_map is not None else "e"
+
+
+def analyse(args):
+    """Classifies every reportable frame of a set that scores below FAILURE_SCORE by its cause."""
+    with open(os.path.join(args.set, "truth.jsonl")) as f:
+        truth = [json.loads(line) for line in f]
+    if args.detections:
+        found = load_detections(args.detections)
+    else:
+        found = run_detect_corners(args.detect_corners, [os.path.join(args.set, r["file"]) for r in truth], args.model)
+    model = ModelStandIn(args.model or os.path.join(os.path.dirname(__file__), "../../resources/model.onnx"))
+    rows, scores, hard = [], [], []
+    for rec in truth:
+        bgr = cv2.imread(os.path.join(args.set, rec["file"]))
+        size = bgr.shape[1::-1]
+        if not synth.reportable(rec["corners"], size):
+            continue
+        quad = found.get(rec["file"])
+        score = jaccard(quad, rec["corners"], rec["page_size"])
+        scores.append(score)
+        hard.append(rec["hard"])
+        if score >= FAILURE_SCORE:
+            continue
+        truth_map = to_map(rec["corners"], size)
+        found_map = None if quad is None else to_map(quad, size)
+        coverage, response = edge_coverage(model.maps(bgr)[0], truth_map)
+        clear = (synth.reportable(rec["corners"], size, CLEAR_MARGIN)
+                 and quadrant_slack(rec["corners"], size) >= QUADRANT_MARGIN)
+        cause = classify_failure(found_map, truth_map, coverage, clear)
+        tight = limit_slack(rec["corners"], size)[0]
+        if quadrant_slack(rec["corners"], size) < QUADRANT_MARGIN:
+            tight = ("quadrant", quadrant_slack(rec["corners"], size))
+        error = (round(float(np.linalg.norm(order_corners(found_map) - order_corners(truth_map), axis=1).max()), 1)
+                 if found_map is not None else None)
+        rows.append(dict(file=rec["file"], score=round(score, 4), cause=cause, background=rec["background"],
+                         subset=rec["subset"], found=quad is not None, corner_error=error,
+                         min_coverage=round(min(coverage), 2), min_response=round(min(response), 2),
+                         tightest_limit=f"{tight[0]} {tight[1]:+.1f}"))
+    scores, hard = np.array(scores), np.array(hard, bool)
+    total, total_hard = len(scores), max(int(hard.sum()), 1)
+    print(f"{total} reportable frames, mean Jaccard {scores.mean():.4f} (hard {scores[hard].mean():.4f}), "
+          f"{len(rows)} below {FAILURE_SCORE}")
+    print("gap: the share of the mean Jaccard index each cause costs, over all frames and over the hard ones")
+    print(f"{'cause':64s} {'frames':>6s} {'gap':>7s} {'hard':>5s} {'gap':>7s}")
+    for key, text in CAUSES.items():
+        mine = [r for r in rows if r["cause"] == key]
+        mine_hard = [r for r in mine if r["subset"] != "normal"]
+        print(f"({key}) {text:60s} {len(mine):6d} {sum(1 - r['score'] for r in mine) / total:7.4f} "
+              f"{len(mine_hard):5d} {sum(1 - r['score'] for r in mine_hard) / total_hard:7.4f}")
+    above = scores >= FAILURE_SCORE
+    print(f"{'frames at or above ' + str(FAILURE_SCORE):64s} {int(above.sum()):6d} {(1 - scores[above]).sum() / total:7.4f} "
+          f"{int((above & hard).sum()):5d} {(1 - scores[above & hard]).sum() / total_hard:7.4f}")
+    for r in rows:
+        print(json.dumps(r))
+
+
+# ---------------------------------------------------------------------------------------------
 
 def parse_detections(lines):
     found = {}
@@ -323,9 +472,18 @@ def main():
     e.add_argument("--detect-corners", help="the detect-corners binary: run it on the set (with --model when "
                                             "given) and score its corners")
     e.add_argument("--still-photo", action="store_true", help="pass --still-photo to detect-corners")
+    a = sub.add_parser("analyse", help="classify the causes of the reportable frames scoring below "
+                                         f"{FAILURE_SCORE} (the edge detector alone)")
+    a.add_argument("--set", required=True)
+    a.add_argument("--model", help="model file (default: the committed one)")
+    source = a.add_mutually_exclusive_group(required=True)
+    source.add_argument("--detections", help="JSON lines of tools/detect-corners")
+    source.add_argument("--detect-corners", help="the detect-corners binary: run it on the set")
     args = parser.parse_args()
     if args.command == "heldout":
         write_heldout(args.out, args.count, args.seed, args.poses)
+    elif args.command == "analyse":
+        analyse(args)
     else:
         evaluate(args)
 

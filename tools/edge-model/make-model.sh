@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Reproduces resources/model.onnx from nothing but Debian packages: five synthetic training sets,
-# training on 6 to 7 CPU threads in three stages, the export with the OpenCV check, and a fourth stage
-# on 3 threads that fine-tunes the exported model on hard negatives. Takes about an hour and a half on
-# an idle 8-core machine.
+# Reproduces resources/model.onnx from nothing but Debian packages: seven synthetic training sets,
+# training on 6 to 7 CPU threads in three stages, the export with the OpenCV check, and two more
+# stages on 3 and 4 threads that fine-tune the exported model on hard negatives and scan poses. Takes
+# about two hours on an idle 8-core machine.
 #   bash tools/edge-model/make-model.sh [work folder, default /tmp/edge-model]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,4 +37,12 @@ $python export.py --checkpoint "$work/model.pt" --out "$work/stage3.onnx"
 # was up, as it was run.
 $python train.py --data "$work/train5" --init-onnx "$work/stage3.onnx" --out "$work/stage4.pt" \
   --steps 400 --stop-at 100 --lr 5e-4 --batch 8 --seed 10 --threads 3 --negative-floor 0.1 --log-every 25
-$python export.py --checkpoint "$work/stage4.pt" --out "$root/resources/model.onnx"
+$python export.py --checkpoint "$work/stage4.pt" --out "$work/stage4.onnx"
+# Stage 5: every page in a scan pose, plain class balance again (missed page edges cost more than
+# false lines on the validation set); stopped half-way, where the validation set scored best.
+make_set train6 2000 6 scan
+make_set train7 4000 7 scan
+$python train.py --data "$work/train5" "$work/train6" "$work/train7" --init-onnx "$work/stage4.onnx" \
+  --out "$work/stage5.pt" --steps 2000 --stop-at 1250 --lr 2e-4 --batch 16 --seed 12 --threads 4 \
+  --negative-floor 0.0 --log-every 250
+$python export.py --checkpoint "$work/stage5.pt" --out "$root/resources/model.onnx"

@@ -84,5 +84,44 @@ class ScanSetTest(unittest.TestCase):
                     self.assertTrue(synth.reportable(synth.scan_quad(rng, size[0], size[1], aspect), size))
 
 
+class FailureAnalysisTest(unittest.TestCase):
+    truth = np.array([[40, 40], [200, 40], [200, 220], [40, 220]], float)
+
+    def test_causes(self):
+        full, one_side_missing = [1.0] * 4, [1.0, 0.2, 1.0, 1.0]
+        cases = [
+            ("true page, a corner 5 px off", self.truth + [[5, 0], [0, 0], [0, 0], [0, 0]], full, True, "d"),
+            ("true page, corners within 2 px", self.truth + 1, full, True, "e"),
+            ("true page found despite a weak side", self.truth + 4, one_side_missing, True, "d"),
+            ("nothing, a side missing from the map", None, one_side_missing, True, "b"),
+            ("nothing, page at a limit", None, full, False, "a"),
+            ("nothing, page clear of the limits", None, full, True, "e"),
+            ("a larger quadrilateral", self.truth * 1.2, full, True, "c"),
+            ("a larger quadrilateral, a side missing", self.truth * 1.2, one_side_missing, True, "b"),
+        ]
+        for name, found, coverage, clear, want in cases:
+            with self.subTest(name):
+                self.assertEqual(benchmark.classify_failure(found, self.truth, coverage, clear), want)
+
+    def test_quadrant_slack(self):
+        # Portrait work frame 312 x 416 around (156, 208); a 624 x 832 image is twice its size.
+        inside = [[100, 100], [524, 100], [524, 700], [100, 700]]
+        self.assertAlmostEqual(benchmark.quadrant_slack(inside, (624, 832)), 106.0)
+        right_corners_left_of_centre = [[100, 100], [300, 100], [300, 700], [100, 700]]
+        self.assertAlmostEqual(benchmark.quadrant_slack(right_corners_left_of_centre, (624, 832)), -6.0)
+
+    def test_edge_coverage_finds_the_missing_side(self):
+        edge, _ = synth.targets(self.truth, 256, 256)
+        edge = edge.astype(np.float32)
+        edge[:, 190:] = 0  # the right side (tr-br) gone
+        shares, means = benchmark.edge_coverage(edge, self.truth)
+        self.assertEqual(shares, [1.0, 0.0, 1.0, 1.0])
+        self.assertEqual(means[1], 0.0)
+
+    def test_edge_coverage_tolerates_a_line_two_pixels_off(self):
+        edge, _ = synth.targets(self.truth + 2, 256, 256)
+        self.assertEqual(benchmark.edge_coverage(edge.astype(np.float32), self.truth)[0], [1.0] * 4)
+
+
 if __name__ == "__main__":
     unittest.main()

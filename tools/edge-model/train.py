@@ -155,6 +155,8 @@ def main():
                                             "BatchNorm statistics)")
     parser.add_argument("--stop-at", type=int, help="stop after this step, keeping the schedule of --steps")
     parser.add_argument("--log-every", type=int, default=100, help="steps between reports and checkpoints")
+    parser.add_argument("--keep-checkpoints", action="store_true",
+                        help="also keep each checkpoint as OUT_<step>.pt, to choose the step on a validation set")
     parser.add_argument("--negative-floor", type=float, default=0.0,
                         help="least weight of a non-edge pixel in the edge loss (0: plain class balance)")
     args = parser.parse_args()
@@ -201,6 +203,8 @@ def main():
                 vl, viou = evaluate(model, data, val_idx, np.random.default_rng(0), freeze_bn)
                 msg += f" | val loss {vl:.4f} region IoU {viou:.4f}"
             torch.save(model.state_dict(), args.out)
+            if args.keep_checkpoints:
+                torch.save(model.state_dict(), f"{os.path.splitext(args.out)[0]}_{step}.pt")
             print(msg, flush=True)
     torch.save(model.state_dict(), args.out)
 
