@@ -8,7 +8,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -31,13 +30,6 @@ size_t TracedLines(const std::string& sText, Calls calls)
     const size_t nBefore = Count(sTracedText(), sText);
     calls();
     return Count(sTracedText(), sText) - nBefore;
-}
-
-std::string BrokenModelFile()
-{
-    const std::string sPath = (std::filesystem::temp_directory_path() / "velunora_broken_model.onnx").string();
-    std::ofstream(sPath, std::ios::binary) << "not a model at all";
-    return sPath;
 }
 
 std::vector<cv::Point> MapToImage(const std::vector<cv::Point>& mapPoints, cv::Size image)
@@ -80,7 +72,7 @@ TEST(EdgeModelTest, UnusableModelGivesEmptyResultAndOneTracePerDetector)
     const SCase cases[] = {
         {"missing file", kTestData + "no_such_model.onnx", "DocumentDetector model null"},
         {"empty path", "", "DocumentDetector model null"},
-        {"not a model", BrokenModelFile(), "DocumentDetector model null"},
+        {"not a model", kTestData + "not_a_model.onnx", "DocumentDetector model null"},
         {"wrong input layout", kTestData + "channels_first.onnx", "DocumentDetector AllocateTensors failed"},
         {"output too small", kTestData + "small_output.onnx", "DocumentDetector output_tensor nullptr"},
     };

@@ -7,6 +7,7 @@ output's node comes first in the graph, so the outputs' order must come from the
 edges_only.onnx: output 0 only (the red channel).
 channels_first.onnx: expects 1 x 3 x 256 x 256 and cannot run on the adapter's input.
 small_output.onnx: runs, but its only output is a 16 x 16 map.
+not_a_model.onnx: text, not a model (written by hand).
 
 Run with Debian's python3-onnx: /usr/bin/python3 make_test_models.py
 """
