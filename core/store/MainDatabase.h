@@ -406,6 +406,12 @@ private:
                      bool bMerge);
     bool IdentifyUserDevice(const char* szUniqueDevice, bool& bNeedSave);
     void IdentifyMergeUserDevice();
+    // The temporary object of a cloud copy (constructed on a history of its own) takes this
+    // installation's base folder, device and user.
+    void PrepareCloudCopy(CMainDatabase& cloud) const;
+    // Opens the copy's image for the diagnostics; on failure bDamaged tells a store file that does
+    // not open from data that is no store file at all.
+    bool OpenCloudCopy(CMainDatabase& cloud, const uint8_t* pImage, uint32_t nSize, bool& bDamaged) const;
     bool MigrateHistory(uint32_t nOldVersion);
     bool MigrateMergeHistory();
     // The merge's replay of one transferred entry (MainDatabaseMerge.cpp).

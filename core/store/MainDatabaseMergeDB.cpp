@@ -52,6 +52,19 @@ char* ExternCopy(const std::string& s) {
 
 }  // namespace
 
+void CMainDatabase::PrepareCloudCopy(CMainDatabase& cloud) const {
+    cloud.SetClassName("MergeDB Memory");
+    cloud.SetBasePath(m_sBasePath.c_str(), m_sGeraet.c_str(), m_sUser.c_str());
+}
+
+bool CMainDatabase::OpenCloudCopy(CMainDatabase& cloud, const uint8_t* pImage, uint32_t nSize, bool& bDamaged) const {
+    bDamaged = false;
+    if (pImage && cloud.OpenReadEncrypted(eMainDB, nullptr, 255, pImage, nSize)) return true;
+    CDBHeader plainHeader;
+    bDamaged = pImage && ReadPlainHeader(pImage, nSize, plainHeader);
+    return false;
+}
+
 uint32_t CMainDatabase::MergeDB(const uint8_t* pImage, uint32_t nSize, const char* szFileId, const char* szRevision,
                                 uint32_t nProvider) {
     CStoreLockGuard guard(m_lock, "MergeDB");
@@ -59,8 +72,7 @@ uint32_t CMainDatabase::MergeDB(const uint8_t* pImage, uint32_t nSize, const cha
     if (!pImage) return SetLastError(eNullPointer, "MergeDB Image NULL"), eMergeStateFailed;
     CHistory cloudHistory(pEnv());
     CMainDatabase cloud(pEnv(), &cloudHistory, m_pConfig);
-    cloud.SetClassName("MergeDB Memory");
-    cloud.SetBasePath(m_sBasePath.c_str(), m_sGeraet.c_str(), m_sUser.c_str());
+    PrepareCloudCopy(cloud);
     const CDBHeader& local = m_db->header;
     if (!cloud.OpenReadEncrypted(eMainDB, nullptr, 255, pImage, nSize)) {
         CDBHeader cloudHeader;
@@ -130,16 +142,13 @@ char* CMainDatabase::CheckMergeDB(const uint8_t* pImage, uint32_t nSize, const c
                    szRevision ? szRevision : "", nProvider);
     CHistory cloudHistory(pEnv());
     CMainDatabase cloud(pEnv(), &cloudHistory, m_pConfig);
-    cloud.SetClassName("MergeDB Memory");
-    cloud.SetBasePath(m_sBasePath.c_str(), m_sGeraet.c_str(), m_sUser.c_str());
-    CDBHeader cloudHeader;
-    if (!pImage || !cloud.OpenReadEncrypted(eMainDB, nullptr, 255, pImage, nSize)) {
-        if (pImage && ReadPlainHeader(pImage, nSize, cloudHeader))
-            SetLastError(eInvalidData, "MergeDB CloudDB defekt");
-        else
-            SetLastError(eInvalidData, "MergeDB Cloud OpenReadEncrypted failed");
+    PrepareCloudCopy(cloud);
+    bool bDamaged = false;
+    if (!OpenCloudCopy(cloud, pImage, nSize, bDamaged)) {
+        SetLastError(eInvalidData, bDamaged ? "MergeDB CloudDB defekt" : "MergeDB Cloud OpenReadEncrypted failed");
         return ExternCopy(sLastError());
     }
+    CDBHeader cloudHeader;
     if (!cloudHeader.Load(cloud)) {
         SetLastError(eFailed, "MergeDB LoadHeader CloudDB failed. nSize:%d", nSize);
         return ExternCopy(sLastError());
@@ -171,14 +180,10 @@ bool CMainDatabase::DumpCloudHistoryToFile(const uint8_t* pImage, uint32_t nSize
     CStoreLockGuard guard(m_lock, "DumpCloudHistoryToFile");
     CHistory cloudHistory(pEnv());
     CMainDatabase cloud(pEnv(), &cloudHistory, m_pConfig);
-    cloud.SetClassName("MergeDB Memory");
-    cloud.SetBasePath(m_sBasePath.c_str(), m_sGeraet.c_str(), m_sUser.c_str());
-    CDBHeader cloudHeader;
-    if (!pImage || !cloud.OpenReadEncrypted(eMainDB, nullptr, 255, pImage, nSize)) {
-        if (pImage && ReadPlainHeader(pImage, nSize, cloudHeader))
-            return SetLastError(eInvalidData, "DumpCloudHistoryToFile CloudDB defekt");
-        return SetLastError(cloud);
-    }
+    PrepareCloudCopy(cloud);
+    bool bDamaged = false;
+    if (!OpenCloudCopy(cloud, pImage, nSize, bDamaged))
+        return bDamaged ? SetLastError(eInvalidData, "DumpCloudHistoryToFile CloudDB defekt") : SetLastError(cloud);
     if (!cloud.LoadMerge(m_sUser.c_str())) return SetLastError(cloud);
     if (!cloudHistory.Dump(szPath)) return SetLastError(cloudHistory);
     return true;
