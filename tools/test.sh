@@ -1,30 +1,10 @@
 #!/usr/bin/env bash
-# Set-up, build and every test, from a clean clone: the project's one test command.
-# A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Set-up, build and every test, from a clean clone: the project's one test command. The phases are
+# in tools/ci-phases.sh: a normal build with every test, the unit and ui tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs=$(nproc)
-
-bash "$root/tools/setup-debian.sh"
-
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" -j "$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
-# The ui tests run offscreen; screenshots must also work on a real X server.
-VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
-  "$root/build/platform/testing/platform_testing_tests" --gtest_filter='UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
-
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF
-cmake --build "$root/build-asan" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'unit|ui'
-
-# The background scheduler's workers under ThreadSanitizer.
-cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
-cmake --build "$root/build-tsan" -j "$jobs" --target core_foundation_tests core_analysis_tests
-TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/foundation/core_foundation_tests" \
-  --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*'
-# The document collector's pages on those workers, stopped and reset in between.
-TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/analysis/core_analysis_tests" \
-  --gtest_filter='DocumentStressTest.*:DocumentCollectorTest.Free*:DocumentCollectorTest.Stop*'
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/ci-phases.sh"
+for phase in "${phases[@]}"; do
+  "$phase"
+done

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The phases of the project's test command, in order. `bash tools/ci-phases.sh <phase>` runs one;
+# tools/test.sh runs them all and tools/ci-cost.sh times each.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+jobs=$(nproc)
+
+phases=(setup configure build tests configure_asan build_asan tests_asan configure_tsan build_tsan tests_tsan)
+
+setup() {
+  bash "$root/tools/setup-debian.sh"
+}
+
+configure() {
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+}
+
+build() {
+  cmake --build "$root/build" -j "$jobs"
+}
+
+tests() {
+  ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+  # The ui tests run offscreen; screenshots must also work on a real X server.
+  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
+    "$root/build/platform/testing/platform_testing_tests" --gtest_filter='UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
+}
+
+# A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+configure_asan() {
+  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF
+}
+
+build_asan() {
+  cmake --build "$root/build-asan" -j "$jobs"
+}
+
+tests_asan() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'unit|ui'
+}
+
+# The background scheduler's workers under ThreadSanitizer.
+configure_tsan() {
+  cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+}
+
+build_tsan() {
+  cmake --build "$root/build-tsan" -j "$jobs" --target core_foundation_tests core_analysis_tests
+}
+
+tests_tsan() {
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/foundation/core_foundation_tests" \
+    --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*'
+  # The document collector's pages on those workers, stopped and reset in between.
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/analysis/core_analysis_tests" \
+    --gtest_filter='DocumentStressTest.*:DocumentCollectorTest.Free*:DocumentCollectorTest.Stop*'
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  if [ $# -eq 0 ]; then
+    echo "usage: $0 <phase>   (phases: ${phases[*]})" >&2
+    exit 2
+  fi
+  "$@"
+fi
