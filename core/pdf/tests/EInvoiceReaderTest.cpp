@@ -11,6 +11,7 @@
 
 #include "core/foundation/Format.h"
 #include "core/foundation/TextResourcen.h"
+#include "core/foundation/testing/GermanLocale.h"
 #include "core/pdf/XMLExtractor.h"
 #include "core/pdf/tests/PDFTestSupport.h"
 
@@ -326,27 +327,18 @@ TEST_F(CEInvoiceReaderTest, IncompleteDatesAndBadAmounts)
 // Amounts are read and written in the C locale whatever locale the process runs under.
 TEST_F(CEInvoiceReaderTest, AmountIgnoresProcessLocale)
 {
-    // A German locale built for this test, so no installed one is needed.
-    CTempDir dir;
-    if (RunTool("localedef -i de_DE -f UTF-8 '" + dir.Path("de_DE.UTF-8") + "'").nExit != 0)
-        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8";
-    const char* pOld = std::setlocale(LC_ALL, nullptr);
-    const std::string sOld = pOld != nullptr ? pOld : "C";
-    const char* pOldPath = std::getenv("LOCPATH");
-    const std::string sOldPath = pOldPath != nullptr ? pOldPath : "";
-    setenv("LOCPATH", dir.Path("").c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    ASSERT_EQ(sFormatC("%.2f", 1.5), "1.50");
-    CXMLExtractor x;
-    const bool bOk = Extract(x, CII("", "<ram:SpecifiedTradeSettlementHeaderMonetarySummation><ram:DuePayableAmount>"
-                                        "12.50</ram:DuePayableAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation>"));
+    bool bOk = false;
     char sLocaleFormatted[16];
-    std::snprintf(sLocaleFormatted, sizeof(sLocaleFormatted), "%.2f", 12.5);
-    std::setlocale(LC_ALL, sOld.c_str());
-    if (pOldPath != nullptr)
-        setenv("LOCPATH", sOldPath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
+    CXMLExtractor x;
+    {
+        const CGermanLocale german(LC_ALL);
+        if (!german.sWhyNot().empty())
+            GTEST_SKIP() << german.sWhyNot();
+        ASSERT_EQ(sFormatC("%.2f", 1.5), "1.50");
+        bOk = Extract(x, CII("", "<ram:SpecifiedTradeSettlementHeaderMonetarySummation><ram:DuePayableAmount>"
+                                 "12.50</ram:DuePayableAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation>"));
+        std::snprintf(sLocaleFormatted, sizeof(sLocaleFormatted), "%.2f", 12.5);
+    }
     EXPECT_STREQ(sLocaleFormatted, "12,50"); // the locale is really in effect
     ASSERT_TRUE(bOk);
     EXPECT_EQ(x.Amount, "12,50");
