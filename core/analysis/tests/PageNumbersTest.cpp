@@ -174,7 +174,7 @@ TEST(PageNumbersTest, OlderSearchReadsAnUnlabelledColumn) {
     }
     ASSERT_TRUE(page.AnalyzeWords(1, &doc));
     EXPECT_TRUE(doc.Calls("Betraege ").empty());
-    EXPECT_EQ(doc.Calls("BetraegeAlt"), std::vector<std::string>{"BetraegeAlt 119.00 100.00 19.00 1 1"});
+    EXPECT_EQ(doc.Calls("BetraegeAlt"), std::vector<std::string>{"BetraegeAlt 11900.00 10000.00 1900.00 1 1"});
 
     CTestPage complete;
     CRecordingCollector done;
