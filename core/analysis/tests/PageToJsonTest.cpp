@@ -1,5 +1,5 @@
 // Pages built word by word, analysed by the page analysis inside the real document collector, and
-// the document's amount as GetBruttoBetrag and the payment JSON give it.
+// the document's amount and currency as GetBruttoBetrag and the payment JSON give them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,6 +88,30 @@ TEST(PageToJsonTest, TotalsOfTheOlderSearchGiveThePrintedAmountInCents) {
         EXPECT_EQ(r.nCents, a.nCents);
         EXPECT_EQ(r.nLevel, 4);  // the older search's gross, not the largest amount of the page (5)
         EXPECT_NE(r.sJson.find(std::string("\"Amount\": \"") + a.szJson + "\""), std::string::npos) << r.sJson;
+    }
+}
+
+TEST(PageToJsonTest, CurrencyBesideTheChosenAmountReachesTheJson) {
+    struct Case {
+        const char* szWhat;
+        PageScript script;
+        const char* szCurrency;
+    };
+    const std::vector<SLine> typed = {{{"Netto"}, "100,00"}, {{"MwSt", "19", "%"}, "19,00"}, {{"Brutto"}, "119,00"}};
+    const std::vector<SLine> older = {{{"Netto"}, "100,00"}, {{"Zeile"}, "19,00"}, {{"Zeile"}, "119,00"}};
+    const std::vector<Case> aCases = {
+        {"EUR after the amounts", AmountPage(typed, {"EUR"}), "EUR"},
+        {"euro sign after the amounts", AmountPage(typed, {"\xE2\x82\xAC"}), "EUR"},
+        {"CHF after the amounts", AmountPage(typed, {"CHF"}), "CHF"},
+        {"EUR after the older search's amounts", AmountPage(older, {"EUR"}), "EUR"},
+        {"currency in the label", AmountPage({{{"Netto", "EUR"}, "100,00"}, {{"MwSt", "EUR"}, "19,00"}, {{"Brutto", "EUR"}, "119,00"}}), "EUR"},
+        {"no currency written", AmountPage(typed), ""},
+    };
+    for (const Case& c : aCases) {
+        const SResult r = Analyze(c.script, CDataAnalyzerDokument::kCurrency);
+        EXPECT_EQ(r.nCents, 11900) << c.szWhat;
+        EXPECT_NE(r.sJson.find(std::string("\"Currency\": \"") + c.szCurrency + "\""), std::string::npos)
+            << c.szWhat << "\n" << r.sJson;
     }
 }
 
