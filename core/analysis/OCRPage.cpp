@@ -21,7 +21,7 @@ void COCRPage::FreeOCRData() {
     Free();
     m_aNumBlocks.clear();
     m_aIBAN.clear();
-    m_aBetraege.clear();
+    FreeBetraegeBlock();
     ReleaseTextBlocks();
     m_aBlockWords.clear();
     m_pAktWord = nullptr;

@@ -96,6 +96,56 @@ public:
     COCRWord* AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int nRight);
     COCRWord* BelowWordInBlock(int& nIndex, int nLeft, int nRight);
 
+    // Word walks kept for the readers (the analysis steps walk the same way in place).
+    // Score of the first word whose upper text matches the keyword above 90, its index; 0 none.
+    int FindWord(const char* szKeyword);
+    int FindWord(const char* szKeyword, int& nIndex);
+    // The first word scoring at least (length - nMisses) x 100 / length whose match reaches the
+    // word's end; its score and index, 0 when none.
+    int FindWord(const char* szKeyword, int& nIndex, int nMisses);
+    // Empties the text buffer and the reading rectangle.
+    void Empty();
+    // The current word's text before the buffer's left part (a blank between when asked); the
+    // reading left moves to the word.
+    void AppendBlockBefore(bool bBlank);
+    // The current word's text behind the buffer's right part; the reading right moves to the word.
+    void AppendBlockBehind();
+    // Marks the current word taken.
+    void RemoveWord();
+    // The nearest word left of the reading left (taken words included) within nMaxGap; it becomes
+    // the current word and the reading left moves to it. Null when none or too far.
+    COCRWord* LeftWordLine(int nMaxGap, int& nIndex);
+    // Walks left along word nIndex's line while each gap is at most the larger of nMinGap and the
+    // word's height; the leftmost word reached (also the current word), nIndex set to it.
+    COCRWord* LeftWordInBlock(int& nIndex, int nMinGap);
+    // The previous word within (nLines + 3) heights above whose left edge lies within 29 px.
+    COCRWord* AboveWord(int& nIndex, int nLines);
+    // The next word below within two heights whose left edge lies within 29 px.
+    COCRWord* BelowWord(int& nIndex);
+    // The next word below (more than 10 px, within two heights) that overlaps [nLeft, nRight].
+    COCRWord* BelowWord(int& nIndex, int nLeft, int nRight);
+    // The next word below within nTenths tenths of a height whose left edge lies within 29 px.
+    COCRWord* BelowWord(int& nIndex, int nTenths);
+    // The next word below within nProzentHeight % of the page height whose left edge lies between
+    // nProzentLeft % and nProzentRight % of the page width.
+    COCRWord* BelowWordProzentPage(int& nIndex, int nProzentHeight, int nProzentLeft, int nProzentRight);
+    // i - 1 when that word stands on word i's line (base lines at most a third of its height
+    // apart), else -1.
+    int WordLeft(int i);
+    COCRWord* TryGetWord(int i) { return i >= 0 && i < WordCount() ? &Word(i) : nullptr; }
+    COCRWord* pWord(int i) { return &Word(i); }  // unchecked
+    // The word last read by BetragNextWord is one of the keywords, only fillers behind it.
+    bool bWordIsOneOf(const char* const* aKeywords) const;
+    // In reading order, the block whose words hold word nWord; null when none.
+    CNumBlock* NumBlockByWord(int nWord);
+    // In reading order, the first block on the word's line (base lines at most 3/4 height apart)
+    // that starts at or right of the word's right edge, at most nMaxGap beyond it (any when
+    // negative).
+    CNumBlock* NextNummer(const COCRWord* pWord, int nMaxGap);
+    // Like ReadLeftWordBlock, but the word is judged against the block's first word itself (its
+    // height, middle and character width) rather than against the whole block.
+    COCRWord* ReadLeftWordRelativAddBlock(int nFactor);
+
     // Amount reading.
     void ReadBetraege(CPageCollector* pDoc);
     void ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart);
@@ -110,6 +160,31 @@ public:
     // The older chain search, run when the chains left the amounts incomplete.
     void ReadBetraegeAlt();
     void AddBetraegeBlock(CBetraegeBlock* pResult);
+    // Deletes the chain results.
+    void FreeBetraegeBlock() { m_aBetraege.clear(); }
+    // The page's currency text.
+    void AddWaehrung(const char* szWaehrung) { m_sWaehrung = szWaehrung ? szWaehrung : ""; }
+    // The block's amount type for the current reading mode, read once and cached in the block.
+    CNumBlock::enBetragTyp ReadBetragTyp(CNumBlock* pBlock);
+    // Column neighbours in the number-block list (index in and out).
+    // The next block below in the same column: left or right edges within 10 px, or extended edges
+    // within 9 px; null once a block lies more than nDistance x 60 px below.
+    CNumBlock* NummerBelow(int* pIndex, CNumBlock* pBlock, int nDistance);
+    // The next list entry (the block left of it) when on the same line (base lines at most 3 apart).
+    CNumBlock* NummerLinks(int* pIndex, CNumBlock* pBlock);
+    // The previous list entry (the block right of it) when on the same line (less than 4 apart).
+    CNumBlock* NummerRechts(CNumBlock* pBlock);
+    // The nearest block of the kind before or after the block in reading order, whose top is closer.
+    CNumBlock* NearestNumBlock(CNumBlock* pBlock, CNumBlock::enTyp eTyp);
+    // The block (of kind nTyp, any for -1) whose bottom lies 0 or more and less than twice the
+    // page's character size below the word's top and whose right edge is right of the word's left;
+    // the one nearest horizontally.
+    CNumBlock* NearestNumBlockLeftBelow(const COCRWord* pWord, int nTyp);
+    // Blocks on the block's line (base lines at most 4 apart, itself included) and the line's
+    // rightmost one (largest extended right edge, the first in list order); blocks whose extended
+    // right edge lies less than 10 px from the block's.
+    int NumBlocksSameRow(const CNumBlock* pBlock, int& nRightmost) const;
+    int NumBlocksSameCol(const CNumBlock* pBlock) const;
     // Inserts a block in the list's order: lowest line first, right to left within a line.
     void AddNumListSort(CNumBlock* pBlock);
 
@@ -257,7 +332,6 @@ private:
     bool SetCurrencyFromWord(const char* szWord);
     bool TakePercentRate(const char* szNumber);
     CNumBlock::enBetragTyp TypeFromFollowingWords(bool bWithSteuersatz);
-    CNumBlock::enBetragTyp CachedType(CNumBlock* pBlock);
     int ListIndexOf(const CNumBlock* pBlock) const;
     bool BlockHoldsWord(int nWord) const;
     // Analysis steps.

@@ -285,13 +285,20 @@ COCRWord* COCRPage::AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int
     }
     if (nFound < 0)
         return nullptr;
-    SetAktWordBufRect(nFound);
-    int nLeftIndex = nFound;
+    nIndex = nFound;
+    return LeftWordInBlock(nIndex, 30);
+}
+
+COCRWord* COCRPage::LeftWordInBlock(int& nIndex, int nMinGap) {
+    if (nIndex < 0 || nIndex >= WordCount())
+        return nullptr;
+    SetAktWordBufRect(nIndex);
+    int nLeftIndex = nIndex;
     for (;;) {
         const COCRWord& from = Word(nLeftIndex);
         int nNext = -1;
         if (!LeftWord(from.rect.left, true, &nNext) ||
-            from.rect.left - m_pAktWord->rect.right > std::max(30, static_cast<int>(from.nHeight)))
+            from.rect.left - m_pAktWord->rect.right > std::max(nMinGap, static_cast<int>(from.nHeight)))
             break;
         nLeftIndex = nNext;
     }
