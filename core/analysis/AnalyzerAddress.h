@@ -85,6 +85,15 @@ public:
     bool IsValid() const { return nLevel > 34; }
     bool IsEmpfaenger() const { return nType == eEmpfaenger || nType == eRechnungsadresse || nType == eLieferadresse; }
     int ValidLevel() const { return nLevel + nLevelKeyword; }
+    // The better of this address and the other: when their master keys differ and one is -1, the
+    // other one; else the larger ValidLevel, the other address on a tie.
+    const CAnalyzerAddress& IsBetter(const CAnalyzerAddress& other) const;
+    // b when this address's postcode equals a's and b's, this address when it has a street, b when
+    // only b's postcode equals, else a.
+    const CAnalyzerAddress& FindBest(const CAnalyzerAddress& a, const CAnalyzerAddress& b) const;
+    // The earlier company test: a company form of asUnternehmenKeyWords at the text's end
+    // (nFindFuzzyMatchRight, 90 or more), with the company level rule of IsUnternehmenRepair.
+    bool IsUnternehmenOld(const char* szText, bool bCompanyLevel);
     bool IsValidAbsender() const { return !IsEmpfaenger() && (nLevel > 34 || nLevel + nLevelKeyword + nLevelCompany > 34); }
     bool IsEmpty() const { return sName1.IsEmpty() && sOrt.IsEmpty() && sPLZ.IsEmpty() && sStrassenname.IsEmpty(); }
     void SetType(Type eType) {
