@@ -108,6 +108,25 @@ public:
     // Reading.
     bool Read(int nStart, COCRPage* pReadPage, bool bFromPLZ);
     void BuildNew();
+    // Small steps of the reading (the reading itself uses those that it needs).
+    // sName1 = the first n listed words, blank-separated.
+    void SetName1(int n);
+    // The second name (while reading it) or else the third becomes the street and is emptied.
+    void MoveNameToStrasse();
+    // Widens rect by the word.
+    void SetPosition(const COCRWord* pWord);
+    // Digits and at most one letter.
+    static bool IsHausnummer(const COCRWord* pWord);
+    // A lone "|" or "I" read for the house number 1: pHausnummer (when given) becomes "1".
+    static bool IsHausnummerRepair(const COCRWord* pWord, CString* pHausnummer);
+    // Separator class of the word with sAdressTrenner: 1 a lone separator, 2 starts with one,
+    // 3 ends with one, 0 none.
+    static int AnalyzeWordTrenner(const COCRWord* pWord);
+    // The class with sAdressTrenner2, the separator character in cSep.
+    static int IsTrennerMax(const COCRWord* pWord, char& cSep);
+    // A text part of one or two capitals A-Z, given by its last character and its length, is a
+    // country prefix: it goes to sLand and the part's length becomes 0.
+    bool CheckLKZ(const char** ppLast, int& nLength);
 
 private:
     void RefreshUpper();
