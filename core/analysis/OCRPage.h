@@ -264,6 +264,28 @@ public:
     // A BIC whose country is the IBAN's; stored with its rectangle on the page's IBAN of that
     // text. True only when such an IBAN took it.
     bool IsBIC(const char* szText, const CRect& rect, const char* szIBAN);
+    // The BIC tests of one line beside an IBAN: b (the text above the IBAN), else a's words (left
+    // of the IBAN column) from the right when b is empty, else b's words from the right when a is.
+    bool IsBIC(const CTextBlock& a, const CTextBlock& b, const char* szIBAN);
+    // The state of the first payment phrase of aZahlungKeyTupel in the 29 words from word nWord on
+    // (a phrase of two words: its second word found after the first); kZahlstatusOffen when none.
+    int ReadZahlstatusBetragKeywords(int nWord);
+    // The text starts with one of the keywords (score 90 or more); *ppRest then points behind the
+    // match and the fillers, blanks and dashes after it.
+    static bool bIsOneOfNext(const char* szText, const char* const* aKeywords, const char** ppRest);
+
+    // ---- Page lines ----
+    // The line holding word nWord: its position in the line in nPos and, when asked, the line's
+    // index; null when the word is on no line.
+    CTextLine* GetTextline(int nWord, int& nPos, int* pLine);
+    // The block of the words right of word nWord on its line; false when the word is on no line or
+    // is its line's last word.
+    bool BuildTextBlock(CTextBlock& block, int nWord, bool bFlag);
+    // Moves nLine to the line above (or below) when that line's first word stands within (k + 2)
+    // heights of the current line's first word, and fills a with its text between x0 and x1 and b
+    // with its text between x1 and x2. False when there is no such line.
+    bool TextblockInBlock(bool bAbove, CTextBlock& a, CTextBlock& b, int& nLine, int k, int x0, int x1, int x2);
+
     // A payee label in the first block: the second block's text becomes the company text.
     bool IsDebitor(CTextBlock& block, CTextBlock& next);
 
