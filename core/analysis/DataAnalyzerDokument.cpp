@@ -122,10 +122,18 @@ std::vector<std::shared_ptr<CDataAnalyzerDokument::CPageEntry>> CDataAnalyzerDok
     return aReady;
 }
 
-int CDataAnalyzerDokument::nPageCount() const {
+int CDataAnalyzerDokument::nSizePages(const char* /*szName*/) const {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_aPages.size());
 }
+
+int CDataAnalyzerDokument::PagesRead(int16_t& nPages) const {
+    std::lock_guard lock(m_mutex);
+    nPages = static_cast<int16_t>(CountReady());
+    return nPages;
+}
+
+void CDataAnalyzerDokument::MergePage(COCRPage* /*pPage*/) {}
 
 bool CDataAnalyzerDokument::IsCurrent(const CPageEntry& entry) const { return entry.nGeneration() == m_nGeneration; }
 

@@ -33,6 +33,7 @@
 
 class CEnv;
 class COCRPage;
+class CTextTable;
 class CPageReaders;
 class CIBAN;
 
@@ -106,7 +107,15 @@ public:
     bool SetOwnIBAN(const char* szIBANs);
     bool SetToRead(uint32_t nFlags);
     uint32_t nReadFlags() const;
-    int nPageCount() const;
+    // Pages whose analysis has ended (also in nPages), and pages started.
+    int PagesRead(int16_t& nPages) const;
+    int nSizePages(const char* szName = "nSizePages") const;
+    // Both amounts of the older search are known.
+    bool IsBetraegeOk() const;
+    // No gross amount of the chains yet.
+    bool bNeedBetrag() const;
+    // Pages hand their values to the document as they read them: nothing is left to merge.
+    void MergePage(COCRPage* pPage);
 
     // ---- Results for the entry ----
     int64_t GetBruttoBetrag(int16_t& nLevel);
@@ -124,6 +133,11 @@ public:
     std::string sCurrency();
     std::string sCreditor();
     int FindTitle(const char* szTitle);
+    // The tax table of the first ready page that has one (its table analysis); null when none.
+    // It belongs to the page and lives until the document is reset.
+    const CTextTable* GetSteuerTab();
+    // A creditor name close to a known one (score 91 or more) becomes that one's spelling.
+    static void RepairOCRSEPAKreditor(CString& sName);
     CAnalyzerAddress Absender() const;
     // The payment JSON of an e-invoice read by ReadZUGFeRD (caller frees); null without one.
     char* sGetAlternateJson();
@@ -258,6 +272,9 @@ private:
 
 // The process's collector; the start-up gives it its hooks.
 CDataAnalyzerDokument& DataAnalyzerDokument();
+
+// The nearest whole number, halves away from zero: how amounts become whole cents.
+int64_t BetragToLib(double dValue);
 
 extern const char* const KnownSEPAKreditor[];
 extern const char* const asZahlbetragKeyWords2[];

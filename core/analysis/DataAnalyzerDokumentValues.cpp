@@ -7,6 +7,8 @@
 #include "core/analysis/DataAnalyzerDokument.h"
 #include "core/analysis/IBAN.h"
 #include "core/analysis/OCRPage.h"
+#include "core/analysis/TextTable.h"
+#include "core/foundation/Format.h"
 #include "core/foundation/FuzzyMatch.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ReturnTextGenerator.h"
@@ -26,8 +28,7 @@ const char* const asEndbetragKeyWords[] = {
 namespace {
 // Amounts of the second method are in currency units: compared and handed out in whole cents,
 // halves away from zero.
-int64_t Cents(double dUnits) { return std::llround(dUnits * 100.0); }
-int64_t RoundCents(double dCents) { return std::llround(dCents); }
+int64_t Cents(double dUnits) { return BetragToLib(dUnits * 100.0); }
 
 std::string JsonEscaped(const std::string& s) {
     CReturnTextGenerator gen(true);
@@ -56,6 +57,8 @@ SAdressMatch MatchOf(const CAnalyzerAddress& address) {
     return found;
 }
 }  // namespace
+
+int64_t BetragToLib(double dValue) { return std::llround(dValue); }
 
 // ---- Offered by the pages ----
 
@@ -93,8 +96,8 @@ void CDataAnalyzerDokument::SetBetraege(const CPageEntry& e, CLogger& log, doubl
     // The page is the caller's own: its currency is read on its thread.
     m_sWaehrungV1 = e.Page()->m_sWaehrung;
     m_bBetraegeComplete = bComplete;
-    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && RoundCents(dBrutto) == Cents(m_dBruttoV2) &&
-        RoundCents(dNetto) == Cents(m_dNettoV2) && RoundCents(dSteuer) == Cents(m_dSteuerV2))
+    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && BetragToLib(dBrutto) == Cents(m_dBruttoV2) &&
+        BetragToLib(dNetto) == Cents(m_dNettoV2) && BetragToLib(dSteuer) == Cents(m_dSteuerV2))
         m_bBetraegeComplete = true;
     if (m_bBetraegeComplete && m_nPagesComplete == -1) m_nPagesComplete = static_cast<int32_t>(m_aPages.size()) + 1;
     log.WriteLog("SetBetrag Page:%d Netto:%.2f Steuer:%.2f Brutto:%.2f, BetragComplete:%d", nPage, dNetto, dSteuer, dBrutto,
@@ -257,8 +260,18 @@ CDataAnalyzerDokument::SBetragWahl CDataAnalyzerDokument::ChooseBetrag() const {
             pCandidatePage = &page;
         }
     }
+    for (const auto& p : aReady) {
+        const CTextTable* pTab = p->Page()->m_TableAnalyzer.pSteuerTab;
+        if (!pTab)
+            continue;
+        // The tax table's sum is only reported: the amount reading decides.
+        if (pTab->dSummeBrutto != 0 && std::fabs(pTab->dSummeBrutto * 100.0) != std::fabs(m_dBrutto) && pTab->bMitSumme)
+            Tracer().Write(41, "Steuerblock \xC3\xBC" "berschreibt Brutto %s->%.2f",
+                           sFormatC("%.2f", m_dBrutto / 100.0).c_str(), pTab->dSummeBrutto);
+        break;
+    }
     const auto PageWaehrung = [](const COCRPage* pPage) { return pPage ? pPage->m_sWaehrung : std::string(); };
-    const int64_t nBrutto = RoundCents(m_dBrutto);
+    const int64_t nBrutto = BetragToLib(m_dBrutto);
     const int64_t nBruttoV2 = Cents(m_dBruttoV2);
     int64_t nValue = 0;
     std::string sValueWaehrung;
@@ -456,6 +469,31 @@ std::string CDataAnalyzerDokument::sZahlStatus() {
     return "ToBePaid";
 }
 
+bool CDataAnalyzerDokument::IsBetraegeOk() const {
+    std::lock_guard lock(m_mutex);
+    return m_dBrutto != 0 && m_dNetto != 0;
+}
+
+bool CDataAnalyzerDokument::bNeedBetrag() const { return Locked(m_dBruttoV2) == 0; }
+
+const CTextTable* CDataAnalyzerDokument::GetSteuerTab() {
+    std::lock_guard lock(m_mutex);
+    for (const auto& p : ReadyPages())
+        if (p->Page()->m_TableAnalyzer.pSteuerTab)
+            return p->Page()->m_TableAnalyzer.pSteuerTab;
+    return nullptr;
+}
+
+void CDataAnalyzerDokument::RepairOCRSEPAKreditor(CString& sName) {
+    for (const char* const* pKnown = KnownSEPAKreditor; *pKnown; ++pKnown) {
+        const char* pEnd = nullptr;
+        if (nFindFuzzyMatch(sName.c_str(), *pKnown, pEnd) >= 91) {
+            sName = *pKnown;
+            return;
+        }
+    }
+}
+
 std::string CDataAnalyzerDokument::sCurrency() {
     std::lock_guard queryLock(m_pageQueryMutex);
     std::lock_guard lock(m_mutex);
@@ -477,15 +515,10 @@ std::string CDataAnalyzerDokument::sCreditor() {
     if (fnCreditor) {
         for (const auto& p : aPages) {
             if (!p->bReady.load()) continue;
-            std::string sName = fnCreditor(*p->Page());
-            if (sName.empty()) continue;
-            for (const char* const* pKnown = KnownSEPAKreditor; *pKnown; ++pKnown) {
-                const char* pEnd = nullptr;
-                if (nFindFuzzyMatch(sName.c_str(), *pKnown, pEnd) >= 91) {
-                    sName = *pKnown;
-                    break;
-                }
-            }
+            CString sRepaired(fnCreditor(*p->Page()).c_str());
+            if (sRepaired.IsEmpty()) continue;
+            RepairOCRSEPAKreditor(sRepaired);
+            const std::string sName = sRepaired.c_str();
             if (absender.sName1.IsEmpty()) absender.sName1 = sName.c_str();
             return sName;
         }

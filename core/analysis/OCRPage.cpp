@@ -18,6 +18,7 @@ COCRPage::COCRPage(CEnv* pEnv) : COCRPageLoader(pEnv), m_TextBlock(&m_Logger) {
 COCRPage::~COCRPage() { FreeOCRData(); }
 
 void COCRPage::FreeOCRData() {
+    m_TableAnalyzer.Free();  // it points at the words and blocks freed below
     Free();
     m_aNumBlocks.clear();
     m_aIBAN.clear();

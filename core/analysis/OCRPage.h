@@ -20,6 +20,7 @@
 #include "core/analysis/IBAN.h"
 #include "core/analysis/NumBlock.h"
 #include "core/analysis/OCRPageLoader.h"
+#include "core/analysis/TableAnalyzer.h"
 #include "core/analysis/TextBlock.h"
 #include "core/foundation/PerfTracer.h"
 
@@ -345,6 +346,8 @@ public:
     int32_t m_nDateBlocks = 0;
     int32_t m_nBetragBlocks = 0;
     std::vector<CNumBlock*> m_apBetragBlocks;
+    // The page's tables (item lines, tax lines), read once its number blocks are final.
+    CTableAnalyzer m_TableAnalyzer;
 
 private:
     int WordCount() const { return m_nLastWord; }
@@ -384,6 +387,7 @@ private:
     bool ReadPhoneText(CNumBlock* pBlock, std::string& sNumber);
     bool AppendPhonePart(const char* szText, bool bFirst, std::string& sNumber, bool& bDone);
     void ReadIBANsFromBlocks();
+    void AnalyzeTables();
     void ReadPaymentDetails();
     void ReReadIBANs();
 

@@ -116,6 +116,7 @@ bool COCRPage::AnalyzeWords() {
         return false;
     ReadIBANsFromBlocks();
     ReReadIBANs();
+    AnalyzeTables();
     if (ShouldAbort())
         return false;
     ReadPaymentDetails();
@@ -129,6 +130,13 @@ bool COCRPage::AnalyzeWords() {
     }
     m_Perf.Write("Finish");
     return true;
+}
+
+void COCRPage::AnalyzeTables() {
+    std::vector<CNumBlock*> aBlocks;
+    for (const auto& p : m_aNumBlocks)
+        aBlocks.push_back(p.get());
+    m_TableAnalyzer.AnalyzePage(&m_Logger, m_pWords.data(), WordCount(), aBlocks, m_nAnalysePage);
 }
 
 void COCRPage::FindGutschrift() {

@@ -1,8 +1,8 @@
 // CTableAnalyzer: finds the tables of an invoice page. It groups the page's words into text
 // blocks, grows columns of vertically aligned words and blocks, joins columns sharing a header line
 // into tables and recognises the item-line table and the tax table; it also reads the invoice
-// number under or beside an invoice-number label. The page analysis does not run it. Plain class;
-// one thread at a time.
+// number under or beside an invoice-number label. The page analysis runs it once the page's number
+// blocks are final. Plain class; one thread at a time.
 #pragma once
 
 #include <cstdint>

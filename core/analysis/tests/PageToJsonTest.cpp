@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/analysis/DataAnalyzer.h"
+#include "core/analysis/TextTable.h"
 #include "core/analysis/tests/DocumentFixtures.h"
 #include "core/analysis/tests/PageFixtures.h"
 
@@ -113,6 +114,38 @@ TEST(PageToJsonTest, CurrencyBesideTheChosenAmountReachesTheJson) {
         EXPECT_NE(r.sJson.find(std::string("\"Currency\": \"") + c.szCurrency + "\""), std::string::npos)
             << c.szWhat << "\n" << r.sJson;
     }
+}
+
+// NETTO | MWSTSATZ | MWST | BRUTTO with two rate lines and their sum line, read by the table
+// analysis of the page and found by the document.
+TEST(PageToJsonTest, TaxTableOfAnAnalysedPageReachesTheDocument) {
+    CScriptedDocument d;
+    d.scripts[1] = [](CPageScript& s) {
+        COCRPage& page = s.Page();
+        SetA4(page);
+        AddLine(page, 1500, 40, {"Rechnung", "an", "Kunde"});
+        const struct {
+            const char* szText;
+            int nLeft, nRight, nBaseLine;
+        } aWords[] = {
+            {"Netto", 40, 140, 100},   {"MwStSatz", 200, 330, 100}, {"MwSt", 400, 470, 100},  {"Brutto", 550, 650, 100},
+            {"100,00", 80, 140, 140},  {"19%", 290, 330, 140},      {"19,00", 420, 470, 140}, {"119,00", 590, 650, 140},
+            {"50,00", 90, 140, 180},   {"7%", 300, 330, 180},       {"3,50", 430, 470, 180},  {"53,50", 600, 650, 180},
+            {"150,00", 80, 140, 220},  {"22,50", 420, 470, 220},    {"172,50", 590, 650, 220},
+        };
+        for (const auto& w : aWords)
+            AddWord(page, w.szText, w.nLeft, w.nBaseLine - 20, w.nRight, w.nBaseLine);
+        return page.AnalyzeWords(1, &s.Doc());
+    };
+    EXPECT_EQ(d.doc.GetSteuerTab(), nullptr);
+    d.ReadPages(1);
+    const CTextTable* pTab = d.doc.GetSteuerTab();
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_TRUE(pTab->bMitSumme);
+    EXPECT_DOUBLE_EQ(pTab->dSummeBrutto, 172.5);
+    int16_t nRead = 0;
+    EXPECT_EQ(d.doc.PagesRead(nRead), 1);
+    EXPECT_EQ(d.doc.nSizePages(), 1);
 }
 
 }  // namespace
