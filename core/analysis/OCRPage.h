@@ -360,6 +360,10 @@ private:
     int ListIndexOf(const CNumBlock* pBlock) const;
     bool BlockHoldsWord(int nWord) const;
     // Analysis steps.
+    // The first word after nIndex that fnTake takes (start word, candidate), searched until
+    // fnOutOfReach says a word lies beyond reach; it becomes the current word and nIndex.
+    using WordTest = std::function<bool(const COCRWord& start, const COCRWord& word)>;
+    COCRWord* FirstWordBelow(int& nIndex, const WordTest& fnOutOfReach, const WordTest& fnTake);
     bool LoadPage(int nAccessKey, int nPage);
     bool LoadStoredPage(int nAccessKey, int nPage);
     bool AnalyzeWords();

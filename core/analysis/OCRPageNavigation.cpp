@@ -307,20 +307,29 @@ COCRWord* COCRPage::LeftWordInBlock(int& nIndex, int nMinGap) {
     return m_pAktWord;
 }
 
-COCRWord* COCRPage::BelowWordInBlock(int& nIndex, int nLeft, int nRight) {
+COCRWord* COCRPage::FirstWordBelow(int& nIndex, const WordTest& fnOutOfReach, const WordTest& fnTake) {
     if (nIndex < 0 || nIndex >= WordCount())
         return nullptr;
     const COCRWord& start = Word(nIndex);
     for (int i = nIndex + 1; i < WordCount(); ++i) {
         const COCRWord& w = Word(i);
-        const int nBelow = w.nBaseline - start.nBaseline;
-        if (nBelow > start.nHeight * 3 / 2 + w.nHeight)
+        if (fnOutOfReach(start, w))
             return nullptr;
-        if (nBelow > 10 && w.rect.right > nLeft && w.rect.left < nRight) {
+        if (fnTake(start, w)) {
             nIndex = i;
-            m_pAktWord = &Word(i);
-            return m_pAktWord;
+            return m_pAktWord = &Word(i);
         }
     }
     return nullptr;
+}
+
+COCRWord* COCRPage::BelowWordInBlock(int& nIndex, int nLeft, int nRight) {
+    return FirstWordBelow(
+        nIndex,
+        [](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > start.nHeight * 3 / 2 + w.nHeight;
+        },
+        [&](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > 10 && w.rect.right > nLeft && w.rect.left < nRight;
+        });
 }

@@ -111,57 +111,32 @@ COCRWord* COCRPage::AboveWord(int& nIndex, int nLines) {
 COCRWord* COCRPage::BelowWord(int& nIndex) { return BelowWord(nIndex, 20); }
 
 COCRWord* COCRPage::BelowWord(int& nIndex, int nTenths) {
-    if (nIndex < 0 || nIndex >= WordCount())
-        return nullptr;
-    const COCRWord& start = Word(nIndex);
-    for (int i = nIndex + 1; i < WordCount(); ++i) {
-        const COCRWord& w = Word(i);
-        const int nBelow = w.nBaseline - start.nBaseline;
-        if (nBelow * 10 > nTenths * start.nHeight)
-            return nullptr;
-        if (nBelow > start.nHeight / 2 && std::abs(w.rect.left - start.rect.left) <= kWalkColumnSlack) {
-            nIndex = i;
-            return m_pAktWord = &Word(i);
-        }
-    }
-    return nullptr;
+    return FirstWordBelow(
+        nIndex,
+        [&](const COCRWord& start, const COCRWord& w) { return (w.nBaseline - start.nBaseline) * 10 > nTenths * start.nHeight; },
+        [](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > start.nHeight / 2 &&
+                   std::abs(w.rect.left - start.rect.left) <= kWalkColumnSlack;
+        });
 }
 
 COCRWord* COCRPage::BelowWord(int& nIndex, int nLeft, int nRight) {
-    if (nIndex < 0 || nIndex >= WordCount())
-        return nullptr;
-    const COCRWord& start = Word(nIndex);
-    for (int i = nIndex + 1; i < WordCount(); ++i) {
-        const COCRWord& w = Word(i);
-        const int nBelow = w.nBaseline - start.nBaseline;
-        if (nBelow > 2 * start.nHeight)
-            return nullptr;
-        if (nBelow > 10 && w.rect.right >= nLeft && w.rect.left <= nRight) {
-            nIndex = i;
-            return m_pAktWord = &Word(i);
-        }
-    }
-    return nullptr;
+    return FirstWordBelow(
+        nIndex, [](const COCRWord& start, const COCRWord& w) { return w.nBaseline - start.nBaseline > 2 * start.nHeight; },
+        [&](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > 10 && w.rect.right >= nLeft && w.rect.left <= nRight;
+        });
 }
 
 COCRWord* COCRPage::BelowWordProzentPage(int& nIndex, int nProzentHeight, int nProzentLeft, int nProzentRight) {
-    if (nIndex < 0 || nIndex >= WordCount())
-        return nullptr;
-    const COCRWord& start = Word(nIndex);
     const int nMaxBelow = m_nRows * nProzentHeight / 100;
     const int nLeft = m_nCols * nProzentLeft / 100;
     const int nRight = m_nCols * nProzentRight / 100;
-    for (int i = nIndex + 1; i < WordCount(); ++i) {
-        const COCRWord& w = Word(i);
-        const int nBelow = w.nBaseline - start.nBaseline;
-        if (nBelow > nMaxBelow)
-            return nullptr;
-        if (nBelow > start.nHeight / 2 && w.rect.left >= nLeft && w.rect.left <= nRight) {
-            nIndex = i;
-            return m_pAktWord = &Word(i);
-        }
-    }
-    return nullptr;
+    return FirstWordBelow(
+        nIndex, [&](const COCRWord& start, const COCRWord& w) { return w.nBaseline - start.nBaseline > nMaxBelow; },
+        [&](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > start.nHeight / 2 && w.rect.left >= nLeft && w.rect.left <= nRight;
+        });
 }
 
 int COCRPage::WordLeft(int i) {

@@ -124,6 +124,18 @@ int FuzzyWalk(const char* sText, const char* sPattern, const char*& pEnd, bool b
     return nMatch * 100 / nDivisor;
 }
 
+// Where two texts differ: both step over their fillers, then over one blank each.
+void SkipFillersAndOneBlank(const char*& a, const char*& b) {
+    while (IsFillerChar(*a))
+        ++a;
+    while (IsFillerChar(*b))
+        ++b;
+    if (*a == ' ')
+        ++a;
+    if (*b == ' ')
+        ++b;
+}
+
 bool OnlyFillersFrom(const char* s) {
     while (IsFillerChar(*s))
         ++s;
@@ -326,14 +338,7 @@ bool IsEqualNoFiller(const char* sText, const char* sPattern, int nMinimum) {
     int nMatched = 0;
     while (*p && *t) {
         if (*t != *p) {
-            while (IsFillerChar(*t))
-                ++t;
-            while (IsFillerChar(*p))
-                ++p;
-            if (*t == ' ')
-                ++t;
-            if (*p == ' ')
-                ++p;
+            SkipFillersAndOneBlank(t, p);
             if (!*p)
                 return false;  // the pattern ended first: the text holds more
             if (*t != *p)
@@ -354,14 +359,7 @@ bool IsEqualNoFillerNext(const char* sA, const char* sB, const char** pEndA, con
     bool bAllMatched = true;
     while (*a && *b) {
         if (*a != *b) {
-            while (IsFillerChar(*a))
-                ++a;
-            while (IsFillerChar(*b))
-                ++b;
-            if (*a == ' ')
-                ++a;
-            if (*b == ' ')
-                ++b;
+            SkipFillersAndOneBlank(a, b);
             bAllMatched = bAllMatched && *a == *b;
         }
         ++nCompared;

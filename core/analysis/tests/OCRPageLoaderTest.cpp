@@ -125,23 +125,18 @@ float SlopeOf(std::vector<COCRWord>& aWords) {
 
 class OCRPageLoaderTest : public ::testing::Test {
 protected:
-    // Feeds the boxes in the given order, as the host's recognition would, and loads the page.
-    bool Load(const std::vector<Box>& aBoxes, int nWidth = 1000, int nHeight = 1400) {
+    // Feeds the boxes in the given order, as the host's recognition would, and loads the page
+    // (with the earlier builder when asked).
+    bool Load(const std::vector<Box>& aBoxes, int nWidth = 1000, int nHeight = 1400, bool bOld = false) {
         COCRTextePageBuilder page(&m_env);
         page.Open();
         for (const Box& b : aBoxes)
             EXPECT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight,
                                      b.nBottom));
-        return m_loader.LoadWords(page, nWidth, nHeight);
+        return bOld ? m_loader.LoadWordsOld(page, nWidth, nHeight, nullptr) : m_loader.LoadWords(page, nWidth, nHeight);
     }
-    // The same through the earlier builder.
     bool LoadOld(const std::vector<Box>& aBoxes, int nWidth = 1000, int nHeight = 1400) {
-        COCRTextePageBuilder page(&m_env);
-        page.Open();
-        for (const Box& b : aBoxes)
-            EXPECT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight,
-                                     b.nBottom));
-        return m_loader.LoadWordsOld(page, nWidth, nHeight, nullptr);
+        return Load(aBoxes, nWidth, nHeight, true);
     }
     // Each line's words joined by blanks, top to bottom.
     std::vector<std::string> Lines() const {
