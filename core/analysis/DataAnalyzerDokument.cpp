@@ -149,6 +149,7 @@ void CDataAnalyzerDokument::ResetLocked() {
     m_nPagesComplete = -1;
     m_bGutschrift = false;
     m_dBruttoV2 = m_dNettoV2 = m_dSteuerV2 = m_dSteuersatzV2 = m_dVersandV2 = 0;
+    m_rectBruttoV2 = m_rectNettoV2 = m_rectSteuerV2 = CRect();
     m_nPageV2 = m_nLevelV2 = -1;
     m_bBetraegeCompleteV2 = false;
     m_sWaehrung.clear();

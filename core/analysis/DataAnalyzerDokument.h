@@ -226,6 +226,7 @@ private:
     bool m_bEInvoiceRead = false;
     double m_dBruttoV2 = 0, m_dNettoV2 = 0, m_dSteuerV2 = 0;  // currency units
     double m_dSteuersatzV2 = 0, m_dVersandV2 = 0;
+    CRect m_rectBruttoV2, m_rectNettoV2, m_rectSteuerV2;  // where the kept result stands on its page
     int32_t m_nPageV2 = -1, m_nLevelV2 = -1;
     bool m_bBetraegeCompleteV2 = false;
     std::string m_sWaehrung;

@@ -78,6 +78,9 @@ void CDataAnalyzerDokument::SetBetraegeV2(const CPageEntry& e, CLogger& log, CBe
     m_dSteuerV2 = pResult->dSteuer;
     m_dSteuersatzV2 = pResult->dSteuersatz;
     m_dVersandV2 = pResult->dVersand;
+    m_rectBruttoV2 = pResult->rectBrutto;
+    m_rectNettoV2 = pResult->rectNetto;
+    m_rectSteuerV2 = pResult->rectSteuer;
     m_nLevelV2 = pResult->nLevel;
     m_nPageV2 = pResult->nPage;
     m_bBetraegeCompleteV2 = pResult->nLevel >= 80;
