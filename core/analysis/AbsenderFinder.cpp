@@ -37,16 +37,6 @@ CAbsenderFinder::CAbsenderFinder(COCRPage& page, CAddressCollector* pDoc, int nP
     }
 }
 
-const CAnalyzerAddress& CAbsenderFinder::Better(const CAnalyzerAddress& x, const CAnalyzerAddress& y) {
-    if (x.nAdressKey != y.nAdressKey) {
-        if (x.nAdressKey == -1)
-            return y;
-        if (y.nAdressKey == -1)
-            return x;
-    }
-    return x.nLevel + x.nLevelKeyword >= y.nLevel + y.nLevelKeyword ? x : y;
-}
-
 CAnalyzerAddress CAbsenderFinder::NewAddress() {
     CAnalyzerAddress a(m_pLogger, m_pDoc);
     a.pPLZStamm = m_pPLZ;
@@ -177,7 +167,7 @@ void CAbsenderFinder::Classify(const std::vector<CAnalyzerAddress>& aCand, CAnal
             const bool bWindowLine = InWindow(c) && c.rect.bottom <= m_nH / 5;
             CAnalyzerAddress& target = bWindowLine ? S : L;
             bool& bSet = bWindowLine ? bS : bL;
-            if (!bSet || &Better(c, target) == &c) {
+            if (!bSet || &target.IsBetter(c) == &c) {
                 target = CAnalyzerAddress(c);
                 bSet = true;
             }
@@ -195,7 +185,7 @@ void CAbsenderFinder::Classify(const std::vector<CAnalyzerAddress>& aCand, CAnal
                 bS = true;
             }
         } else if (bE && c.rect.top > E.rect.bottom) {
-            if (!bL || &Better(E, L) == &E) {
+            if (!bL || &L.IsBetter(E) == &E) {
                 L = CAnalyzerAddress(E);
                 bL = true;
             }
@@ -204,7 +194,7 @@ void CAbsenderFinder::Classify(const std::vector<CAnalyzerAddress>& aCand, CAnal
             L = CAnalyzerAddress(c);
             bL = true;
         } else if (c.rect.top >= m_nH / 4 || c.rect.top <= L.rect.bottom) {
-            if (&Better(c, L) == &c)
+            if (&L.IsBetter(c) == &c)
                 L = CAnalyzerAddress(c);
         } else {
             E = CAnalyzerAddress(c);
@@ -227,30 +217,23 @@ void CAbsenderFinder::Record(CAnalyzerAddress& a, CAnalyzerAddress::Type eType, 
 
 bool CAbsenderFinder::ChooseAbsender(const CAnalyzerAddress& S, const CAnalyzerAddress& L, const CAnalyzerAddress& F,
                                      const CAnalyzerAddress& R, const CAnalyzerAddress** ppChosen, CLogger* pLogger) {
-    const CAnalyzerAddress* pC = S.IsEmpty() ? &L : L.IsEmpty() ? &S : &Better(S, L);
+    const CAnalyzerAddress* pC = S.IsEmpty() ? &L : L.IsEmpty() ? &S : &L.IsBetter(S);
     const CAnalyzerAddress& C = *pC;
     const bool bF = IsUsable(F), bC = IsUsable(C), bR = IsUsable(R);
     const bool bLog = pLogger && pLogger->IsOpen();
     *ppChosen = nullptr;
     if (bF && bC) {
         if (bR) {
-            if (VelunoraStringIsEqual(F.sPLZ, C.sPLZ) && VelunoraStringIsEqual(F.sPLZ, R.sPLZ))
-                *ppChosen = &R;
-            else if (!F.sStrassenname.IsEmpty())
-                *ppChosen = &F;
-            else if (VelunoraStringIsEqual(F.sPLZ, R.sPLZ))
-                *ppChosen = &R;
-            else
-                *ppChosen = &C;
+            *ppChosen = &F.FindBest(C, R);
         } else {
-            *ppChosen = &Better(C, F);
+            *ppChosen = &F.IsBetter(C);
         }
     } else if (bF || bC) {
         const CAnalyzerAddress& X = bF ? F : C;
         if (bR) {
             if (bLog)
                 pLogger->WriteLog("Auswahl \xC3\xBC" "ber RightTopAdress IsBetter");
-            *ppChosen = &Better(R, X);
+            *ppChosen = &X.IsBetter(R);
         } else {
             *ppChosen = &X;
         }

@@ -29,9 +29,6 @@ public:
     // Whether the block ends in a company form and is not the document's recipient.
     bool IsUnternehmen(const CTextBlock& block);
 
-    // The better of x and y: an address-master hit wins over none; else the larger level plus
-    // keyword level, x on ties.
-    static const CAnalyzerAddress& Better(const CAnalyzerAddress& x, const CAnalyzerAddress& y);
     // Sender from the window sender S, the top-left sender L, the footer address F and the
     // right-top address R (empty addresses stand for missing ones). *ppChosen is null when none
     // is chosen; the result is true when a main rule chose it.

@@ -10,6 +10,7 @@
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PLZStamm.h"
 #include "core/foundation/Logger.h"
+#include "core/foundation/TextUtils.h"
 
 namespace {
 
@@ -377,6 +378,39 @@ bool CAnalyzerAddress::IsUnternehmenRepair(CString& sText, bool bCompanyLevel, b
             if (sKept1252.GetLength() >= 2 && IsUpperCaseStringAnsi(sKept1252.c_str()))
                 sForm = sUpper1252(szWritten);
             sText = (sKept + sForm).c_str();
+        }
+        return true;
+    }
+    return false;
+}
+
+const CAnalyzerAddress& CAnalyzerAddress::IsBetter(const CAnalyzerAddress& other) const {
+    if (nAdressKey != other.nAdressKey) {
+        if (nAdressKey == -1)
+            return other;
+        if (other.nAdressKey == -1)
+            return *this;
+    }
+    return ValidLevel() > other.ValidLevel() ? *this : other;
+}
+
+const CAnalyzerAddress& CAnalyzerAddress::FindBest(const CAnalyzerAddress& a, const CAnalyzerAddress& b) const {
+    if (VelunoraStringIsEqual(sPLZ, a.sPLZ) && VelunoraStringIsEqual(sPLZ, b.sPLZ))
+        return b;
+    if (!sStrassenname.IsEmpty())
+        return *this;
+    return VelunoraStringIsEqual(sPLZ, b.sPLZ) ? b : a;
+}
+
+bool CAnalyzerAddress::IsUnternehmenOld(const char* szText, bool bCompanyLevel) {
+    const std::string sUpper = sUpper1252(CString(szText));
+    for (int k = 0; asUnternehmenKeyWords[k]; ++k) {
+        int nPos = 0;
+        if (nFindFuzzyMatchRight(sUpper.c_str(), asUnternehmenKeyWords[k], nPos) < 90)
+            continue;
+        if (bCompanyLevel && nPos + 1 > 2) {
+            nLevelCompany = 5;
+            nLevelKeyword += 5;
         }
         return true;
     }

@@ -85,6 +85,15 @@ public:
     bool IsValid() const { return nLevel > 34; }
     bool IsEmpfaenger() const { return nType == eEmpfaenger || nType == eRechnungsadresse || nType == eLieferadresse; }
     int ValidLevel() const { return nLevel + nLevelKeyword; }
+    // The better of this address and the other: when their master keys differ and one is -1, the
+    // other one; else the larger ValidLevel, the other address on a tie.
+    const CAnalyzerAddress& IsBetter(const CAnalyzerAddress& other) const;
+    // b when this address's postcode equals a's and b's, this address when it has a street, b when
+    // only b's postcode equals, else a.
+    const CAnalyzerAddress& FindBest(const CAnalyzerAddress& a, const CAnalyzerAddress& b) const;
+    // The earlier company test: a company form of asUnternehmenKeyWords at the text's end
+    // (nFindFuzzyMatchRight, 90 or more), with the company level rule of IsUnternehmenRepair.
+    bool IsUnternehmenOld(const char* szText, bool bCompanyLevel);
     bool IsValidAbsender() const { return !IsEmpfaenger() && (nLevel > 34 || nLevel + nLevelKeyword + nLevelCompany > 34); }
     bool IsEmpty() const { return sName1.IsEmpty() && sOrt.IsEmpty() && sPLZ.IsEmpty() && sStrassenname.IsEmpty(); }
     void SetType(Type eType) {
@@ -99,6 +108,25 @@ public:
     // Reading.
     bool Read(int nStart, COCRPage* pReadPage, bool bFromPLZ);
     void BuildNew();
+    // Small steps of the reading (the reading itself uses those that it needs).
+    // sName1 = the first n listed words, blank-separated.
+    void SetName1(int n);
+    // The second name (while reading it) or else the third becomes the street and is emptied.
+    void MoveNameToStrasse();
+    // Widens rect by the word.
+    void SetPosition(const COCRWord* pWord);
+    // Digits and at most one letter.
+    static bool IsHausnummer(const COCRWord* pWord);
+    // A lone "|" or "I" read for the house number 1: pHausnummer (when given) becomes "1".
+    static bool IsHausnummerRepair(const COCRWord* pWord, CString* pHausnummer);
+    // Separator class of the word with sAdressTrenner: 1 a lone separator, 2 starts with one,
+    // 3 ends with one, 0 none.
+    static int AnalyzeWordTrenner(const COCRWord* pWord);
+    // The class with sAdressTrenner2, the separator character in cSep.
+    static int IsTrennerMax(const COCRWord* pWord, char& cSep);
+    // A text part of one or two capitals A-Z, given by its last character and its length, is a
+    // country prefix: it goes to sLand and the part's length becomes 0.
+    bool CheckLKZ(const char** ppLast, int& nLength);
 
 private:
     void RefreshUpper();

@@ -66,36 +66,68 @@ bool IsLoneNonAlnum(const COCRWord& word) {
     return word.sText.GetLength() == 1 && word.nDigits == 0 && word.nLetters == 0;
 }
 
-bool IsHausnummerWord(const COCRWord& word) { return word.nDigits > 0 && word.nLetters <= 1; }
-
-bool IsOneOrTwoCapitals(const char* s, size_t n) {
-    if (n < 1 || n > 2)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (s[i] < 'A' || s[i] > 'Z')
-            return false;
-    return true;
-}
-
 }  // namespace
 
 int CAnalyzerAddress::IndexOfWord(const COCRWord* pWord) const { return pPage ? pPage->IndexOf(pWord) : -1; }
 
-void CAnalyzerAddress::TakeWord(COCRWord* pWord) {
+void CAnalyzerAddress::SetPosition(const COCRWord* pWord) {
     if (aWords.empty() && rect.left == 0 && rect.right == 0) {
         rect = pWord->rect;
-    } else {
-        rect.left = std::min(rect.left, pWord->rect.left);
-        rect.top = std::min(rect.top, pWord->rect.top);
-        rect.right = std::max(rect.right, pWord->rect.right);
-        rect.bottom = std::max(rect.bottom, pWord->rect.bottom);
+        return;
     }
+    rect.left = std::min(rect.left, pWord->rect.left);
+    rect.top = std::min(rect.top, pWord->rect.top);
+    rect.right = std::max(rect.right, pWord->rect.right);
+    rect.bottom = std::max(rect.bottom, pWord->rect.bottom);
+}
+
+void CAnalyzerAddress::TakeWord(COCRWord* pWord) {
+    SetPosition(pWord);
     aWords.push_back(pWord);
+}
+
+int CAnalyzerAddress::AnalyzeWordTrenner(const COCRWord* pWord) { return pWord ? TrennerClass(*pWord, false) : 0; }
+
+int CAnalyzerAddress::IsTrennerMax(const COCRWord* pWord, char& cSep) { return pWord ? TrennerClass(*pWord, true, &cSep) : 0; }
+
+bool CAnalyzerAddress::IsHausnummer(const COCRWord* pWord) { return pWord && pWord->nDigits > 0 && pWord->nLetters <= 1; }
+
+bool CAnalyzerAddress::IsHausnummerRepair(const COCRWord* pWord, CString* pHausnummer) {
+    const char* s = pWord ? pWord->sTextUpper.c_str() : "";
+    if (std::strlen(s) != 1 || (s[0] != '|' && s[0] != 'I'))
+        return false;
+    if (pHausnummer)
+        *pHausnummer = "1";
+    return true;
+}
+
+bool CAnalyzerAddress::CheckLKZ(const char** ppLast, int& nLength) {
+    if (!ppLast || !*ppLast || nLength < 1 || nLength > 2)
+        return false;
+    const char* pStart = *ppLast - (nLength - 1);
+    for (int i = 0; i < nLength; ++i)
+        if (pStart[i] < 'A' || pStart[i] > 'Z')
+            return false;
+    sLand = CString(pStart, static_cast<uint32_t>(nLength));
+    nLength = 0;
+    return true;
+}
+
+void CAnalyzerAddress::SetName1(int n) {
+    sName1 = "";
+    for (int i = 0; i < n && i < static_cast<int>(aWords.size()); ++i)
+        AppendWord(sName1, aWords[static_cast<size_t>(i)]->sText.c_str());
+}
+
+void CAnalyzerAddress::MoveNameToStrasse() {
+    CString& sName = nAktKomp == eName2 ? sName2 : sName3;
+    sStrassenname = sName;
+    sName = "";
 }
 
 COCRWord* CAnalyzerAddress::ReadNextWordLine() {
     COCRWord* pWord = pPage->RightWordLine(kMaxGap);
-    nTrenner = pWord ? TrennerClass(*pWord, false) : 0;
+    nTrenner = AnalyzeWordTrenner(pWord);
     return pWord;
 }
 
@@ -154,10 +186,12 @@ COCRWord* CAnalyzerAddress::CheckHausNummerOrPLZ(COCRWord* pWord) {
             sPLZ = pWord->sText;
         } else {
             const size_t nSep = sUpper.find_last_of(sAdressTrennerPLZ);
+            // The part before the separator, a country prefix ("D-") when CheckLKZ takes it.
+            const char* pPrefixLast = nSep != std::string::npos && nSep > 0 ? sUpper.c_str() + nSep - 1 : nullptr;
+            int nPrefix = nSep == std::string::npos ? 0 : static_cast<int>(nSep);
             if (nSep == std::string::npos) {
                 sPLZ = pWord->sText;
-            } else if (IsOneOrTwoCapitals(sUpper.c_str(), nSep)) {
-                sLand = sUpper.substr(0, nSep).c_str();
+            } else if (CheckLKZ(&pPrefixLast, nPrefix)) {
                 sPLZ = pWord->sText;
             } else {
                 // A house number written against the postcode ("5,12345", also "12D-80331"): all
@@ -187,7 +221,7 @@ bool CAnalyzerAddress::IsEndeOrt(COCRWord* pWord) {
     if (nTrenner == 1 || nTrenner == 2 || bIsOneOf(pWord->sTextUpper.c_str(), sEndeOrt))
         return true;
     char cSep = 0;
-    const int nClass = TrennerClass(*pWord, true, &cSep);
+    const int nClass = IsTrennerMax(pWord, cSep);
     if (nClass == 0 || bIsOneOfExactCaseSensitiv(std::string(1, cSep).c_str(), aOrtNoTrenner))
         return false;
     const int n = static_cast<int>(CharCountUTF8(sOrt.c_str())) + pWord->nLetters;
@@ -236,8 +270,9 @@ bool CAnalyzerAddress::CheckStrasseOrtInTab(COCRWord* pPLZWord) {
     }
     const std::string sFromPLZ = sHausnummer.c_str();
     const COCRWord& last = *aLeft.back();
-    if (sLand.IsEmpty() && IsOneOrTwoCapitals(last.sText.c_str(), last.sText.GetLength())) {
-        sLand = last.sText;
+    int nLastLength = static_cast<int>(last.sText.GetLength());
+    const char* pLastChar = nLastLength > 0 ? last.sText.c_str() + nLastLength - 1 : nullptr;
+    if (sLand.IsEmpty() && CheckLKZ(&pLastChar, nLastLength)) {
         aLeft.pop_back();
         if (aLeft.empty()) {
             nAktKomp = ePLZ;
@@ -301,7 +336,7 @@ bool CAnalyzerAddress::ReorgLinePLZFound(COCRWord* pWord) {
         for (int k = nStreetEnd - 1; k >= 1 && !bFound; --k) {
             COCRWord& w = *a[static_cast<size_t>(k)];
             char cSep = 0;
-            const int nClass = TrennerClass(w, true, &cSep);
+            const int nClass = IsTrennerMax(&w, cSep);
             int nPos = 0;
             if (nClass != 0 && cSep == '.' && nFindFuzzyMatchRight(w.sTextUpper.c_str(), "STR.", nPos) >= 90)
                 continue;
@@ -340,7 +375,7 @@ bool CAnalyzerAddress::ReorgLinePLZFound(COCRWord* pWord) {
     int nName = 0;
     for (int k = 0; k <= nNameEnd; ++k) {
         COCRWord& w = *a[static_cast<size_t>(k)];
-        const int nClass = TrennerClass(w, false);
+        const int nClass = AnalyzeWordTrenner(&w);
         if (nName > 2) {
             Tracer().Write(11, "ReorgLinePLZFound AktKomponneten:%d zu viele Namesteile", nAktKomp);
             return false;
@@ -617,10 +652,10 @@ void CAnalyzerAddress::BuildNew() {
     const COCRWord& haus = *aWords[static_cast<size_t>(nHaus)];
     int nFirstHaus = nHaus;
     if (sHausnummer.IsEmpty()) {
-        if (!IsHausnummerWord(haus))
+        if (!IsHausnummer(&haus))
             return;
         sHausnummer = haus.sText;
-        if (nHaus >= 1 && IsHausnummerWord(*aWords[static_cast<size_t>(nHaus - 1)])) {
+        if (nHaus >= 1 && IsHausnummer(aWords[static_cast<size_t>(nHaus - 1)])) {
             nFirstHaus = nHaus - 1;
             sHausnummer =
                 (std::string(aWords[static_cast<size_t>(nFirstHaus)]->sText.c_str()) + " " + haus.sText.c_str()).c_str();

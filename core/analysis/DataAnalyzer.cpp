@@ -87,7 +87,7 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
     std::memset(&adresse, 0, sizeof(adresse));
     std::memset(&data, 0, sizeof(data));
     data.nPage = static_cast<uint16_t>(nPage);
-    data.nPagesRead = static_cast<uint16_t>(m_doc.nPageCount());
+    data.nPagesRead = static_cast<uint16_t>(m_doc.nSizePages());
 
     if (!m_doc.NeedToReadMore(nPage)) {
         data.nState = 2;
@@ -337,7 +337,7 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
         }
     }
     data.nState += m_doc.IsComplete() ? 1 : 0;
-    data.nPagesRead = static_cast<uint16_t>(m_doc.nPageCount());
+    data.nPagesRead = static_cast<uint16_t>(m_doc.nSizePages());
     if (nAccessKey != 0) m_doc.Free();
     char* pResult = gen.sTexte();
     int16_t nIgnored = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/ErrorHandler.h"
-#include "core/interface/VelunoraRecords.h"  // ReturnAnalyzeData
+#include "core/foundation/VelunoraRecords.h"  // ReturnAnalyzeData
 #include "core/store/AdressRecords.h"
 #include "core/store/ReturnDataRow.h"
 

@@ -122,10 +122,18 @@ std::vector<std::shared_ptr<CDataAnalyzerDokument::CPageEntry>> CDataAnalyzerDok
     return aReady;
 }
 
-int CDataAnalyzerDokument::nPageCount() const {
+int CDataAnalyzerDokument::nSizePages(const char* /*szName*/) const {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_aPages.size());
 }
+
+int CDataAnalyzerDokument::PagesRead(int16_t& nPages) const {
+    std::lock_guard lock(m_mutex);
+    nPages = static_cast<int16_t>(CountReady());
+    return nPages;
+}
+
+void CDataAnalyzerDokument::MergePage(COCRPage* /*pPage*/) {}
 
 bool CDataAnalyzerDokument::IsCurrent(const CPageEntry& entry) const { return entry.nGeneration() == m_nGeneration; }
 
@@ -136,10 +144,12 @@ void CDataAnalyzerDokument::ResetLocked() {
     m_absender.Clear();
     m_nAbsenderPage = 0;
     m_dBrutto = m_dNetto = m_dSteuer = 0;
+    m_sWaehrungV1.clear();
     m_bBetraegeComplete = false;
     m_nPagesComplete = -1;
     m_bGutschrift = false;
     m_dBruttoV2 = m_dNettoV2 = m_dSteuerV2 = m_dSteuersatzV2 = m_dVersandV2 = 0;
+    m_rectBruttoV2 = m_rectNettoV2 = m_rectSteuerV2 = CRect();
     m_nPageV2 = m_nLevelV2 = -1;
     m_bBetraegeCompleteV2 = false;
     m_sWaehrung.clear();

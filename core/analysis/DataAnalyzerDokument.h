@@ -33,6 +33,7 @@
 
 class CEnv;
 class COCRPage;
+class CTextTable;
 class CPageReaders;
 class CIBAN;
 
@@ -106,7 +107,15 @@ public:
     bool SetOwnIBAN(const char* szIBANs);
     bool SetToRead(uint32_t nFlags);
     uint32_t nReadFlags() const;
-    int nPageCount() const;
+    // Pages whose analysis has ended (also in nPages), and pages started.
+    int PagesRead(int16_t& nPages) const;
+    int nSizePages(const char* szName = "nSizePages") const;
+    // Both amounts of the older search are known.
+    bool IsBetraegeOk() const;
+    // No gross amount of the chains yet.
+    bool bNeedBetrag() const;
+    // Pages hand their values to the document as they read them: nothing is left to merge.
+    void MergePage(COCRPage* pPage);
 
     // ---- Results for the entry ----
     int64_t GetBruttoBetrag(int16_t& nLevel);
@@ -124,6 +133,11 @@ public:
     std::string sCurrency();
     std::string sCreditor();
     int FindTitle(const char* szTitle);
+    // The tax table of the first ready page that has one (its table analysis); null when none.
+    // It belongs to the page and lives until the document is reset.
+    const CTextTable* GetSteuerTab();
+    // A creditor name close to a known one (score 91 or more) becomes that one's spelling.
+    static void RepairOCRSEPAKreditor(CString& sName);
     CAnalyzerAddress Absender() const;
     // The payment JSON of an e-invoice read by ReadZUGFeRD (caller frees); null without one.
     char* sGetAlternateJson();
@@ -165,6 +179,14 @@ private:
     void SetAbsender(const CPageEntry& e, const CAnalyzerAddress& address, int nPage);
     bool IsEmpfaenger(const char* szTextUpper);
 
+    // The document's amount as GetBruttoBetrag chooses it, with the currency written beside it.
+    struct SBetragWahl {
+        int64_t nValue = 0;  // cents
+        int16_t nLevel = 0;
+        std::string sWaehrung;
+    };
+    SBetragWahl ChooseBetrag() const;  // under the lock; the pages' queries locked out
+
     // A copy of one guarded field, taken under m_mutex.
     template <class T>
     T Locked(const T& field) const {
@@ -196,6 +218,7 @@ private:
     std::vector<std::shared_ptr<CPageEntry>> m_aPages;
     uint32_t m_nAccessKey = 0;
     double m_dBrutto = 0, m_dNetto = 0, m_dSteuer = 0;  // cents
+    std::string m_sWaehrungV1;  // the currency of the page that gave them
     bool m_bBetraegeComplete = false;
     int32_t m_nPagesComplete = -1;
     bool m_bGutschrift = false;
@@ -203,6 +226,7 @@ private:
     bool m_bEInvoiceRead = false;
     double m_dBruttoV2 = 0, m_dNettoV2 = 0, m_dSteuerV2 = 0;  // currency units
     double m_dSteuersatzV2 = 0, m_dVersandV2 = 0;
+    CRect m_rectBruttoV2, m_rectNettoV2, m_rectSteuerV2;  // where the kept result stands on its page
     int32_t m_nPageV2 = -1, m_nLevelV2 = -1;
     bool m_bBetraegeCompleteV2 = false;
     std::string m_sWaehrung;
@@ -249,6 +273,9 @@ private:
 
 // The process's collector; the start-up gives it its hooks.
 CDataAnalyzerDokument& DataAnalyzerDokument();
+
+// The nearest whole number, halves away from zero: how amounts become whole cents.
+int64_t BetragToLib(double dValue);
 
 extern const char* const KnownSEPAKreditor[];
 extern const char* const asZahlbetragKeyWords2[];

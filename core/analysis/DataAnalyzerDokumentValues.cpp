@@ -7,6 +7,8 @@
 #include "core/analysis/DataAnalyzerDokument.h"
 #include "core/analysis/IBAN.h"
 #include "core/analysis/OCRPage.h"
+#include "core/analysis/TextTable.h"
+#include "core/foundation/Format.h"
 #include "core/foundation/FuzzyMatch.h"
 #include "core/foundation/Logger.h"
 #include "core/foundation/ReturnTextGenerator.h"
@@ -26,8 +28,7 @@ const char* const asEndbetragKeyWords[] = {
 namespace {
 // Amounts of the second method are in currency units: compared and handed out in whole cents,
 // halves away from zero.
-int64_t Cents(double dUnits) { return std::llround(dUnits * 100.0); }
-int64_t RoundCents(double dCents) { return std::llround(dCents); }
+int64_t Cents(double dUnits) { return BetragToLib(dUnits * 100.0); }
 
 std::string JsonEscaped(const std::string& s) {
     CReturnTextGenerator gen(true);
@@ -57,6 +58,8 @@ SAdressMatch MatchOf(const CAnalyzerAddress& address) {
 }
 }  // namespace
 
+int64_t BetragToLib(double dValue) { return std::llround(dValue); }
+
 // ---- Offered by the pages ----
 
 void CDataAnalyzerDokument::SetBetraegeV2(const CPageEntry& e, CLogger& log, CBetraegeBlock* pResult, const char* szCurrency) {
@@ -75,6 +78,9 @@ void CDataAnalyzerDokument::SetBetraegeV2(const CPageEntry& e, CLogger& log, CBe
     m_dSteuerV2 = pResult->dSteuer;
     m_dSteuersatzV2 = pResult->dSteuersatz;
     m_dVersandV2 = pResult->dVersand;
+    m_rectBruttoV2 = pResult->rectBrutto;
+    m_rectNettoV2 = pResult->rectNetto;
+    m_rectSteuerV2 = pResult->rectSteuer;
     m_nLevelV2 = pResult->nLevel;
     m_nPageV2 = pResult->nPage;
     m_bBetraegeCompleteV2 = pResult->nLevel >= 80;
@@ -90,9 +96,11 @@ void CDataAnalyzerDokument::SetBetraege(const CPageEntry& e, CLogger& log, doubl
     m_dBrutto = dBrutto;
     m_dNetto = dNetto;
     m_dSteuer = dSteuer;
+    // The page is the caller's own: its currency is read on its thread.
+    m_sWaehrungV1 = e.Page()->m_sWaehrung;
     m_bBetraegeComplete = bComplete;
-    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && RoundCents(dBrutto) == Cents(m_dBruttoV2) &&
-        RoundCents(dNetto) == Cents(m_dNettoV2) && RoundCents(dSteuer) == Cents(m_dSteuerV2))
+    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && BetragToLib(dBrutto) == Cents(m_dBruttoV2) &&
+        BetragToLib(dNetto) == Cents(m_dNettoV2) && BetragToLib(dSteuer) == Cents(m_dSteuerV2))
         m_bBetraegeComplete = true;
     if (m_bBetraegeComplete && m_nPagesComplete == -1) m_nPagesComplete = static_cast<int32_t>(m_aPages.size()) + 1;
     log.WriteLog("SetBetrag Page:%d Netto:%.2f Steuer:%.2f Brutto:%.2f, BetragComplete:%d", nPage, dNetto, dSteuer, dBrutto,
@@ -222,78 +230,108 @@ void CDataAnalyzerDokument::SetAbsender(const CPageEntry& e, const CAnalyzerAddr
 
 // ---- Handed to the entry ----
 
-int64_t CDataAnalyzerDokument::GetBruttoBetrag(int16_t& nLevel) {
-    std::lock_guard lock(m_mutex);
+CDataAnalyzerDokument::SBetragWahl CDataAnalyzerDokument::ChooseBetrag() const {
+    // Each candidate with the page it stands on: the currency of the chosen one is that page's.
     int64_t nZahlbetrag = 0;
-    bool bZahlbetrag = false;
+    const COCRPage* pZahlbetragPage = nullptr;
     int64_t nEndbetrag = 0;
+    const COCRPage* pEndbetragPage = nullptr;
     int64_t nMaxBetrag = 0;
+    const COCRPage* pMaxPage = nullptr;
     int64_t nCandidate = 0;
-    bool bCandidate = false;
-    for (const auto& p : ReadyPages()) {
-        COCRPage& page = *p->Page();
+    const COCRPage* pCandidatePage = nullptr;
+    std::vector<std::shared_ptr<CPageEntry>> aReady = ReadyPages();
+    for (const auto& p : aReady) {
+        const COCRPage& page = *p->Page();
         for (const auto& pBlock : page.m_aNumBlocks) {
             if (pBlock->nTyp != CNumBlock::eBetrag && pBlock->nTyp != CNumBlock::eDotBetrag) continue;
-            if (!bZahlbetrag && pBlock->IsTextOneOf(asZahlbetragKeyWords2)) {
+            if (!pZahlbetragPage && pBlock->IsTextOneOf(asZahlbetragKeyWords2)) {
                 nZahlbetrag = pBlock->nValue;
-                bZahlbetrag = true;
+                pZahlbetragPage = &page;
             }
-            if (nEndbetrag == 0 && pBlock->IsTextOneOfOnlyLeft(asEndbetragKeyWords)) nEndbetrag = pBlock->nValue;
-            nMaxBetrag = std::max(nMaxBetrag, pBlock->nValue);
+            if (nEndbetrag == 0 && pBlock->IsTextOneOfOnlyLeft(asEndbetragKeyWords)) {
+                nEndbetrag = pBlock->nValue;
+                pEndbetragPage = &page;
+            }
+            if (!pMaxPage || pBlock->nValue > nMaxBetrag) {
+                nMaxBetrag = std::max(nMaxBetrag, pBlock->nValue);
+                pMaxPage = &page;
+            }
         }
-        if (page.m_pGesamt && (!bCandidate || page.m_pGesamt->nValue > nCandidate)) {
+        if (page.m_pGesamt && (!pCandidatePage || page.m_pGesamt->nValue > nCandidate)) {
             nCandidate = page.m_pGesamt->nValue;
-            bCandidate = true;
+            pCandidatePage = &page;
         }
     }
-    const int64_t nBrutto = RoundCents(m_dBrutto);
+    for (const auto& p : aReady) {
+        const CTextTable* pTab = p->Page()->m_TableAnalyzer.pSteuerTab;
+        if (!pTab)
+            continue;
+        // The tax table's sum is only reported: the amount reading decides.
+        if (pTab->dSummeBrutto != 0 && std::fabs(pTab->dSummeBrutto * 100.0) != std::fabs(m_dBrutto) && pTab->bMitSumme)
+            Tracer().Write(41, "Steuerblock \xC3\xBC" "berschreibt Brutto %s->%.2f",
+                           sFormatC("%.2f", m_dBrutto / 100.0).c_str(), pTab->dSummeBrutto);
+        break;
+    }
+    const auto PageWaehrung = [](const COCRPage* pPage) { return pPage ? pPage->m_sWaehrung : std::string(); };
+    const int64_t nBrutto = BetragToLib(m_dBrutto);
     const int64_t nBruttoV2 = Cents(m_dBruttoV2);
     int64_t nValue = 0;
+    std::string sValueWaehrung;
     bool bFinal = false;
     if (nBruttoV2 != 0 && nBruttoV2 == nBrutto) {
         nValue = nBruttoV2;
+        sValueWaehrung = m_sWaehrung;
         bFinal = nEndbetrag != 0;
     } else if (m_bBetraegeComplete) {
         nValue = nBrutto;
+        sValueWaehrung = m_sWaehrungV1;
         bFinal = nEndbetrag != 0;
     } else if (m_bBetraegeCompleteV2 && nBruttoV2 >= nEndbetrag) {
         nValue = nBruttoV2;
+        sValueWaehrung = m_sWaehrung;
         bFinal = nEndbetrag != 0;
     } else if (nEndbetrag != 0) {
         nValue = nEndbetrag;
+        sValueWaehrung = PageWaehrung(pEndbetragPage);
         bFinal = true;
-        if (nEndbetrag != nMaxBetrag && nBrutto == nMaxBetrag) nValue = nBrutto;
+        if (nEndbetrag != nMaxBetrag && nBrutto == nMaxBetrag) {
+            nValue = nBrutto;
+            sValueWaehrung = m_sWaehrungV1;
+        }
     }
     Tracer().Write(100, "GetBruttoBetrag; nPages;%d; LevelV2;%d; nPageV2;%d; bBetraegeComplete;%d; ZahlbetragValue;%lld; Gesamtbetrag;%lld; MaxBetrag;%lld",
                    static_cast<int>(m_aPages.size()), m_nLevelV2, m_nPageV2, m_bBetraegeComplete ? 1 : 0,
                    static_cast<long long>(nZahlbetrag), static_cast<long long>(nEndbetrag), static_cast<long long>(nMaxBetrag));
-    int64_t nResult;
-    if (bZahlbetrag) {
-        nResult = nZahlbetrag;
-        nLevel = 1;
-    } else if (nValue != 0 && bFinal && bCandidate && nValue == nEndbetrag) {
-        nResult = nValue;
-        nLevel = 2;
+    SBetragWahl wahl;
+    if (pZahlbetragPage) {
+        wahl = {nZahlbetrag, 1, PageWaehrung(pZahlbetragPage)};
+    } else if (nValue != 0 && bFinal && pCandidatePage && nValue == nEndbetrag) {
+        wahl = {nValue, 2, sValueWaehrung};
     } else if (nValue != 0) {
-        if (m_nLevelV2 >= 100) {
-            nResult = nValue;
-            nLevel = 6;
-        } else if (bCandidate) {
-            nResult = nCandidate;
-            nLevel = 3;
-        } else {
-            nResult = nValue;
-            nLevel = 4;
-        }
-    } else if (bCandidate) {
-        nResult = nCandidate;
-        nLevel = 3;
+        if (m_nLevelV2 >= 100) wahl = {nValue, 6, sValueWaehrung};
+        else if (pCandidatePage) wahl = {nCandidate, 3, PageWaehrung(pCandidatePage)};
+        else wahl = {nValue, 4, sValueWaehrung};
+    } else if (pCandidatePage) {
+        wahl = {nCandidate, 3, PageWaehrung(pCandidatePage)};
     } else {
-        nResult = nMaxBetrag;
-        nLevel = 5;
+        wahl = {nMaxBetrag, 5, PageWaehrung(pMaxPage)};
     }
-    if (m_bGutschrift && nResult > 0) nResult = -nResult;
-    return nResult;
+    if (m_bGutschrift && wahl.nValue > 0) wahl.nValue = -wahl.nValue;
+    // No currency beside the chosen amount: the document's, as its amounts or pages name it.
+    for (const std::string& s : {m_sWaehrung, m_sWaehrungV1})
+        if (wahl.sWaehrung.empty()) wahl.sWaehrung = s;
+    for (const auto& p : aReady)
+        if (wahl.sWaehrung.empty()) wahl.sWaehrung = p->Page()->m_sWaehrung;
+    return wahl;
+}
+
+int64_t CDataAnalyzerDokument::GetBruttoBetrag(int16_t& nLevel) {
+    std::lock_guard queryLock(m_pageQueryMutex);
+    std::lock_guard lock(m_mutex);
+    const SBetragWahl wahl = ChooseBetrag();
+    nLevel = wahl.nLevel;
+    return wahl.nValue;
 }
 
 uint32_t CDataAnalyzerDokument::GetRechnDatum(int16_t& nLevel) {
@@ -434,9 +472,35 @@ std::string CDataAnalyzerDokument::sZahlStatus() {
     return "ToBePaid";
 }
 
-std::string CDataAnalyzerDokument::sCurrency() {
+bool CDataAnalyzerDokument::IsBetraegeOk() const {
     std::lock_guard lock(m_mutex);
-    return m_bJson && (m_nReadFlags & kCurrency) != 0 ? m_sWaehrung : std::string();
+    return m_dBrutto != 0 && m_dNetto != 0;
+}
+
+bool CDataAnalyzerDokument::bNeedBetrag() const { return Locked(m_dBruttoV2) == 0; }
+
+const CTextTable* CDataAnalyzerDokument::GetSteuerTab() {
+    std::lock_guard lock(m_mutex);
+    for (const auto& p : ReadyPages())
+        if (p->Page()->m_TableAnalyzer.pSteuerTab)
+            return p->Page()->m_TableAnalyzer.pSteuerTab;
+    return nullptr;
+}
+
+void CDataAnalyzerDokument::RepairOCRSEPAKreditor(CString& sName) {
+    for (const char* const* pKnown = KnownSEPAKreditor; *pKnown; ++pKnown) {
+        const char* pEnd = nullptr;
+        if (nFindFuzzyMatch(sName.c_str(), *pKnown, pEnd) >= 91) {
+            sName = *pKnown;
+            return;
+        }
+    }
+}
+
+std::string CDataAnalyzerDokument::sCurrency() {
+    std::lock_guard queryLock(m_pageQueryMutex);
+    std::lock_guard lock(m_mutex);
+    return m_bJson && (m_nReadFlags & kCurrency) != 0 ? ChooseBetrag().sWaehrung : std::string();
 }
 
 std::string CDataAnalyzerDokument::sCreditor() {
@@ -454,15 +518,10 @@ std::string CDataAnalyzerDokument::sCreditor() {
     if (fnCreditor) {
         for (const auto& p : aPages) {
             if (!p->bReady.load()) continue;
-            std::string sName = fnCreditor(*p->Page());
-            if (sName.empty()) continue;
-            for (const char* const* pKnown = KnownSEPAKreditor; *pKnown; ++pKnown) {
-                const char* pEnd = nullptr;
-                if (nFindFuzzyMatch(sName.c_str(), *pKnown, pEnd) >= 91) {
-                    sName = *pKnown;
-                    break;
-                }
-            }
+            CString sRepaired(fnCreditor(*p->Page()).c_str());
+            if (sRepaired.IsEmpty()) continue;
+            RepairOCRSEPAKreditor(sRepaired);
+            const std::string sName = sRepaired.c_str();
             if (absender.sName1.IsEmpty()) absender.sName1 = sName.c_str();
             return sName;
         }

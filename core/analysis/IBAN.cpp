@@ -199,7 +199,7 @@ bool CIBAN::ReReadValue(const char* szText, CRect /*rectValue*/) {
         const int nCountry = nFindCountry(p);
         if (nCountry < 0)
             continue;
-        if (!(IsDigit(p[2]) || IsIn(p[2], sIBANCharToChange)) || !(IsDigit(p[3]) || IsIn(p[3], sIBANCharToChange)))
+        if (!ValidNachLand(p + 2))
             continue;
         strcpycut(sIBAN, p, sizeof(sIBAN));
         RemoveSeparators(sIBAN);
@@ -211,6 +211,11 @@ bool CIBAN::ReReadValue(const char* szText, CRect /*rectValue*/) {
             return true;
     }
     return false;
+}
+
+bool CIBAN::ValidNachLand(const char* szText) {
+    const auto IsCheckDigit = [](char c) { return IsDigit(c) || IsIn(c, sIBANCharToChange); };
+    return szText && IsCheckDigit(szText[0]) && IsCheckDigit(szText[1]);
 }
 
 void CIBAN::AppendMissingToRect() {

@@ -103,6 +103,15 @@ public:
     // "BANK". False for a null, empty or blank candidate. Traces at level 100.
     static bool IsBankNameEqual(const char* szBankName, const char* szName);
 
+    // The first two characters could be check digits: digits or letters read for them ("oOIS").
+    static bool ValidNachLand(const char* szText);
+    // A word without digits of exactly two letters forming a listed country code (nCountryIndex
+    // set to it).
+    bool IsIBANLand(const COCRWord* pWord);
+    // A word of four characters starting with a listed country code whose characters, put before
+    // sIBAN, keep it within 41 characters: they are put there.
+    bool IsIBANLandBlock4(const COCRWord* pWord);
+
     // Index of the country code at the start of the text in sIBANLaender, or -1.
     static int nFindCountry(const char* szText);
 };

@@ -123,12 +123,10 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
                     bLabel = true;
                     f = true;
                 }
-            } else if (t >= 14 && strlen(s) == 4 && StartsWithCountry(s) &&
-                       strlen(sIBAN) + 4 <= static_cast<size_t>(kMaxReadLength)) {
-                PutInFront(sIBAN, s, 4);
+            } else if (t >= 14 && IsIBANLandBlock4(w)) {
                 TakeIntoRect(rect, *w);
                 f = true;
-            } else if (strlen(s) == 2 && StartsWithCountry(s)) {
+            } else if (IsIBANLand(w)) {
                 if (t + 2 > kMaxReadLength)
                     return false;
                 PutInFront(sIBAN, s, 2);
@@ -189,6 +187,22 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
         return true;
     }
     return false;
+}
+
+bool CIBAN::IsIBANLand(const COCRWord* pWord) {
+    const char* s = pWord ? pWord->sTextUpper.c_str() : "";
+    if (pWord == nullptr || pWord->nDigits > 0 || strlen(s) != 2 || !StartsWithCountry(s))
+        return false;
+    nCountryIndex = nFindCountry(s);
+    return true;
+}
+
+bool CIBAN::IsIBANLandBlock4(const COCRWord* pWord) {
+    const char* s = pWord ? pWord->sTextUpper.c_str() : "";
+    if (strlen(s) != 4 || !StartsWithCountry(s) || strlen(sIBAN) + 4 > static_cast<size_t>(kMaxReadLength))
+        return false;
+    PutInFront(sIBAN, s, 4);
+    return true;
 }
 
 bool CIBAN::CheckBICAndSet(COCRWord* pWord, const char* szMasterBIC, COCRPage* pPage) {

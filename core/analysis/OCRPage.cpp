@@ -18,10 +18,11 @@ COCRPage::COCRPage(CEnv* pEnv) : COCRPageLoader(pEnv), m_TextBlock(&m_Logger) {
 COCRPage::~COCRPage() { FreeOCRData(); }
 
 void COCRPage::FreeOCRData() {
+    m_TableAnalyzer.Free();  // it points at the words and blocks freed below
     Free();
     m_aNumBlocks.clear();
     m_aIBAN.clear();
-    m_aBetraege.clear();
+    FreeBetraegeBlock();
     ReleaseTextBlocks();
     m_aBlockWords.clear();
     m_pAktWord = nullptr;
@@ -110,6 +111,7 @@ void COCRPage::BuildBlockAt(int nIndex) {
     anchor.bRemoved = 1;
     int nFirst = nIndex, nLast = nIndex;
     int nRightExt = 0;
+    const COCRWord* pRightWord = nullptr;  // the word that gives the extended right edge
     CNumBlock probe(sNumber.c_str(), anchor.rect, &anchor, nIndex, nIndex, 0, 0);
     if (!probe.IsDate(false)) {
         int nLeft = -1;
@@ -133,8 +135,10 @@ void COCRPage::BuildBlockAt(int nIndex) {
                 nLast = nRight;
                 continue;
             }
-            if (nGap < m_nJoinGap)
+            if (nGap < m_nJoinGap) {
                 nRightExt = w.rect.right;
+                pRightWord = &w;
+            }
             break;
         }
     }
@@ -152,6 +156,10 @@ void COCRPage::BuildBlockAt(int nIndex) {
         pBlock->nTopWord = nTop;
     }
     const int nKind = pBlock->CheckType();
+    // "119,00 EUR": a currency written after the amount is the page's currency; the label
+    // reading, which goes leftwards, never sees it.
+    if ((nKind == CNumBlock::eBetrag || nKind == CNumBlock::eDotBetrag) && pRightWord)
+        IsWaehrung(pRightWord);
     if (nKind == CNumBlock::eBetrag && pBlock->sLeftText.IsEmpty()) {
         SetRowIndex(nFirst);
         m_rectRead = rect;

@@ -20,6 +20,7 @@
 #include "core/analysis/IBAN.h"
 #include "core/analysis/NumBlock.h"
 #include "core/analysis/OCRPageLoader.h"
+#include "core/analysis/TableAnalyzer.h"
 #include "core/analysis/TextBlock.h"
 #include "core/foundation/PerfTracer.h"
 
@@ -96,6 +97,56 @@ public:
     COCRWord* AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int nRight);
     COCRWord* BelowWordInBlock(int& nIndex, int nLeft, int nRight);
 
+    // Word walks kept for the readers (the analysis steps walk the same way in place).
+    // Score of the first word whose upper text matches the keyword above 90, its index; 0 none.
+    int FindWord(const char* szKeyword);
+    int FindWord(const char* szKeyword, int& nIndex);
+    // The first word scoring at least (length - nMisses) x 100 / length whose match reaches the
+    // word's end; its score and index, 0 when none.
+    int FindWord(const char* szKeyword, int& nIndex, int nMisses);
+    // Empties the text buffer and the reading rectangle.
+    void Empty();
+    // The current word's text before the buffer's left part (a blank between when asked); the
+    // reading left moves to the word.
+    void AppendBlockBefore(bool bBlank);
+    // The current word's text behind the buffer's right part; the reading right moves to the word.
+    void AppendBlockBehind();
+    // Marks the current word taken.
+    void RemoveWord();
+    // The nearest word left of the reading left (taken words included) within nMaxGap; it becomes
+    // the current word and the reading left moves to it. Null when none or too far.
+    COCRWord* LeftWordLine(int nMaxGap, int& nIndex);
+    // Walks left along word nIndex's line while each gap is at most the larger of nMinGap and the
+    // word's height; the leftmost word reached (also the current word), nIndex set to it.
+    COCRWord* LeftWordInBlock(int& nIndex, int nMinGap);
+    // The previous word within (nLines + 3) heights above whose left edge lies within 29 px.
+    COCRWord* AboveWord(int& nIndex, int nLines);
+    // The next word below within two heights whose left edge lies within 29 px.
+    COCRWord* BelowWord(int& nIndex);
+    // The next word below (more than 10 px, within two heights) that overlaps [nLeft, nRight].
+    COCRWord* BelowWord(int& nIndex, int nLeft, int nRight);
+    // The next word below within nTenths tenths of a height whose left edge lies within 29 px.
+    COCRWord* BelowWord(int& nIndex, int nTenths);
+    // The next word below within nProzentHeight % of the page height whose left edge lies between
+    // nProzentLeft % and nProzentRight % of the page width.
+    COCRWord* BelowWordProzentPage(int& nIndex, int nProzentHeight, int nProzentLeft, int nProzentRight);
+    // i - 1 when that word stands on word i's line (base lines at most a third of its height
+    // apart), else -1.
+    int WordLeft(int i);
+    COCRWord* TryGetWord(int i) { return i >= 0 && i < WordCount() ? &Word(i) : nullptr; }
+    COCRWord* pWord(int i) { return &Word(i); }  // unchecked
+    // The word last read by BetragNextWord is one of the keywords, only fillers behind it.
+    bool bWordIsOneOf(const char* const* aKeywords) const;
+    // In reading order, the block whose words hold word nWord; null when none.
+    CNumBlock* NumBlockByWord(int nWord);
+    // In reading order, the first block on the word's line (base lines at most 3/4 height apart)
+    // that starts at or right of the word's right edge, at most nMaxGap beyond it (any when
+    // negative).
+    CNumBlock* NextNummer(const COCRWord* pWord, int nMaxGap);
+    // Like ReadLeftWordBlock, but the word is judged against the block's first word itself (its
+    // height, middle and character width) rather than against the whole block.
+    COCRWord* ReadLeftWordRelativAddBlock(int nFactor);
+
     // Amount reading.
     void ReadBetraege(CPageCollector* pDoc);
     void ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart);
@@ -110,6 +161,31 @@ public:
     // The older chain search, run when the chains left the amounts incomplete.
     void ReadBetraegeAlt();
     void AddBetraegeBlock(CBetraegeBlock* pResult);
+    // Deletes the chain results.
+    void FreeBetraegeBlock() { m_aBetraege.clear(); }
+    // The page's currency text.
+    void AddWaehrung(const char* szWaehrung) { m_sWaehrung = szWaehrung ? szWaehrung : ""; }
+    // The block's amount type for the current reading mode, read once and cached in the block.
+    CNumBlock::enBetragTyp ReadBetragTyp(CNumBlock* pBlock);
+    // Column neighbours in the number-block list (index in and out).
+    // The next block below in the same column: left or right edges within 10 px, or extended edges
+    // within 9 px; null once a block lies more than nDistance x 60 px below.
+    CNumBlock* NummerBelow(int* pIndex, CNumBlock* pBlock, int nDistance);
+    // The next list entry (the block left of it) when on the same line (base lines at most 3 apart).
+    CNumBlock* NummerLinks(int* pIndex, CNumBlock* pBlock);
+    // The previous list entry (the block right of it) when on the same line (less than 4 apart).
+    CNumBlock* NummerRechts(CNumBlock* pBlock);
+    // The nearest block of the kind before or after the block in reading order, whose top is closer.
+    CNumBlock* NearestNumBlock(CNumBlock* pBlock, CNumBlock::enTyp eTyp);
+    // The block (of kind nTyp, any for -1) whose bottom lies 0 or more and less than twice the
+    // page's character size below the word's top and whose right edge is right of the word's left;
+    // the one nearest horizontally.
+    CNumBlock* NearestNumBlockLeftBelow(const COCRWord* pWord, int nTyp);
+    // Blocks on the block's line (base lines at most 4 apart, itself included) and the line's
+    // rightmost one (largest extended right edge, the first in list order); blocks whose extended
+    // right edge lies less than 10 px from the block's.
+    int NumBlocksSameRow(const CNumBlock* pBlock, int& nRightmost) const;
+    int NumBlocksSameCol(const CNumBlock* pBlock) const;
     // Inserts a block in the list's order: lowest line first, right to left within a line.
     void AddNumListSort(CNumBlock* pBlock);
 
@@ -189,6 +265,28 @@ public:
     // A BIC whose country is the IBAN's; stored with its rectangle on the page's IBAN of that
     // text. True only when such an IBAN took it.
     bool IsBIC(const char* szText, const CRect& rect, const char* szIBAN);
+    // The BIC tests of one line beside an IBAN: b (the text above the IBAN), else a's words (left
+    // of the IBAN column) from the right when b is empty, else b's words from the right when a is.
+    bool IsBIC(const CTextBlock& a, const CTextBlock& b, const char* szIBAN);
+    // The state of the first payment phrase of aZahlungKeyTupel in the 29 words from word nWord on
+    // (a phrase of two words: its second word found after the first); kZahlstatusOffen when none.
+    int ReadZahlstatusBetragKeywords(int nWord);
+    // The text starts with one of the keywords (score 90 or more); *ppRest then points behind the
+    // match and the fillers, blanks and dashes after it.
+    static bool bIsOneOfNext(const char* szText, const char* const* aKeywords, const char** ppRest);
+
+    // ---- Page lines ----
+    // The line holding word nWord: its position in the line in nPos and, when asked, the line's
+    // index; null when the word is on no line.
+    CTextLine* GetTextline(int nWord, int& nPos, int* pLine);
+    // The block of the words right of word nWord on its line; false when the word is on no line or
+    // is its line's last word.
+    bool BuildTextBlock(CTextBlock& block, int nWord, bool bFlag);
+    // Moves nLine to the line above (or below) when that line's first word stands within (k + 2)
+    // heights of the current line's first word, and fills a with its text between x0 and x1 and b
+    // with its text between x1 and x2. False when there is no such line.
+    bool TextblockInBlock(bool bAbove, CTextBlock& a, CTextBlock& b, int& nLine, int k, int x0, int x1, int x2);
+
     // A payee label in the first block: the second block's text becomes the company text.
     bool IsDebitor(CTextBlock& block, CTextBlock& next);
 
@@ -248,6 +346,8 @@ public:
     int32_t m_nDateBlocks = 0;
     int32_t m_nBetragBlocks = 0;
     std::vector<CNumBlock*> m_apBetragBlocks;
+    // The page's tables (item lines, tax lines), read once its number blocks are final.
+    CTableAnalyzer m_TableAnalyzer;
 
 private:
     int WordCount() const { return m_nLastWord; }
@@ -257,10 +357,13 @@ private:
     bool SetCurrencyFromWord(const char* szWord);
     bool TakePercentRate(const char* szNumber);
     CNumBlock::enBetragTyp TypeFromFollowingWords(bool bWithSteuersatz);
-    CNumBlock::enBetragTyp CachedType(CNumBlock* pBlock);
     int ListIndexOf(const CNumBlock* pBlock) const;
     bool BlockHoldsWord(int nWord) const;
     // Analysis steps.
+    // The first word after nIndex that fnTake takes (start word, candidate), searched until
+    // fnOutOfReach says a word lies beyond reach; it becomes the current word and nIndex.
+    using WordTest = std::function<bool(const COCRWord& start, const COCRWord& word)>;
+    COCRWord* FirstWordBelow(int& nIndex, const WordTest& fnOutOfReach, const WordTest& fnTake);
     bool LoadPage(int nAccessKey, int nPage);
     bool LoadStoredPage(int nAccessKey, int nPage);
     bool AnalyzeWords();
@@ -271,7 +374,7 @@ private:
     void FindGutschrift();
     CNumBlock* FindKeywordDate();
     void ReadVerwendungszweck();
-    std::string sReferenceStart(const CNumBlock& b);
+    std::string sReferenceStart(const CNumBlock& b, int& nFirstWord);
     CNumBlock* FindNumberNearDate(CNumBlock* pDate);
     CNumBlock* ProbeColumnBelow(int nDate, int k);
     int WeighDates(std::vector<CNumBlock*>& aCandidates);
@@ -288,6 +391,7 @@ private:
     bool ReadPhoneText(CNumBlock* pBlock, std::string& sNumber);
     bool AppendPhonePart(const char* szText, bool bFirst, std::string& sNumber, bool& bDone);
     void ReadIBANsFromBlocks();
+    void AnalyzeTables();
     void ReadPaymentDetails();
     void ReReadIBANs();
 

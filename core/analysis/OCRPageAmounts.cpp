@@ -334,7 +334,7 @@ CNumBlock::enBetragTyp COCRPage::_ReadBetragTyp(CNumBlock* pBlock) {
     return CNumBlock::eKeinBetrag;
 }
 
-CNumBlock::enBetragTyp COCRPage::CachedType(CNumBlock* pBlock) {
+CNumBlock::enBetragTyp COCRPage::ReadBetragTyp(CNumBlock* pBlock) {
     int32_t& nCache = m_bTableRow ? pBlock->nBetragTypRow : pBlock->nBetragTypCol;
     if (nCache == 0)
         nCache = _ReadBetragTyp(pBlock);

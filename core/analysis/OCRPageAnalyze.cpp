@@ -14,9 +14,9 @@
 
 namespace {
 
-const char* const asGutschrift[] = {"GUTSCHRIFT", "STORNORECHNUNG", "RECHNUNGSKORREKTUR", "BONUSGUTSCHRIFT",
+const char* const sKeyWordGutschrift[] = {"GUTSCHRIFT", "STORNORECHNUNG", "RECHNUNGSKORREKTUR", "BONUSGUTSCHRIFT",
                                     "INVOICE",    "CREDIT",         nullptr};
-const char* const asGutschrift2[] = {"", "", "", "", "CANCELLATION", "MEMO"};
+const char* const sKeyWordGutschrift2[] = {"", "", "", "", "CANCELLATION", "MEMO"};
 
 const WeightedWord asDateBlackWords[] = {
     {"EINGANG", -100},       {"EINGEGANGEN", -100},  {"RECIEVED", -100},         {"LIEFERDATUM", -100},
@@ -116,6 +116,7 @@ bool COCRPage::AnalyzeWords() {
         return false;
     ReadIBANsFromBlocks();
     ReReadIBANs();
+    AnalyzeTables();
     if (ShouldAbort())
         return false;
     ReadPaymentDetails();
@@ -131,22 +132,29 @@ bool COCRPage::AnalyzeWords() {
     return true;
 }
 
+void COCRPage::AnalyzeTables() {
+    std::vector<CNumBlock*> aBlocks;
+    for (const auto& p : m_aNumBlocks)
+        aBlocks.push_back(p.get());
+    m_TableAnalyzer.AnalyzePage(&m_Logger, m_pWords.data(), WordCount(), aBlocks, m_nAnalysePage);
+}
+
 void COCRPage::FindGutschrift() {
     for (int i = 0; i < WordCount() && !m_pDoc->IsGutschrift(); ++i) {
         const COCRWord& w = Word(i);
         if (w.nBaseline >= m_nBetragTop && m_nBetragTop > 0)
             continue;
         int nEntry = 0;
-        if (!bIsOneOf(w.sTextUpper.c_str(), asGutschrift, nEntry))
+        if (!bIsOneOf(w.sTextUpper.c_str(), sKeyWordGutschrift, nEntry))
             continue;
-        if (!asGutschrift2[nEntry][0]) {
+        if (!sKeyWordGutschrift2[nEntry][0]) {
             m_pDoc->SetGutschrift();
             continue;
         }
         StartReadLine(i);
         const COCRWord* pNext = RightWordLine(70);
         const char* pEnd = nullptr;
-        if (pNext && nFindFuzzyMatch(pNext->sTextUpper.c_str(), asGutschrift2[nEntry], pEnd) > 89 &&
+        if (pNext && nFindFuzzyMatch(pNext->sTextUpper.c_str(), sKeyWordGutschrift2[nEntry], pEnd) > 89 &&
             OnlyFillersAfter(pEnd))
             m_pDoc->SetGutschrift();
     }
@@ -171,18 +179,7 @@ CNumBlock* COCRPage::FindKeywordDate() {
             bKeyword = bKeyword || Contains(w.sTextUpper, szWord);
         if (!bKeyword)
             continue;
-        CNumBlock* pBest = nullptr;
-        int nBestDistance = 0;
-        for (const auto& p : m_aNumBlocks) {
-            const int nBelow = p->rect.bottom - w.rect.top;
-            if (p->nTyp != CNumBlock::eDatum || nBelow < 0 || nBelow >= 2 * m_nCharSize || p->rect.right <= w.rect.left)
-                continue;
-            const int nDistance = std::abs(p->rect.left - w.rect.left);
-            if (!pBest || nDistance < nBestDistance) {
-                pBest = p.get();
-                nBestDistance = nDistance;
-            }
-        }
+        CNumBlock* pBest = NearestNumBlockLeftBelow(&w, CNumBlock::eDatum);
         if (pBest)
             return pBest;
     }

@@ -197,7 +197,7 @@ void COCRPage::ReadBetraegeFromNumBlock(CPageCollector* pDoc, int nStart) {
     int anLast[14] = {};
     for (size_t k = 0; k < aChain.size(); ++k) {
         CNumBlock* pBlock = aChain[k];
-        const CNumBlock::enBetragTyp eTyp = CachedType(pBlock);
+        const CNumBlock::enBetragTyp eTyp = ReadBetragTyp(pBlock);
         CBetragBlock typed(pBlock, eTyp, m_sBetragLabel.c_str());
         if (eTyp == CNumBlock::eSteuer || eTyp == CNumBlock::eRabatt) {
             typed.dSteuersatz = m_dSteuersatz;
@@ -335,25 +335,16 @@ void COCRPage::ReadBetraege(CPageCollector* pDoc) {
         CNumBlock* pBlock = m_aNumBlocks[b].get();
         if (!IsAmountKind(*pBlock) && !pBlock->IsBetrag(false))
             continue;
-        int nSameRow = 0, nSameCol = 0;
         int nRightmost = -1;
-        for (int k = 0; k < static_cast<int>(m_aNumBlocks.size()); ++k) {
-            const CNumBlock& other = *m_aNumBlocks[k];
-            if (std::abs(other.nBaseLine - pBlock->nBaseLine) <= 4) {
-                ++nSameRow;
-                if (nRightmost < 0 || other.nRightExt > m_aNumBlocks[nRightmost]->nRightExt)
-                    nRightmost = k;
-            }
-            if (std::abs(other.nRightExt - pBlock->nRightExt) < 10)
-                ++nSameCol;
-        }
+        const int nSameRow = NumBlocksSameRow(pBlock, nRightmost);
+        const int nSameCol = NumBlocksSameCol(pBlock);
         m_Logger.WriteLog("\tSameRow:%d SameCol:%d %s %s", nSameRow, nSameCol, pBlock->sLeftText.c_str(),
                           pBlock->sText.c_str());
         m_bTableRow = nSameRow > 2;
         int nStart = b;
         CNumBlock* pRightmost = m_aNumBlocks[nRightmost].get();
         if (!((nSameRow < 3 && nSameCol >= nSameRow) || pRightmost == pBlock || pRightmost == pPreviousStart)) {
-            if (CachedType(pRightmost) != CNumBlock::eKeinBetrag && pRightmost->IsBetrag(true)) {
+            if (ReadBetragTyp(pRightmost) != CNumBlock::eKeinBetrag && pRightmost->IsBetrag(true)) {
                 nStart = nRightmost;
                 --b;  // this block is visited again
             }
@@ -365,7 +356,91 @@ void COCRPage::ReadBetraege(CPageCollector* pDoc) {
         m_aBetraege.front()->nPage = m_nAnalysePage;
         pDoc->SetBetraegeV2(m_Logger, m_aBetraege.front().get(), m_sWaehrung.c_str());
     }
-    m_aBetraege.clear();
+    FreeBetraegeBlock();
+}
+
+int COCRPage::NumBlocksSameRow(const CNumBlock* pBlock, int& nRightmost) const {
+    int nSameRow = 0;
+    nRightmost = -1;
+    for (int k = 0; k < static_cast<int>(m_aNumBlocks.size()); ++k) {
+        const CNumBlock& other = *m_aNumBlocks[k];
+        if (std::abs(other.nBaseLine - pBlock->nBaseLine) > 4)
+            continue;
+        ++nSameRow;
+        if (nRightmost < 0 || other.nRightExt > m_aNumBlocks[nRightmost]->nRightExt)
+            nRightmost = k;
+    }
+    return nSameRow;
+}
+
+int COCRPage::NumBlocksSameCol(const CNumBlock* pBlock) const {
+    return static_cast<int>(std::count_if(m_aNumBlocks.begin(), m_aNumBlocks.end(), [&](const auto& p) {
+        return std::abs(p->nRightExt - pBlock->nRightExt) < 10;
+    }));
+}
+
+CNumBlock* COCRPage::NummerBelow(int* pIndex, CNumBlock* pBlock, int nDistance) {
+    for (int i = *pIndex - 1; i >= 0; --i) {
+        CNumBlock* pOther = m_aNumBlocks[i].get();
+        if (pOther->nLastWord == pBlock->nLastWord)
+            continue;
+        if (pOther->nBaseLine - pBlock->nBaseLine > nDistance * 60)
+            return nullptr;
+        if (std::abs(pOther->rect.left - pBlock->rect.left) < 10 || std::abs(pOther->rect.right - pBlock->rect.right) < 10 ||
+            std::abs(pOther->nLeftExt - pBlock->nLeftExt) <= 9 || std::abs(pOther->nRightExt - pBlock->nRightExt) <= 9) {
+            *pIndex = i;
+            return pOther;
+        }
+    }
+    return nullptr;
+}
+
+CNumBlock* COCRPage::NummerLinks(int* pIndex, CNumBlock* pBlock) {
+    const int i = *pIndex + 1;
+    if (i < 1 || i >= static_cast<int>(m_aNumBlocks.size()) || std::abs(m_aNumBlocks[i]->nBaseLine - pBlock->nBaseLine) > 3)
+        return nullptr;
+    *pIndex = i;
+    return m_aNumBlocks[i].get();
+}
+
+CNumBlock* COCRPage::NummerRechts(CNumBlock* pBlock) {
+    const int i = ListIndexOf(pBlock) - 1;
+    if (i < 0 || std::abs(m_aNumBlocks[i]->nBaseLine - pBlock->nBaseLine) >= 4)
+        return nullptr;
+    return m_aNumBlocks[i].get();
+}
+
+CNumBlock* COCRPage::NearestNumBlock(CNumBlock* pBlock, CNumBlock::enTyp eTyp) {
+    const int nIndex = ListIndexOf(pBlock);
+    if (nIndex < 0)
+        return nullptr;
+    CNumBlock* pAbove = nullptr;  // later in the list: above in reading order
+    for (int i = nIndex + 1; i < static_cast<int>(m_aNumBlocks.size()) && !pAbove; ++i)
+        if (m_aNumBlocks[i]->nTyp == eTyp)
+            pAbove = m_aNumBlocks[i].get();
+    CNumBlock* pBelow = nullptr;
+    for (int i = nIndex - 1; i >= 0 && !pBelow; --i)
+        if (m_aNumBlocks[i]->nTyp == eTyp)
+            pBelow = m_aNumBlocks[i].get();
+    if (!pAbove || !pBelow)
+        return pAbove ? pAbove : pBelow;
+    return std::abs(pAbove->rect.top - pBlock->rect.top) <= std::abs(pBelow->rect.top - pBlock->rect.top) ? pAbove : pBelow;
+}
+
+CNumBlock* COCRPage::NearestNumBlockLeftBelow(const COCRWord* pWord, int nTyp) {
+    CNumBlock* pBest = nullptr;
+    int nBestDistance = 0;
+    for (const auto& p : m_aNumBlocks) {
+        const int nBelow = p->rect.bottom - pWord->rect.top;
+        if ((nTyp >= 0 && p->nTyp != nTyp) || nBelow < 0 || nBelow >= 2 * m_nCharSize || p->rect.right <= pWord->rect.left)
+            continue;
+        const int nDistance = std::abs(p->rect.left - pWord->rect.left);
+        if (!pBest || nDistance < nBestDistance) {
+            pBest = p.get();
+            nBestDistance = nDistance;
+        }
+    }
+    return pBest;
 }
 
 bool COCRPage::BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabels) {
@@ -449,7 +524,9 @@ bool COCRPage::BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabel
         const bool bSecond = m_pDoc->bCheckSteuer(m_Logger, dSecondRate, dUpper, dLower, dG, dT, dN);
         if (dCheckRate != 0 && bSecond)
             bNetLabel = true;
-        m_pDoc->SetBetraege(m_Logger, dG, dN, dT, bNetLabel, m_nAnalysePage);
+        // The collector keeps this method's amounts in cents.
+        m_pDoc->SetBetraege(m_Logger, static_cast<double>(nG), static_cast<double>(pNet->nValue),
+                            static_cast<double>(nT), bNetLabel, m_nAnalysePage);
     }
     return true;
 }

@@ -285,13 +285,20 @@ COCRWord* COCRPage::AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int
     }
     if (nFound < 0)
         return nullptr;
-    SetAktWordBufRect(nFound);
-    int nLeftIndex = nFound;
+    nIndex = nFound;
+    return LeftWordInBlock(nIndex, 30);
+}
+
+COCRWord* COCRPage::LeftWordInBlock(int& nIndex, int nMinGap) {
+    if (nIndex < 0 || nIndex >= WordCount())
+        return nullptr;
+    SetAktWordBufRect(nIndex);
+    int nLeftIndex = nIndex;
     for (;;) {
         const COCRWord& from = Word(nLeftIndex);
         int nNext = -1;
         if (!LeftWord(from.rect.left, true, &nNext) ||
-            from.rect.left - m_pAktWord->rect.right > std::max(30, static_cast<int>(from.nHeight)))
+            from.rect.left - m_pAktWord->rect.right > std::max(nMinGap, static_cast<int>(from.nHeight)))
             break;
         nLeftIndex = nNext;
     }
@@ -300,20 +307,29 @@ COCRWord* COCRPage::AboveLeftWordInBlock(int& nIndex, int nLines, int nLeft, int
     return m_pAktWord;
 }
 
-COCRWord* COCRPage::BelowWordInBlock(int& nIndex, int nLeft, int nRight) {
+COCRWord* COCRPage::FirstWordBelow(int& nIndex, const WordTest& fnOutOfReach, const WordTest& fnTake) {
     if (nIndex < 0 || nIndex >= WordCount())
         return nullptr;
     const COCRWord& start = Word(nIndex);
     for (int i = nIndex + 1; i < WordCount(); ++i) {
         const COCRWord& w = Word(i);
-        const int nBelow = w.nBaseline - start.nBaseline;
-        if (nBelow > start.nHeight * 3 / 2 + w.nHeight)
+        if (fnOutOfReach(start, w))
             return nullptr;
-        if (nBelow > 10 && w.rect.right > nLeft && w.rect.left < nRight) {
+        if (fnTake(start, w)) {
             nIndex = i;
-            m_pAktWord = &Word(i);
-            return m_pAktWord;
+            return m_pAktWord = &Word(i);
         }
     }
     return nullptr;
+}
+
+COCRWord* COCRPage::BelowWordInBlock(int& nIndex, int nLeft, int nRight) {
+    return FirstWordBelow(
+        nIndex,
+        [](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > start.nHeight * 3 / 2 + w.nHeight;
+        },
+        [&](const COCRWord& start, const COCRWord& w) {
+            return w.nBaseline - start.nBaseline > 10 && w.rect.right > nLeft && w.rect.left < nRight;
+        });
 }

@@ -20,15 +20,6 @@ std::string IBANText(const CNumBlock& block) {
     return s;
 }
 
-int FindLineOf(const COCRPage& page, const COCRWord& word) {
-    for (size_t i = 0; i < page.m_aTextLines.size(); ++i) {
-        int nIndex = 0;
-        if (page.m_aTextLines[i]->FindWord(word, nIndex))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 int FirstWordHeight(const CTextLine& line) { return line.m_aWordList.empty() ? 0 : line.m_aWordList.front()->nHeight; }
 int FirstWordBase(const CTextLine& line) { return line.m_aWordList.empty() ? 0 : line.m_aWordList.front()->nBaseline; }
 
@@ -60,6 +51,57 @@ bool COCRPage::IsBIC(const char* szText, const CRect& rect, const char* szIBAN) 
     return false;
 }
 
+bool COCRPage::IsBIC(const CTextBlock& a, const CTextBlock& b, const char* szIBAN) {
+    // The text above the IBAN, else the words left of the IBAN column, else the words above it
+    // one by one, each from the right.
+    if (IsBIC(b.m_sTextUpper.c_str(), b.m_rect, szIBAN))
+        return true;
+    if (b.m_sText.IsEmpty())
+        for (size_t w = a.m_aWordList.size(); w-- > 0;)
+            if (IsBIC(a.m_aWordList[w]->sTextUpper.c_str(), a.m_aWordList[w]->rect, szIBAN))
+                return true;
+    if (a.m_sText.IsEmpty())
+        for (size_t w = b.m_aWordList.size(); w-- > 0;)
+            if (IsBIC(b.m_aWordList[w]->sTextUpper.c_str(), b.m_aWordList[w]->rect, szIBAN))
+                return true;
+    return false;
+}
+
+CTextLine* COCRPage::GetTextline(int nWord, int& nPos, int* pLine) {
+    if (nWord < 0 || nWord >= WordCount())
+        return nullptr;
+    for (size_t i = 0; i < m_aTextLines.size(); ++i) {
+        if (!m_aTextLines[i]->FindWord(Word(nWord), nPos))
+            continue;
+        if (pLine)
+            *pLine = static_cast<int>(i);
+        return m_aTextLines[i].get();
+    }
+    return nullptr;
+}
+
+bool COCRPage::BuildTextBlock(CTextBlock& block, int nWord, bool /*bFlag*/) {
+    int nPos = 0;
+    const CTextLine* pLine = GetTextline(nWord, nPos, nullptr);
+    return pLine && pLine->GetTextBlock(block, nPos);
+}
+
+bool COCRPage::TextblockInBlock(bool bAbove, CTextBlock& a, CTextBlock& b, int& nLine, int k, int x0, int x1, int x2) {
+    const int nNext = bAbove ? nLine - 1 : nLine + 1;
+    if (nLine < 0 || nLine >= static_cast<int>(m_aTextLines.size()) || nNext < 0 ||
+        nNext >= static_cast<int>(m_aTextLines.size()))
+        return false;
+    const CTextLine& current = *m_aTextLines[static_cast<size_t>(nLine)];
+    const CTextLine& next = *m_aTextLines[static_cast<size_t>(nNext)];
+    const int nDistance = bAbove ? FirstWordBase(current) - FirstWordBase(next) : FirstWordBase(next) - FirstWordBase(current);
+    if (nDistance > (k + 2) * FirstWordHeight(current))
+        return false;
+    next.GetTextBlockBetween(a, x0, x1);
+    next.GetTextBlockBetween(b, x1, x2);
+    nLine = nNext;
+    return true;
+}
+
 bool COCRPage::IsDebitor(CTextBlock& block, CTextBlock& next) {
     m_Logger.WriteLog("IsDebitor Left: %s", block.sDump().c_str());
     m_Logger.WriteLog("IsDebitor Right: %s", next.sDump().c_str());
@@ -86,39 +128,20 @@ bool COCRPage::ReadBICZahlungsInfos(bool bDebitor) {
             nRefWord = block.nLeftWord;
             x0 = Word(nRefWord).rect.left;
         }
-        const int nRefLine = FindLineOf(*this, Word(nRefWord));
-        if (nRefLine < 0)
+        int nRefPos = 0;
+        int nRefLine = -1;
+        if (!GetTextline(nRefWord, nRefPos, &nRefLine))
             continue;
-
-        // The BIC tests on one line: the text above the IBAN, else the words left of the IBAN
-        // column, else the words above it one by one.
-        auto findBIC = [&](const CTextBlock& a, const CTextBlock& b) {
-            if (IsBIC(b.m_sTextUpper.c_str(), b.m_rect, sIBAN.c_str()))
-                return true;
-            if (b.m_sText.IsEmpty())
-                for (size_t w = a.m_aWordList.size(); w-- > 0;)
-                    if (IsBIC(a.m_aWordList[w]->sTextUpper.c_str(), a.m_aWordList[w]->rect, sIBAN.c_str()))
-                        return true;
-            if (a.m_sText.IsEmpty())
-                for (size_t w = b.m_aWordList.size(); w-- > 0;)
-                    if (IsBIC(b.m_aWordList[w]->sTextUpper.c_str(), b.m_aWordList[w]->rect, sIBAN.c_str()))
-                        return true;
-            return false;
-        };
         auto blocksOf = [&](const CTextLine& line, CTextBlock& a, CTextBlock& b) {
             line.GetTextBlockBetween(a, x0, block.rect.left);
             line.GetTextBlockBetween(b, block.rect.left, block.rect.right);
         };
 
         bool bFound = false;
-        for (int nLine = nRefLine; nLine > 0; --nLine) {
-            const CTextLine& current = *m_aTextLines[static_cast<size_t>(nLine)];
-            const CTextLine& above = *m_aTextLines[static_cast<size_t>(nLine - 1)];
-            if (FirstWordBase(current) - FirstWordBase(above) > kLineHeights * FirstWordHeight(current))
-                break;
-            CTextBlock a(&m_Logger), b(&m_Logger);
-            blocksOf(above, a, b);
-            if (!bFound && findBIC(a, b)) {
+        CTextBlock a(&m_Logger), b(&m_Logger);
+        for (int nLine = nRefLine;
+             TextblockInBlock(true, a, b, nLine, kLineHeights - 2, x0, block.rect.left, block.rect.right);) {
+            if (!bFound && IsBIC(a, b, sIBAN.c_str())) {
                 bFound = true;
                 if (!bDebitor) {
                     Tracer().Write(100, "ReadDebitor");
@@ -136,9 +159,8 @@ bool COCRPage::ReadBICZahlungsInfos(bool bDebitor) {
                 const CTextLine& below = *m_aTextLines[nLine];
                 if (FirstWordBase(below) - nRefBase > kLineHeights * nRefHeight)
                     break;
-                CTextBlock a(&m_Logger), b(&m_Logger);
                 blocksOf(below, a, b);
-                bFound = findBIC(a, b);
+                bFound = IsBIC(a, b, sIBAN.c_str());
             }
             int nIndex = 0;
             if (!bFound && block.nFirstWord >= 0 && block.nFirstWord < WordCount() &&

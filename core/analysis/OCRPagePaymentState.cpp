@@ -119,10 +119,14 @@ int COCRPage::ReadZahlstatusBetrag(int nLabelWord) {
     if (nNext < WordCount() && IsEqualSchmutz(Word(nNext).sTextUpper.c_str(), "ERHALTEN"))
         return kZahlstatusBezahlt;
 
+    return ReadZahlstatusBetragKeywords(nNext);
+}
+
+int COCRPage::ReadZahlstatusBetragKeywords(int nWord) {
     const char* szSecond = nullptr;  // the second word of a phrase whose first word was found
     int nSecondState = kZahlstatusOffen;
-    const int nEnd = std::min(WordCount(), nNext + kTupelScanWords);
-    for (int n = nNext; n < nEnd; ++n) {
+    const int nEnd = std::min(WordCount(), nWord + kTupelScanWords);
+    for (int n = std::max(nWord, 0); n < nEnd; ++n) {
         const char* szWord = Word(n).sTextUpper.c_str();
         if (szSecond) {
             if (IsEqualSchmutz(szWord, szSecond))
@@ -140,6 +144,24 @@ int COCRPage::ReadZahlstatusBetrag(int nLabelWord) {
         }
     }
     return kZahlstatusOffen;
+}
+
+bool COCRPage::bIsOneOfNext(const char* szText, const char* const* aKeywords, const char** ppRest) {
+    for (int k = 0; szText && aKeywords && aKeywords[k]; ++k) {
+        const char* pEnd = nullptr;
+        if (nFindFuzzyMatch(szText, aKeywords[k], pEnd) < 90)
+            continue;
+        while (*pEnd && (IsFillerChar(*pEnd) || *pEnd == '\x96'))
+            ++pEnd;
+        if (ppRest)
+            *ppRest = pEnd;
+        return true;
+    }
+    return false;
+}
+
+bool StartsWithAllUpper(const char* szStart, const char* szText) {
+    return szStart && szText && std::strncmp(szText, szStart, std::strlen(szStart)) == 0;
 }
 
 bool COCRPage::IsWaehrung(const COCRWord* pWord) {

@@ -25,3 +25,6 @@ struct ZahlungKeyTupel {
 };
 constexpr int kZahlungKeyTupel = 5;
 extern const ZahlungKeyTupel aZahlungKeyTupel[kZahlungKeyTupel];
+
+// The text begins with szStart (both upper case).
+bool StartsWithAllUpper(const char* szStart, const char* szText);

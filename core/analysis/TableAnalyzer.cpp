@@ -257,13 +257,9 @@ void CTableAnalyzer::ReadKopfValues() {
             std::abs(aBlocks[i + 1]->m_nBaseLine - label.m_nBaseLine) < label.m_nHeight / 2 &&
             ReadRechnNr(aBlocks[i + 1].get()))
             return;
-        for (const auto& pBelow : aBlocks) {
-            if (OverlapsHorizontally(pBelow->m_rect, label.m_rect.left, label.m_rect.right) &&
-                pBelow->m_nBaseLine > label.m_nBaseLine + label.m_nHeight / 2) {
-                ReadRechnNr(pBelow.get());
-                return;
-            }
-        }
+        int nBelow = static_cast<int>(i);
+        if (const CTextBlock* pBelow = GetBlockBelow(nBelow, label.m_rect.left, label.m_rect.right))
+            ReadRechnNr(pBelow);
         return;
     }
 }
@@ -287,6 +283,20 @@ COCRWord* CTableAnalyzer::GetWordBelow(int& nIndex, int nLeft, int nRight) const
             pWords[j].nBaseline > pFrom->nBaseline + pWords[j].nHeight / 2) {
             nIndex = j;
             return &pWords[j];
+        }
+    }
+    return nullptr;
+}
+
+CTextBlock* CTableAnalyzer::GetBlockBelow(int& nIndex, int nLeft, int nRight) const {
+    if (nIndex < 0 || nIndex >= static_cast<int>(aBlocks.size()))
+        return nullptr;
+    const CTextBlock& from = *aBlocks[static_cast<size_t>(nIndex)];
+    for (size_t j = static_cast<size_t>(nIndex) + 1; j < aBlocks.size(); ++j) {
+        const CTextBlock& block = *aBlocks[j];
+        if (OverlapsHorizontally(block.m_rect, nLeft, nRight) && block.m_nBaseLine > from.m_nBaseLine + block.m_nHeight / 2) {
+            nIndex = static_cast<int>(j);
+            return aBlocks[j].get();
         }
     }
     return nullptr;
@@ -338,7 +348,8 @@ CNumBlock* CTableAnalyzer::GetNumBlock(const CTextBlock* pBlock) const {
 
 CTabCol* CTableAnalyzer::GetCol(COCRWord* pWord) {
     for (const auto& pCol : aCols) {
-        if (Intersects(pCol->rectBlocks, pWord->rect) && pCol->AddIfNotIn(pWord))
+        const CRect& box = nRectSel == kRectSelBlocks ? pCol->rectBlocks : pCol->rectWords;
+        if (Intersects(box, pWord->rect) && pCol->AddIfNotIn(pWord))
             return pCol.get();
     }
     return nullptr;

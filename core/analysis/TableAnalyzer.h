@@ -1,8 +1,8 @@
 // CTableAnalyzer: finds the tables of an invoice page. It groups the page's words into text
 // blocks, grows columns of vertically aligned words and blocks, joins columns sharing a header line
 // into tables and recognises the item-line table and the tax table; it also reads the invoice
-// number under or beside an invoice-number label. The page analysis does not run it. Plain class;
-// one thread at a time.
+// number under or beside an invoice-number label. The page analysis runs it once the page's number
+// blocks are final. Plain class; one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,11 @@ extern const char* const sKeyWordSteuerSatz[];
 extern const char* const sKeyWordBrutto[];
 extern const char* const sKeyWordSteuerCode[];
 extern const char* const sKeyWordRechnNr[];
+// Headers written on two lines ("GESAMT" over "PREIS", "EINZEL" over "PREIS"); no header test
+// reads them.
+extern const char* const sKeyWordPreisZeile1[];
+extern const char* const sKeyWordPreisZeile2[];
+extern const char* const sKeyWordEPreisZeile1[];
 
 // Index of the leftmost of the list's leading words on the base line (the first word's when -1);
 // the last word of the list is not compared, and with two words or fewer the first is taken.
@@ -42,6 +47,9 @@ public:
     CTextTable* pPosTab = nullptr;     // the item-line table found; one of aTables
     int32_t nPage = 0;
     CString sRechnNr;  // invoice number read from the table header
+    // Which column box the word tests use: the blocks' box (1) or the words' box.
+    static constexpr int32_t kRectSelBlocks = 1;
+    int32_t nRectSel = kRectSelBlocks;
 
     CTableAnalyzer() = default;
     CTableAnalyzer(const CTableAnalyzer&) = delete;
@@ -64,6 +72,8 @@ public:
     // The first word after nIndex overlapping left to right and lying more than half its height
     // below the word at nIndex; nIndex moves to it.
     COCRWord* GetWordBelow(int& nIndex, int nLeft, int nRight) const;
+    // The same over the text blocks.
+    CTextBlock* GetBlockBelow(int& nIndex, int nLeft, int nRight) const;
     // The nearest word before pWord overlapping left to right and lying more than half its height
     // above it; null when there is none or it lies more than half its height above nLimit.
     COCRWord* GetWordAbove(const COCRWord* pWord, int nLeft, int nRight, int nLimit) const;

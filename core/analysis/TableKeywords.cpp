@@ -15,3 +15,6 @@ const char* const sKeyWordSteuerSatz[] = {"SATZ", "MWSTSATZ", "MWSTSATZ%", nullp
 const char* const sKeyWordBrutto[] = {"BRUTTO", "BRUTTOBETRAG", nullptr};
 const char* const sKeyWordSteuerCode[] = {"MWSTCODE", nullptr};
 const char* const sKeyWordRechnNr[] = {"RECHNUNGNR", "BELEG", "FAKTURA", "INVOICE", "NR/NO", "R-NUMMER", nullptr};
+const char* const sKeyWordPreisZeile1[] = {"GESAMT", nullptr};
+const char* const sKeyWordPreisZeile2[] = {"PREIS", nullptr};
+const char* const sKeyWordEPreisZeile1[] = {"EINZEL", nullptr};

@@ -92,17 +92,21 @@ COCRWord* CTextBlock::AppendLeftWord(COCRWord* pWord, int nIndex, int nFactor) {
                        nIndex, m_nBaseLine, w.nBaseline, w.sText.c_str(), m_sText.c_str());
         return nullptr;
     }
-    CString sJoined(w.sText);
+    PrependWord(pWord, nIndex);
+    return pWord;
+}
+
+void CTextBlock::PrependWord(COCRWord* pWord, int nIndex) {
+    CString sJoined(pWord->sText);
     sJoined.Append(m_sText.c_str());
     m_sText = sJoined;
     m_sTextUpper = sJoined;
     m_sTextUpper.ToUpper();
-    m_rect.top = std::min(m_rect.top, w.rect.top);
-    m_rect.bottom = std::max(m_rect.bottom, w.rect.bottom);
-    m_rect.left = w.rect.left;
+    m_rect.top = std::min(m_rect.top, pWord->rect.top);
+    m_rect.bottom = std::max(m_rect.bottom, pWord->rect.bottom);
+    m_rect.left = pWord->rect.left;
     m_aWordList.insert(m_aWordList.begin(), pWord);
     m_nFirstWordIndex = nIndex;
-    return pWord;
 }
 
 bool CTextBlock::RemoveLeftWord() {

@@ -43,6 +43,8 @@ public:
     // Adds the word on the left, its text joined without a blank, when it stands at the block's
     // height and not further left than nFactor / 10 mean character widths; the word or null.
     COCRWord* AppendLeftWord(COCRWord* pWord, int nIndex, int nFactor);
+    // Puts the word first, its text joined without a blank; base line, height and sums stay.
+    void PrependWord(COCRWord* pWord, int nIndex);
     // Takes the first word out of the block; false for an empty block.
     bool RemoveLeftWord();
     // Marks every word of the block as used up; the block itself is unchanged.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/interface/VelunoraRecords.h"  // CaptureTemplate: a capture template of the host, stored unread
+#include "core/foundation/VelunoraRecords.h"  // CaptureTemplate: a capture template of the host, stored unread
 
 struct DeviceConfig {
   uint8_t AppDataSD = 0;  // 1 when the data folder differs from the application folder

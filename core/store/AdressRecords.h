@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/interface/VelunoraRecords.h"  // ReturnAdressRow, ReturnAdressAutoFillRow
+#include "core/foundation/VelunoraRecords.h"  // ReturnAdressRow, ReturnAdressAutoFillRow
 
 // The fields of a recognised address that the store compares: the address reading of the
 // analysis fills one of these and receives the key and level of a master data hit.

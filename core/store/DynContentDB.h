@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
-#include "core/interface/VelunoraRecords.h"  // ReturnDynContentItem
+#include "core/foundation/VelunoraRecords.h"  // ReturnDynContentItem
 #include "core/store/TextList.h"
 
 struct SDynContentItem {

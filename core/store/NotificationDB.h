@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
-#include "core/interface/VelunoraRecords.h"  // ReturnNotification
+#include "core/foundation/VelunoraRecords.h"  // ReturnNotification
 #include "core/store/DBHeader.h"
 #include "core/store/StoreLock.h"
 #include "core/store/TextList.h"

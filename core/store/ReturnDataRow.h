@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/interface/VelunoraRecords.h"
+#include "core/foundation/VelunoraRecords.h"
 
 // AccessKey of the row a fetch returns when there is no further row.
 inline constexpr uint32_t kNoDataRow = 0xFFFFFFFF;

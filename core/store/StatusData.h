@@ -3,4 +3,4 @@
 // flat interface zeroes the record before both.
 #pragma once
 
-#include "core/interface/VelunoraRecords.h"
+#include "core/foundation/VelunoraRecords.h"

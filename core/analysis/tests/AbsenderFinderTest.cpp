@@ -173,9 +173,10 @@ CAnalyzerAddress Candidate(const char* szName, const char* szPLZ, int nLevel, in
 TEST_F(AbsenderFinderTest, MasterHitWinsEveryComparison) {
     const CAnalyzerAddress known = Candidate("Bekannt", "12345", 36, 3);
     const CAnalyzerAddress high = Candidate("Hoch", "12345", 60);
-    EXPECT_EQ(&CAbsenderFinder::Better(known, high), &known);
-    EXPECT_EQ(&CAbsenderFinder::Better(high, known), &known);
-    EXPECT_EQ(&CAbsenderFinder::Better(high, Candidate("Gleich", "1", 60)), &high);  // ties: the first
+    EXPECT_EQ(&high.IsBetter(known), &known);
+    EXPECT_EQ(&known.IsBetter(high), &known);
+    const CAnalyzerAddress same = Candidate("Gleich", "1", 60);
+    EXPECT_EQ(&same.IsBetter(high), &high);  // ties: the other
 
     const CAnalyzerAddress empty;
     const CAnalyzerAddress* pChosen = nullptr;

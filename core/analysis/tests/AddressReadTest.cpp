@@ -228,3 +228,45 @@ TEST_F(AddressReadTest, LabelLeftOfTheAddressSetsTheType) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AddressReadStepsTest, SmallStepsOfTheReading) {
+    CTestPage page;
+    page.Line(100, 100, {"Muster", "GmbH", "|", "D-", "I"});
+    CAnalyzerAddress a;
+    for (int i = 0; i < 3; ++i) {
+        a.SetPosition(&page.m_pWords[static_cast<size_t>(i)]);
+        a.aWords.push_back(&page.m_pWords[static_cast<size_t>(i)]);
+    }
+    a.SetName1(2);
+    EXPECT_STREQ(a.sName1.c_str(), "Muster GmbH");
+    EXPECT_EQ(a.rect, (CRect{100, 70, page.m_pWords[2].rect.right, 100}));
+
+    CString sHaus;
+    EXPECT_TRUE(CAnalyzerAddress::IsHausnummerRepair(&page.m_pWords[4], &sHaus));
+    EXPECT_STREQ(sHaus.c_str(), "1");
+    EXPECT_FALSE(CAnalyzerAddress::IsHausnummerRepair(&page.m_pWords[1], &sHaus));
+    char cSep = 0;
+    EXPECT_EQ(CAnalyzerAddress::IsTrennerMax(&page.m_pWords[3], cSep), 3);
+    EXPECT_EQ(cSep, '-');
+    EXPECT_EQ(CAnalyzerAddress::AnalyzeWordTrenner(&page.m_pWords[3]), 0);  // "-" is of the second set only
+
+    const char* szPart = "CH 8000";
+    const char* pLast = szPart + 1;
+    int nLength = 2;
+    EXPECT_TRUE(a.CheckLKZ(&pLast, nLength));
+    EXPECT_STREQ(a.sLand.c_str(), "CH");
+    EXPECT_EQ(nLength, 0);
+    nLength = 3;
+    pLast = szPart + 2;
+    EXPECT_FALSE(a.CheckLKZ(&pLast, nLength));
+
+    a.sName2 = "Hauptstr. 5";
+    a.nAktKomp = CAnalyzerAddress::eName2;
+    a.MoveNameToStrasse();
+    EXPECT_STREQ(a.sStrassenname.c_str(), "Hauptstr. 5");
+    EXPECT_TRUE(a.sName2.IsEmpty());
+}
+
+}  // namespace

@@ -178,6 +178,35 @@ TEST_F(AnalyzerAddressTest, CompanyFormRepair) {
     }
 }
 
+TEST_F(AnalyzerAddressTest, EarlierCompanyTestLooksAtTheEnd) {
+    const struct {
+        const char* szName;
+        bool bCompany;
+        int nLevelCompany;
+    } aCases[] = {
+        {"Muster GmbH", true, 5}, {"GmbH", true, 0}, {"Muster AG.", true, 5}, {"Hans Meier", false, 0},
+        {"GmbH Muster", false, 0},
+    };
+    for (const auto& c : aCases) {
+        CAnalyzerAddress a;
+        EXPECT_EQ(a.IsUnternehmenOld(c.szName, true), c.bCompany) << c.szName;
+        EXPECT_EQ(a.nLevelCompany, c.nLevelCompany) << c.szName;
+    }
+}
+
+TEST_F(AnalyzerAddressTest, FindBestByPostcodeAndStreet) {
+    CAnalyzerAddress self, a, b;
+    self.sPLZ = a.sPLZ = b.sPLZ = "50667";
+    EXPECT_EQ(&self.FindBest(a, b), &b);  // all three agree
+    a.sPLZ = "10115";
+    EXPECT_EQ(&self.FindBest(a, b), &b);  // only b agrees
+    self.sStrassenname = "Domstr.";
+    EXPECT_EQ(&self.FindBest(a, b), &self);
+    self.sStrassenname = "";
+    b.sPLZ = "80331";
+    EXPECT_EQ(&self.FindBest(a, b), &a);
+}
+
 TEST_F(AnalyzerAddressTest, TypeKeywordsInTheFirstNameLine) {
     struct Case {
         const char* szName1;

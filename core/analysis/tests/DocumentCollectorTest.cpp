@@ -232,7 +232,7 @@ TEST(DocumentCollectorTest, FreeLeavesARunningPageToItsJob) {
     while (!gate.bEntered) std::this_thread::yield();
     EXPECT_TRUE(d.doc.Free());
     EXPECT_EQ(d.doc.nLastError(), 22u);
-    EXPECT_EQ(d.doc.nPageCount(), 0);
+    EXPECT_EQ(d.doc.nSizePages(), 0);
     gate.Open();
     job.join();
     int16_t nLevel = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/analysis/NumBlock.h"
+#include "core/analysis/tests/WordFixtures.h"
 #include "core/foundation/TextUtils.h"
 
 namespace {
@@ -174,6 +175,29 @@ TEST(CIBANTest, ReReadFindsTheIBANBehindALabel) {
             EXPECT_STREQ(iban.sIBAN, "DE89370400440532013000");
         }
     }
+}
+
+TEST(CIBANTest, CountryWordsBeforeAnIBAN) {
+    for (const char* szCheck : {"89", "oO", "IS", "8S"})
+        EXPECT_TRUE(CIBAN::ValidNachLand(szCheck)) << szCheck;
+    for (const char* szCheck : {"8A", "X9", "8", ""})
+        EXPECT_FALSE(CIBAN::ValidNachLand(szCheck)) << szCheck;
+
+    CIBAN iban;
+    COCRWord cy = MakeWord("cy", 0, 0, 20, 20);
+    EXPECT_TRUE(iban.IsIBANLand(&cy));
+    EXPECT_EQ(iban.nCountryIndex, 35);
+    for (const char* szWord : {"D1", "XX", "DEU"}) {
+        COCRWord word = MakeWord(szWord, 0, 0, 20, 20);
+        EXPECT_FALSE(iban.IsIBANLand(&word)) << szWord;
+    }
+
+    iban.SetValue("370400440532013000", CRect());
+    COCRWord block4 = MakeWord("DE89", 0, 0, 40, 20);
+    EXPECT_TRUE(iban.IsIBANLandBlock4(&block4));
+    EXPECT_STREQ(iban.sIBAN, "DE89370400440532013000");
+    iban.SetValue("12345678901234567890123456789012345678", CRect());  // 38 + 4 > 41
+    EXPECT_FALSE(iban.IsIBANLandBlock4(&block4));
 }
 
 TEST(CIBANTest, AppendMissingWidensTheRectangle) {

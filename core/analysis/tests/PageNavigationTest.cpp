@@ -179,4 +179,85 @@ TEST(PageNavigationTest, ColumnWalksAboveAndBelowAWord) {
     }
 }
 
+// The walks kept for the readers, on a page of three lines:
+//   Konto     Inhaber               (y 100)
+//   Betrag:   12,50    EUR          (y 160)
+//   Summe     99,00                 (y 220)
+TEST(PageNavigationTest, WalksKeptForTheReaders) {
+    CTestPage page;
+    page.Line(100, 100, {"Konto", "Inhaber"});
+    page.Line(100, 160, {"Betrag:", "12,50", "EUR"});
+    page.Line(100, 220, {"Summe", "99,00"});
+    int nIndex = -1;
+    EXPECT_EQ(page.FindWord("INHABER", nIndex), 100);
+    EXPECT_EQ(nIndex, 1);
+    EXPECT_EQ(page.FindWord("SUMMX"), 0);
+    EXPECT_EQ(page.FindWord("SUMMX", nIndex, 1), 80);  // one miss allowed
+    EXPECT_EQ(nIndex, 5);
+
+    nIndex = 3;
+    EXPECT_EQ(page.AboveWord(nIndex, 1), nullptr);  // "Inhaber" starts more than 29 px off
+    nIndex = 2;
+    EXPECT_EQ(page.AboveWord(nIndex, 1), &page.m_pWords[0]);
+    nIndex = 2;
+    EXPECT_EQ(page.BelowWord(nIndex), &page.m_pWords[5]);
+    nIndex = 0;
+    EXPECT_EQ(page.BelowWord(nIndex, 10), nullptr);  // 60 px is more than one height (30)
+    nIndex = 0;
+    EXPECT_EQ(page.BelowWord(nIndex, 280, 400), &page.m_pWords[3]);
+    nIndex = 0;
+    EXPECT_EQ(page.BelowWordProzentPage(nIndex, 5, 0, 10), &page.m_pWords[2]);
+    EXPECT_EQ(page.WordLeft(3), 2);
+    EXPECT_EQ(page.WordLeft(5), -1);  // the line above
+
+    // The buffer grows word by word, both ways.
+    page.SetAktWordBufRect(3);
+    page.Empty();
+    page.m_rectRead = page.m_pWords[3].rect;
+    page.m_pAktWord = &page.m_pWords[3];
+    page.AppendBlockBehind();
+    ASSERT_NE(page.RightWordLine(70), nullptr);
+    page.AppendBlockBehind();
+    ASSERT_NE(page.LeftWordLine(70, nIndex), nullptr);
+    EXPECT_EQ(nIndex, 2);
+    page.AppendBlockBefore(true);
+    EXPECT_EQ(page.sBufferText(), "Betrag: 12,50EUR");
+    EXPECT_EQ(page.m_rectRead.left, page.m_pWords[2].rect.left);
+    page.RemoveWord();
+    EXPECT_EQ(page.m_pWords[2].bRemoved, 1);
+    EXPECT_EQ(page.TryGetWord(8), nullptr);
+}
+
+TEST(PageNavigationTest, BlocksByWordAndNextOnTheLine) {
+    CTestPage page;
+    CRecordingCollector doc;
+    page.Line(100, 100, {"Rechnung", "an", "Kunde"});
+    page.Line(100, 160, {"Betrag:", "12,50", "Datum", "12.03.2024"});
+    page.Line(100, 220, {"Summe", "99,00"});
+    ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+    ASSERT_NE(page.NumBlockByWord(4), nullptr);
+    EXPECT_STREQ(page.NumBlockByWord(4)->sText.c_str(), "12,50");
+    EXPECT_EQ(page.NumBlockByWord(0), nullptr);
+    EXPECT_STREQ(page.NextNummer(&page.m_pWords[3], -1)->sText.c_str(), "12,50");
+    EXPECT_STREQ(page.NextNummer(&page.m_pWords[5], 100)->sText.c_str(), "12.03.2024");
+    EXPECT_EQ(page.NextNummer(&page.m_pWords[3], 5), nullptr);  // 24 px away
+}
+
+// A block of wide characters grown left by a narrow word: the next word 100 px further left is
+// within reach of the block's mean character width (35 px x 3) but not of the narrow first word's
+// (15 px x 3).
+TEST(PageNavigationTest, RelativeLeftJoinIsJudgedByTheBlocksFirstWord) {
+    for (bool bRelative : {false, true}) {
+        CTestPage page;
+        page.Add("DE", 0, 70, 80, 100);
+        page.Add("ab", 180, 70, 200, 100);
+        page.Add("1234567890", 210, 70, 610, 100);
+        page.WorkBlock().Start(&page.m_pWords[2], 2);
+        ASSERT_NE(page.ReadLeftWordBlock(30), nullptr);
+        COCRWord* pJoined = bRelative ? page.ReadLeftWordRelativAddBlock(30) : page.ReadLeftWordBlock(30);
+        EXPECT_EQ(pJoined != nullptr, !bRelative);
+        EXPECT_STREQ(page.WorkBlock().m_sText.c_str(), bRelative ? "ab1234567890" : "DEab1234567890");
+    }
+}
+
 }  // namespace

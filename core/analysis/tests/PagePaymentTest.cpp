@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/PaymentKeywords.h"
 #include "core/analysis/tests/BankTables.h"
 #include "core/analysis/tests/PageFixtures.h"
 
@@ -280,6 +281,26 @@ TEST(PagePaymentTest, CurrencyWordsGiveTheirCode) {
         EXPECT_EQ(page.IsWaehrung(&page.m_pWords[0]), c.szCode != nullptr) << c.szWord;
         EXPECT_EQ(page.m_sWaehrung, c.szCode ? c.szCode : "") << c.szWord;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PagePaymentTest, PaymentPhrasesAndKeywordsWithTheirRest) {
+    const char* const aKeywords[] = {"ZAHLUNG", "BEZAHLT", nullptr};
+    const char* pRest = nullptr;
+    EXPECT_TRUE(COCRPage::bIsOneOfNext("ZAHLUNG:-PAYPAL", aKeywords, &pRest));
+    EXPECT_STREQ(pRest, "PAYPAL");
+    EXPECT_FALSE(COCRPage::bIsOneOfNext("RECHNUNG", aKeywords, &pRest));
+    EXPECT_TRUE(StartsWithAllUpper("BEZAHLT", "BEZAHLT PER"));
+    EXPECT_FALSE(StartsWithAllUpper("BEZAHLT", "BEZ"));
+
+    CTestPage page;
+    page.Line(100, 100, {"Wir", "ziehen", "den", "Betrag", "ein"});
+    page.Line(100, 160, {"Wir", "buchen", "den", "Betrag", "nicht"});
+    EXPECT_EQ(page.ReadZahlstatusBetragKeywords(0), COCRPage::kZahlstatusBezahlt);
+    EXPECT_EQ(page.ReadZahlstatusBetragKeywords(5), COCRPage::kZahlstatusOffen);  // "buchen" without "ab"
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/analysis/OCRPage.h"
+#include "core/analysis/tests/PageFixtures.h"
 #include "core/store/OCRTextePageBuilder.h"
 
 namespace {
@@ -177,6 +178,39 @@ TEST(PageTextTest, RecognisedTwoColumnPageComesOutColumnByColumn) {
               "Links-4 aus dem Handel\nLinks-5 und der Industrie\nLinks-6 im ganzen Land\n\n"
               "Rechts-1 Kosten sanken leicht\nRechts-2 durch bessere Planung\nRechts-3 der Lieferketten\n"
               "Rechts-4 und weniger Ausschuss\nRechts-5 in allen Werken\nRechts-6 seit dem Sommer\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageTextTest, LinesOfAWordAndTheirNeighbours) {
+    CTestPage page;
+    page.Line(100, 100, {"IBAN", "DE02", "1203"});
+    page.Line(100, 160, {"BIC", "BYLADEM1001"});
+    page.Line(100, 400, {"fern"});
+    page.BuildLines();
+    int nPos = -1, nLine = -1;
+    ASSERT_EQ(page.GetTextline(4, nPos, &nLine), page.m_aTextLines[1].get());
+    EXPECT_EQ(nPos, 1);
+    EXPECT_EQ(nLine, 1);
+    EXPECT_EQ(page.GetTextline(9, nPos, &nLine), nullptr);
+
+    CTextBlock block;
+    ASSERT_TRUE(page.BuildTextBlock(block, 0, false));
+    EXPECT_STREQ(block.m_sText.c_str(), "DE02 1203");
+    EXPECT_FALSE(page.BuildTextBlock(block, 2, false));  // the line's last word
+
+    CTextBlock a, b;
+    nLine = 1;
+    ASSERT_TRUE(page.TextblockInBlock(true, a, b, nLine, 2, 100, 200, 500));
+    EXPECT_EQ(nLine, 0);
+    EXPECT_STREQ(a.m_sText.c_str(), "IBAN DE02 1203");  // a run goes on past x1
+    EXPECT_STREQ(b.m_sText.c_str(), "DE02 1203");
+    EXPECT_FALSE(page.TextblockInBlock(true, a, b, nLine, 2, 100, 200, 500));  // no line above
+    nLine = 1;
+    EXPECT_FALSE(page.TextblockInBlock(false, a, b, nLine, 2, 100, 200, 500));  // 240 px below: too far
+    EXPECT_EQ(nLine, 1);
 }
 
 }  // namespace
