@@ -136,6 +136,7 @@ void CDataAnalyzerDokument::ResetLocked() {
     m_absender.Clear();
     m_nAbsenderPage = 0;
     m_dBrutto = m_dNetto = m_dSteuer = 0;
+    m_sWaehrungV1.clear();
     m_bBetraegeComplete = false;
     m_nPagesComplete = -1;
     m_bGutschrift = false;

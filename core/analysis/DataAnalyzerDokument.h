@@ -165,6 +165,14 @@ private:
     void SetAbsender(const CPageEntry& e, const CAnalyzerAddress& address, int nPage);
     bool IsEmpfaenger(const char* szTextUpper);
 
+    // The document's amount as GetBruttoBetrag chooses it, with the currency written beside it.
+    struct SBetragWahl {
+        int64_t nValue = 0;  // cents
+        int16_t nLevel = 0;
+        std::string sWaehrung;
+    };
+    SBetragWahl ChooseBetrag() const;  // under the lock; the pages' queries locked out
+
     // A copy of one guarded field, taken under m_mutex.
     template <class T>
     T Locked(const T& field) const {
@@ -196,6 +204,7 @@ private:
     std::vector<std::shared_ptr<CPageEntry>> m_aPages;
     uint32_t m_nAccessKey = 0;
     double m_dBrutto = 0, m_dNetto = 0, m_dSteuer = 0;  // cents
+    std::string m_sWaehrungV1;  // the currency of the page that gave them
     bool m_bBetraegeComplete = false;
     int32_t m_nPagesComplete = -1;
     bool m_bGutschrift = false;

@@ -90,6 +90,8 @@ void CDataAnalyzerDokument::SetBetraege(const CPageEntry& e, CLogger& log, doubl
     m_dBrutto = dBrutto;
     m_dNetto = dNetto;
     m_dSteuer = dSteuer;
+    // The page is the caller's own: its currency is read on its thread.
+    m_sWaehrungV1 = e.Page()->m_sWaehrung;
     m_bBetraegeComplete = bComplete;
     if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && RoundCents(dBrutto) == Cents(m_dBruttoV2) &&
         RoundCents(dNetto) == Cents(m_dNettoV2) && RoundCents(dSteuer) == Cents(m_dSteuerV2))
@@ -222,78 +224,98 @@ void CDataAnalyzerDokument::SetAbsender(const CPageEntry& e, const CAnalyzerAddr
 
 // ---- Handed to the entry ----
 
-int64_t CDataAnalyzerDokument::GetBruttoBetrag(int16_t& nLevel) {
-    std::lock_guard lock(m_mutex);
+CDataAnalyzerDokument::SBetragWahl CDataAnalyzerDokument::ChooseBetrag() const {
+    // Each candidate with the page it stands on: the currency of the chosen one is that page's.
     int64_t nZahlbetrag = 0;
-    bool bZahlbetrag = false;
+    const COCRPage* pZahlbetragPage = nullptr;
     int64_t nEndbetrag = 0;
+    const COCRPage* pEndbetragPage = nullptr;
     int64_t nMaxBetrag = 0;
+    const COCRPage* pMaxPage = nullptr;
     int64_t nCandidate = 0;
-    bool bCandidate = false;
-    for (const auto& p : ReadyPages()) {
-        COCRPage& page = *p->Page();
+    const COCRPage* pCandidatePage = nullptr;
+    std::vector<std::shared_ptr<CPageEntry>> aReady = ReadyPages();
+    for (const auto& p : aReady) {
+        const COCRPage& page = *p->Page();
         for (const auto& pBlock : page.m_aNumBlocks) {
             if (pBlock->nTyp != CNumBlock::eBetrag && pBlock->nTyp != CNumBlock::eDotBetrag) continue;
-            if (!bZahlbetrag && pBlock->IsTextOneOf(asZahlbetragKeyWords2)) {
+            if (!pZahlbetragPage && pBlock->IsTextOneOf(asZahlbetragKeyWords2)) {
                 nZahlbetrag = pBlock->nValue;
-                bZahlbetrag = true;
+                pZahlbetragPage = &page;
             }
-            if (nEndbetrag == 0 && pBlock->IsTextOneOfOnlyLeft(asEndbetragKeyWords)) nEndbetrag = pBlock->nValue;
-            nMaxBetrag = std::max(nMaxBetrag, pBlock->nValue);
+            if (nEndbetrag == 0 && pBlock->IsTextOneOfOnlyLeft(asEndbetragKeyWords)) {
+                nEndbetrag = pBlock->nValue;
+                pEndbetragPage = &page;
+            }
+            if (!pMaxPage || pBlock->nValue > nMaxBetrag) {
+                nMaxBetrag = std::max(nMaxBetrag, pBlock->nValue);
+                pMaxPage = &page;
+            }
         }
-        if (page.m_pGesamt && (!bCandidate || page.m_pGesamt->nValue > nCandidate)) {
+        if (page.m_pGesamt && (!pCandidatePage || page.m_pGesamt->nValue > nCandidate)) {
             nCandidate = page.m_pGesamt->nValue;
-            bCandidate = true;
+            pCandidatePage = &page;
         }
     }
+    const auto PageWaehrung = [](const COCRPage* pPage) { return pPage ? pPage->m_sWaehrung : std::string(); };
     const int64_t nBrutto = RoundCents(m_dBrutto);
     const int64_t nBruttoV2 = Cents(m_dBruttoV2);
     int64_t nValue = 0;
+    std::string sValueWaehrung;
     bool bFinal = false;
     if (nBruttoV2 != 0 && nBruttoV2 == nBrutto) {
         nValue = nBruttoV2;
+        sValueWaehrung = m_sWaehrung;
         bFinal = nEndbetrag != 0;
     } else if (m_bBetraegeComplete) {
         nValue = nBrutto;
+        sValueWaehrung = m_sWaehrungV1;
         bFinal = nEndbetrag != 0;
     } else if (m_bBetraegeCompleteV2 && nBruttoV2 >= nEndbetrag) {
         nValue = nBruttoV2;
+        sValueWaehrung = m_sWaehrung;
         bFinal = nEndbetrag != 0;
     } else if (nEndbetrag != 0) {
         nValue = nEndbetrag;
+        sValueWaehrung = PageWaehrung(pEndbetragPage);
         bFinal = true;
-        if (nEndbetrag != nMaxBetrag && nBrutto == nMaxBetrag) nValue = nBrutto;
+        if (nEndbetrag != nMaxBetrag && nBrutto == nMaxBetrag) {
+            nValue = nBrutto;
+            sValueWaehrung = m_sWaehrungV1;
+        }
     }
     Tracer().Write(100, "GetBruttoBetrag; nPages;%d; LevelV2;%d; nPageV2;%d; bBetraegeComplete;%d; ZahlbetragValue;%lld; Gesamtbetrag;%lld; MaxBetrag;%lld",
                    static_cast<int>(m_aPages.size()), m_nLevelV2, m_nPageV2, m_bBetraegeComplete ? 1 : 0,
                    static_cast<long long>(nZahlbetrag), static_cast<long long>(nEndbetrag), static_cast<long long>(nMaxBetrag));
-    int64_t nResult;
-    if (bZahlbetrag) {
-        nResult = nZahlbetrag;
-        nLevel = 1;
-    } else if (nValue != 0 && bFinal && bCandidate && nValue == nEndbetrag) {
-        nResult = nValue;
-        nLevel = 2;
+    SBetragWahl wahl;
+    if (pZahlbetragPage) {
+        wahl = {nZahlbetrag, 1, PageWaehrung(pZahlbetragPage)};
+    } else if (nValue != 0 && bFinal && pCandidatePage && nValue == nEndbetrag) {
+        wahl = {nValue, 2, sValueWaehrung};
     } else if (nValue != 0) {
-        if (m_nLevelV2 >= 100) {
-            nResult = nValue;
-            nLevel = 6;
-        } else if (bCandidate) {
-            nResult = nCandidate;
-            nLevel = 3;
-        } else {
-            nResult = nValue;
-            nLevel = 4;
-        }
-    } else if (bCandidate) {
-        nResult = nCandidate;
-        nLevel = 3;
+        if (m_nLevelV2 >= 100) wahl = {nValue, 6, sValueWaehrung};
+        else if (pCandidatePage) wahl = {nCandidate, 3, PageWaehrung(pCandidatePage)};
+        else wahl = {nValue, 4, sValueWaehrung};
+    } else if (pCandidatePage) {
+        wahl = {nCandidate, 3, PageWaehrung(pCandidatePage)};
     } else {
-        nResult = nMaxBetrag;
-        nLevel = 5;
+        wahl = {nMaxBetrag, 5, PageWaehrung(pMaxPage)};
     }
-    if (m_bGutschrift && nResult > 0) nResult = -nResult;
-    return nResult;
+    if (m_bGutschrift && wahl.nValue > 0) wahl.nValue = -wahl.nValue;
+    // No currency beside the chosen amount: the document's, as its amounts or pages name it.
+    for (const std::string& s : {m_sWaehrung, m_sWaehrungV1})
+        if (wahl.sWaehrung.empty()) wahl.sWaehrung = s;
+    for (const auto& p : aReady)
+        if (wahl.sWaehrung.empty()) wahl.sWaehrung = p->Page()->m_sWaehrung;
+    return wahl;
+}
+
+int64_t CDataAnalyzerDokument::GetBruttoBetrag(int16_t& nLevel) {
+    std::lock_guard queryLock(m_pageQueryMutex);
+    std::lock_guard lock(m_mutex);
+    const SBetragWahl wahl = ChooseBetrag();
+    nLevel = wahl.nLevel;
+    return wahl.nValue;
 }
 
 uint32_t CDataAnalyzerDokument::GetRechnDatum(int16_t& nLevel) {
@@ -435,8 +457,9 @@ std::string CDataAnalyzerDokument::sZahlStatus() {
 }
 
 std::string CDataAnalyzerDokument::sCurrency() {
+    std::lock_guard queryLock(m_pageQueryMutex);
     std::lock_guard lock(m_mutex);
-    return m_bJson && (m_nReadFlags & kCurrency) != 0 ? m_sWaehrung : std::string();
+    return m_bJson && (m_nReadFlags & kCurrency) != 0 ? ChooseBetrag().sWaehrung : std::string();
 }
 
 std::string CDataAnalyzerDokument::sCreditor() {

@@ -110,6 +110,7 @@ void COCRPage::BuildBlockAt(int nIndex) {
     anchor.bRemoved = 1;
     int nFirst = nIndex, nLast = nIndex;
     int nRightExt = 0;
+    const COCRWord* pRightWord = nullptr;  // the word that gives the extended right edge
     CNumBlock probe(sNumber.c_str(), anchor.rect, &anchor, nIndex, nIndex, 0, 0);
     if (!probe.IsDate(false)) {
         int nLeft = -1;
@@ -133,8 +134,10 @@ void COCRPage::BuildBlockAt(int nIndex) {
                 nLast = nRight;
                 continue;
             }
-            if (nGap < m_nJoinGap)
+            if (nGap < m_nJoinGap) {
                 nRightExt = w.rect.right;
+                pRightWord = &w;
+            }
             break;
         }
     }
@@ -152,6 +155,10 @@ void COCRPage::BuildBlockAt(int nIndex) {
         pBlock->nTopWord = nTop;
     }
     const int nKind = pBlock->CheckType();
+    // "119,00 EUR": a currency written after the amount is the page's currency; the label
+    // reading, which goes leftwards, never sees it.
+    if ((nKind == CNumBlock::eBetrag || nKind == CNumBlock::eDotBetrag) && pRightWord)
+        IsWaehrung(pRightWord);
     if (nKind == CNumBlock::eBetrag && pBlock->sLeftText.IsEmpty()) {
         SetRowIndex(nFirst);
         m_rectRead = rect;

@@ -271,7 +271,7 @@ private:
     void FindGutschrift();
     CNumBlock* FindKeywordDate();
     void ReadVerwendungszweck();
-    std::string sReferenceStart(const CNumBlock& b);
+    std::string sReferenceStart(const CNumBlock& b, int& nFirstWord);
     CNumBlock* FindNumberNearDate(CNumBlock* pDate);
     CNumBlock* ProbeColumnBelow(int nDate, int k);
     int WeighDates(std::vector<CNumBlock*>& aCandidates);

@@ -449,7 +449,9 @@ bool COCRPage::BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabel
         const bool bSecond = m_pDoc->bCheckSteuer(m_Logger, dSecondRate, dUpper, dLower, dG, dT, dN);
         if (dCheckRate != 0 && bSecond)
             bNetLabel = true;
-        m_pDoc->SetBetraege(m_Logger, dG, dN, dT, bNetLabel, m_nAnalysePage);
+        // The collector keeps this method's amounts in cents.
+        m_pDoc->SetBetraege(m_Logger, static_cast<double>(nG), static_cast<double>(pNet->nValue),
+                            static_cast<double>(nT), bNetLabel, m_nAnalysePage);
     }
     return true;
 }

@@ -47,6 +47,9 @@ bool LabelNamesNumber(const CNumBlock& b, const char* szKeyword, bool bNothingAf
 
 bool IsFillerOrBlank(char c) { return c == ' ' || IsFillerChar(c); }
 
+// How far left of a label above the reference a word of the reference may start.
+constexpr int kReferenceColumnSlack = 14;
+
 // What follows an invoice keyword: 500 nothing, 2000 a word for "number", 1000 "NR" or "NO"
 // written apart, 0 anything else.
 int ScoreTextAfterKeyword(const char* p) {
@@ -73,38 +76,68 @@ int ScoreTextAfterKeyword(const char* p) {
 
 }  // namespace
 
-// The words between a label left of the block and the block itself: a reference such as
-// "Deb. 12345" starts before its first number, and that start belongs to it.
-std::string COCRPage::sReferenceStart(const CNumBlock& b) {
-    if (b.nLeftWord < 0 || b.nLeftWord >= WordCount() || b.nFirstWord <= b.nLeftWord || b.nFirstWord >= WordCount())
+// The words of the block's line that stand before it and belong to the reference: a reference
+// such as "Kd 4711 Re 0815" starts before its first number. With the label on the line they are
+// the words after the label; with the label above, the words under it. What stands before the
+// reference as a lead-in is left out, as the payer copies the reference alone: a remark in brackets
+// ("(bitte stets angeben)") and any text ending in a colon ("unter Angabe von:").
+std::string COCRPage::sReferenceStart(const CNumBlock& b, int& nFirstWord) {
+    nFirstWord = b.nFirstWord;
+    // nLeftWord names a word of the block's line only when a left label was read.
+    if (b.sLeftText.IsEmpty() || b.nLeftWord < 0 || b.nFirstWord <= b.nLeftWord || b.nFirstWord >= WordCount())
         return "";
-    std::vector<const COCRWord*> aBefore;
+    std::vector<int> aBefore{b.nLeftWord};
     StartReadLine(b.nLeftWord);
-    aBefore.push_back(&Word(b.nLeftWord));
     int nIndex = b.nLeftWord;
     while (RightWord(true, &nIndex) && nIndex != b.nFirstWord && m_pAktWord->rect.right <= b.rect.left) {
         m_rectRead.right = m_pAktWord->rect.right;
-        aBefore.push_back(m_pAktWord);
+        aBefore.push_back(nIndex);
     }
-    size_t nStart = aBefore.size();  // no label word in the line: nothing is taken
+    size_t nStart = aBefore.size();
     for (size_t i = 0; i < aBefore.size(); ++i) {
         int nScore = 0;
-        const char* szUpper = aBefore[i]->sTextUpper.c_str();
+        const char* szUpper = Word(aBefore[i]).sTextUpper.c_str();
         if (pFindFuzzy(szUpper, "VERWENDUNGSZWECK", nScore) || pFindFuzzy(szUpper, "ZAHLUNGSREFERENZ", nScore))
             nStart = i + 1;
     }
-    std::string sStart;
+    if (nStart == aBefore.size() && b.nTopWord >= 0 && b.nTopWord < WordCount() &&
+        (Contains(b.sAboveText, "VERWENDUNGSZWECK") || Contains(b.sAboveText, "ZAHLUNGSREFERENZ"))) {
+        // Label above: the words that start under it, from the leftmost.
+        const int nLabelLeft = Word(b.nTopWord).rect.left - kReferenceColumnSlack;
+        nStart = 0;
+        while (nStart < aBefore.size() && Word(aBefore[nStart]).rect.left < nLabelLeft)
+            ++nStart;
+    }
+    std::vector<int> aKept;
+    bool bInBrackets = false;
     for (size_t i = nStart; i < aBefore.size(); ++i) {
-        const char* szText = aBefore[i]->sText.c_str();
-        if (szText[0] && !szText[1] && IsFillerOrBlank(szText[0]))
+        const char* szText = Word(aBefore[i]).sText.c_str();
+        const size_t nLength = strlen(szText);
+        if (nLength == 1 && IsFillerOrBlank(szText[0]))
             continue;
-        sStart += aBefore[i]->sText.c_str();
+        bInBrackets = bInBrackets || szText[0] == '(' || szText[0] == '[';
+        if (bInBrackets) {
+            bInBrackets = !strchr(szText, ')') && !strchr(szText, ']');
+            continue;
+        }
+        aKept.push_back(aBefore[i]);
+        if (nLength > 0 && szText[nLength - 1] == ':')
+            aKept.clear();
+    }
+    std::string sStart;
+    for (int n : aKept) {
+        sStart += Word(n).sText.c_str();
         sStart += ' ';
     }
+    if (!aKept.empty())
+        nFirstWord = aKept.front();
     return sStart;
 }
 
+// Every block labelled as the reference, in reading order; a block that is part of the reference
+// read before it (the second number of "Kd 4711 Re 0815") is no reference of its own.
 void COCRPage::ReadVerwendungszweck() {
+    int nTakenFirst = -1, nTakenLast = -1;
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
         if (!Contains(p->sLeftText, "VERWENDUNGSZWECK") && !Contains(p->sAboveText, "VERWENDUNGSZWECK") &&
@@ -112,11 +145,17 @@ void COCRPage::ReadVerwendungszweck() {
             continue;
         if (p->nLastWord < 0 || p->nLastWord >= WordCount())
             continue;
-        std::string sText = sReferenceStart(*p) + p->sText.c_str();
+        if (p->nFirstWord >= nTakenFirst && p->nFirstWord <= nTakenLast)
+            continue;
+        int nFirstWord = p->nFirstWord;
+        std::string sText = sReferenceStart(*p, nFirstWord) + p->sText.c_str();
         StartReadLine(p->nLastWord);
+        nTakenFirst = nFirstWord;
+        nTakenLast = p->nLastWord;
         while (const COCRWord* pNext = RightWordLine(70)) {
             sText += ' ';
             sText += pNext->sText.c_str();
+            nTakenLast = IndexOf(pNext);
         }
         if (m_pDoc)
             m_pDoc->SetVerwendungszweck(m_nAnalysePage, m_Logger, p, sText.c_str());

@@ -51,6 +51,10 @@ public:
     int32_t m_nLastWord = 0;
     int32_t m_nDocumentKey = 0;
     std::vector<std::unique_ptr<CTextLine>> m_aTextLines;  // top to bottom
+    // Working lists of the earlier reading-order sort of word records: the page's records, and
+    // the ones sorted so far in reading order.
+    std::vector<std::unique_ptr<COCRWord2>> m_aSortWords;
+    std::vector<COCRWord2*> m_aSortedWords;
 
     // pEnv (null: the real one) carries the page text file and the page log; it must outlive
     // the loader.
@@ -63,6 +67,12 @@ public:
     // Reads the page text file and builds from it with the page size of its header. Code 1 when
     // the file cannot be read, 7 when the build fails.
     bool LoadWords(const char* szPath);
+    // The earlier builder: the words (split and counted as LoadWords does) are ordered in place
+    // by an insertion sort, then gathered into lines by a moving window of lines that takes each
+    // word into the current or the next line, opens a new line below, and splits a line that
+    // jumps in base line. No slope correction and no fragment merging. szLogPath is not used: the
+    // trace goes to the page log.
+    bool LoadWordsOld(const COCRTextePageBuilder& page, int nWidth, int nHeight, const char* szLogPath);
 
     void Free();
     void ResetCharSizeArray();
@@ -77,6 +87,33 @@ public:
     // Writes the header when given, then the array words from nFirst, nCount of them (up to
     // m_nLastWord when 0), to the page log.
     void DumpWordList(const char* szHeader, int nFirst, int nCount);
+    // "*********** Zeilen <text>" and every line to the page log.
+    void DumpZeilen(const char* szText);
+    // Test aid for pages whose words carry running numbers: logs every word with its number and
+    // the one before ("ERROR" where they do not continue, "APPEND" where the next word continues
+    // the number), then "CHECK %d ERRORS" or "CHECK OK"; the number of errors.
+    int CheckWordList(const char* szHeader);
+    // Removes array word nIndex (its texts released); code 8 at or behind m_nLastWord.
+    bool WordListRemoveAt(int nIndex);
+    // Moves array word nSource to nDest, shifting the words between; code 8 for equal positions,
+    // a position at or behind m_nLastWord, or an array without a spare entry.
+    bool WordListMoveTo(int nSource, int nDest);
+
+    // The earlier sort of word records (m_aSortWords into m_aSortedWords), a line at a time.
+    // Fills m_aSortWords with the page's records, none sorted.
+    void LoadSortWords(const COCRTextePageBuilder& page);
+    // The top-left record not sorted yet: the leftmost of those on the topmost base line (within
+    // half a height); null when every record is sorted.
+    COCRWord2* LeftTopOfSort();
+    // The unsorted record nearest right of the record on its line (10 pixels of overlap allowed);
+    // null when none.
+    COCRWord2* LoadLettersFindNearestWordInLine(const COCRWord2& word);
+    // Where the record goes in m_aSortedWords: behind every sorted record of a higher line or
+    // further left on its line.
+    int LoadLettersFindPosToInsert(const COCRWord2& word) const;
+    // Sorts the line that starts with the record: it and the nearest records to its right, each
+    // marked and inserted into m_aSortedWords. The number of records sorted.
+    int RightOfSort(COCRWord2* pStart);
 
     // Box height clamped to [H / 2, H]; m_nMedianHeight while H is unknown.
     int EffectiveHeight(const COCRWord& word) const;
@@ -98,12 +135,21 @@ public:
     static int MinHorizontalGap(const CTextLine& a, const CTextLine& b);
     static int NearestWordBaselineDiff(const CTextLine& a, const CTextLine& b);
     static int BoundaryBaselineDiff(const CTextLine& a, const CTextLine& b);
+    // Mean box height of the line's words; 0 for an empty line.
+    static int AvgFontHeight(const CTextLine& line);
+    // How many other lines with words overlap the line horizontally by more than 3 pixels and
+    // stand above it (smaller median base line).
+    int ComputeColumnRank(const CTextLine& line) const;
 
     // Joins lines that the recognition delivered in pieces; passes repeat until nothing joins.
     void MergeFragments(double fFactor);
     bool ShouldMerge(CTextLine& a, CTextLine& b, double fFactor, int nGap) const;
 
 private:
+    // The first steps of both builders: statistics reset, words made from the records and counted,
+    // working copies made. False when there is nothing to build (a stop request or no words).
+    bool ReadPageWords(const COCRTextePageBuilder& page, int nWidth, int nHeight);
+    const char* SortWordText(const COCRWord2& word) const;
     void MakeWordsFromRecords(const COCRTextePageBuilder& page);
     void LogRecords(const COCRTextePageBuilder& page);
     void ComputeTypicalHeight();
@@ -113,4 +159,5 @@ private:
     void SetTypicalHeight(int nHeight);
 
     CEnv* m_pEnv;
+    const COCRTextePageBuilder* m_pSortPage = nullptr;  // texts of m_aSortWords, for the log
 };

@@ -108,16 +108,17 @@ struct SLineSpan {
     bool bEmpty;
 };
 
-// How many lines above line nLine (of the spans sorted by base line) overlap it horizontally.
-int ColumnRank(const std::vector<SLineSpan>& aSpans, size_t nLine) {
-    const SLineSpan& line = aSpans[nLine];
+// A line with words above the other that overlaps it horizontally by more than 3 pixels.
+bool StandsAboveInColumn(const SLineSpan& above, const SLineSpan& line) {
+    return !above.bEmpty && above.nBaseLine < line.nBaseLine &&
+           std::min(above.nRight, line.nRight) - std::max(above.nLeft, line.nLeft) > 3;
+}
+
+// ComputeColumnRank of line nLine over spans sorted by base line: the lines above it are a prefix.
+int SortedColumnRank(const std::vector<SLineSpan>& aSpans, size_t nLine) {
     int nRank = 0;
-    // The lines are sorted by base line: the ones above this line are a prefix of the list.
-    for (size_t k = 0; k < aSpans.size() && aSpans[k].nBaseLine < line.nBaseLine; ++k) {
-        const SLineSpan& other = aSpans[k];
-        if (!other.bEmpty && std::min(other.nRight, line.nRight) - std::max(other.nLeft, line.nLeft) > 3)
-            ++nRank;
-    }
+    for (size_t k = 0; k < aSpans.size() && aSpans[k].nBaseLine < aSpans[nLine].nBaseLine; ++k)
+        nRank += StandsAboveInColumn(aSpans[k], aSpans[nLine]);
     return nRank;
 }
 
@@ -148,33 +149,36 @@ bool COCRPageLoader::LoadWords(const char* szPath) {
     return true;
 }
 
+bool COCRPageLoader::ReadPageWords(const COCRTextePageBuilder& page, int nWidth, int nHeight) {
+    Free();
+    m_nCols = nWidth;
+    m_nRows = nHeight;
+    m_nMidCol = nWidth / 2;
+    m_nMinLeft = 999999;
+    m_nMaxRight = 0;
+    m_nMinBaseLine = 99999;
+    m_nMaxBaseLine = 0;
+    // Nothing of the previous page may survive into an empty one.
+    SetTypicalHeight(0);
+    m_nLinePitch = 0;
+    m_fSlope = 0.0f;
+    m_pWords.assign(page.nWordCount() + 1, COCRWord());
+    m_nAllocatedWords = static_cast<int32_t>(m_pWords.size());
+    m_nLastWord = 0;
+    if (m_Logger.IsOpen())
+        LogRecords(page);
+    if (ShouldAbort())
+        return false;
+    MakeWordsFromRecords(page);
+    SetCharInfo();
+    for (int i = 0; i < m_nLastWord; ++i)
+        m_aWords.push_back(std::make_unique<COCRWord>(m_pWords[i]));
+    return !m_aWords.empty();
+}
+
 bool COCRPageLoader::LoadWords(const COCRTextePageBuilder& page, int nWidth, int nHeight) {
     try {
-        Free();
-        m_nCols = nWidth;
-        m_nRows = nHeight;
-        m_nMidCol = nWidth / 2;
-        m_nMinLeft = 999999;
-        m_nMaxRight = 0;
-        m_nMinBaseLine = 99999;
-        m_nMaxBaseLine = 0;
-        // Nothing of the previous page may survive into an empty one.
-        SetTypicalHeight(0);
-        m_nLinePitch = 0;
-        m_fSlope = 0.0f;
-        m_pWords.assign(page.nWordCount() + 1, COCRWord());
-        m_nAllocatedWords = static_cast<int32_t>(m_pWords.size());
-        m_nLastWord = 0;
-        if (m_Logger.IsOpen())
-            LogRecords(page);
-        if (ShouldAbort())
-            return true;
-
-        MakeWordsFromRecords(page);
-        SetCharInfo();
-        for (int i = 0; i < m_nLastWord; ++i)
-            m_aWords.push_back(std::make_unique<COCRWord>(m_pWords[i]));
-        if (m_aWords.empty())
+        if (!ReadPageWords(page, nWidth, nHeight))
             return true;
 
         CPerfTracer perf("OCRLineBuilder");
@@ -620,6 +624,30 @@ bool COCRPageLoader::ShouldMerge(CTextLine& a, CTextLine& b, double fFactor, int
     return BoundaryBaselineDiff(a, b) <= t;
 }
 
+int COCRPageLoader::AvgFontHeight(const CTextLine& line) {
+    if (line.m_aWordList.empty())
+        return 0;
+    long long nSum = 0;
+    for (const COCRWord* pWord : line.m_aWordList)
+        nSum += Height(pWord);
+    return static_cast<int>(nSum / static_cast<long long>(line.m_aWordList.size()));
+}
+
+int COCRPageLoader::ComputeColumnRank(const CTextLine& line) const {
+    if (line.m_aWordList.empty())
+        return 0;
+    const int nBaseLine = line.m_nBaseLine != CTextLine::kBaseLineUnknown ? line.m_nBaseLine : MedianBottom(line);
+    const SLineSpan span{nBaseLine, line.m_rect.left, line.m_rect.right, false};
+    int nRank = 0;
+    for (const auto& pOther : m_aTextLines) {
+        if (pOther.get() == &line || pOther->m_aWordList.empty())
+            continue;
+        const SLineSpan other{MedianBaseline(*pOther), pOther->m_rect.left, pOther->m_rect.right, false};
+        nRank += StandsAboveInColumn(other, span);
+    }
+    return nRank;
+}
+
 void COCRPageLoader::MergeFragments(double fFactor) {
     struct Candidate {
         int32_t nScore;
@@ -639,7 +667,7 @@ void COCRPageLoader::MergeFragments(double fFactor) {
         std::vector<int> anRank(m_aTextLines.size(), -1);
         auto Rank = [&](size_t i) {
             if (anRank[i] < 0)
-                anRank[i] = ColumnRank(aSpans, i);
+                anRank[i] = SortedColumnRank(aSpans, i);
             return anRank[i];
         };
         std::vector<Candidate> aCandidates;

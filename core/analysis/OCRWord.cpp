@@ -15,6 +15,16 @@ bool IsCountedLetter(unsigned char c) {
 void COCRWord::SetData(const char* szText, const OCRWord& record) {
     sText = szText;
     UpdateValues();
+    SetGeometry(record);
+}
+
+void COCRWord::SetDataBaseeOnly(const char* szText, const OCRWord& record) {
+    sText = szText;
+    nDigits = nLetters = nNonDigits = 0;
+    SetGeometry(record);
+}
+
+void COCRWord::SetGeometry(const OCRWord& record) {
     rect.left = record.nLeft;
     rect.right = record.nRight;
     rect.bottom = record.nBaseline;
@@ -62,6 +72,13 @@ bool COCRWord::IsOverFlowCols(const COCRWord& other, bool bToTheRight) const {
     if (bToTheRight)
         return rect.right - 10 >= other.rect.left;
     return rect.left <= other.rect.right - 10;
+}
+
+void COCRWord::MoveDataTo(COCRWord& dst) {
+    if (&dst == this)
+        return;
+    dst = *this;
+    Free();
 }
 
 void COCRWord::Free() {

@@ -37,6 +37,10 @@ public:
     // Takes sText as it stands (it may be a part of the record's text) and the record's geometry;
     // rebuilds the upper-case text and the counters.
     void SetData(const char* szText, const OCRWord& record);
+    // Like SetData, but the upper-case text keeps its value and the three counters become 0.
+    void SetDataBaseeOnly(const char* szText, const OCRWord& record);
+    // Hands both texts to dst (this word's texts become empty) and copies every other field.
+    void MoveDataTo(COCRWord& dst);
     // Rebuilds the upper-case text and the counters after sText was changed; geometry stays.
     void UpdateValues();
     // Joins other's texts behind this word's (no separator), sums the counters and takes other's
@@ -54,4 +58,26 @@ public:
     // "%4d;%4d;%4d;%4d;%4d;%2d;%s": base line, box, height, text (at most 1023 bytes).
     std::string sDump() const;
     void Dump(CLogger& logger) const;
+
+private:
+    void SetGeometry(const OCRWord& record);
+};
+
+// A word record with a sort mark, the working record of the page loader's earlier reading-order
+// builder: the eight fields of OCRWord in their order and widths, then the mark (0 unsorted).
+struct COCRWord2 {
+    uint16_t nBaseline;
+    uint16_t nLeft;
+    uint16_t nRight;
+    uint16_t nTextOffset;
+    uint8_t nTextLen;
+    uint8_t nWordFlag;
+    uint8_t nHeight;
+    uint8_t nReserved;
+    uint16_t nSortMark = 0;
+
+    explicit COCRWord2(const OCRWord& record)
+        : nBaseline(record.nBaseline), nLeft(record.nLeft), nRight(record.nRight), nTextOffset(record.nTextOffset),
+          nTextLen(record.nTextLen), nWordFlag(record.nWordFlag), nHeight(record.nHeight),
+          nReserved(record.nReserved) {}
 };

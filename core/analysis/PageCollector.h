@@ -1,6 +1,7 @@
 // CPageCollector: what one page's analysis hands to the document it belongs to and asks of it.
-// The document collector implements it; the page analysis only calls it. Amounts are in currency
-// units; every setter gets the page number, the page's log and the block the value came from.
+// The document collector implements it; the page analysis only calls it. Amounts of the chains
+// (SetBetraegeV2) are in currency units, those of the older search (SetBetraege) in cents; every
+// setter gets the page number, the page's log and the block the value came from.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ public:
     virtual ~CPageCollector() = default;
 
     virtual void SetBetraegeV2(CLogger& log, CBetraegeBlock* pResult, const char* szCurrency) = 0;
+    // Gross, net and tax in cents.
     virtual void SetBetraege(CLogger& log, double dBrutto, double dNetto, double dSteuer, bool bNettoLabel,
                              int nPage) = 0;
     // Tax plausibility: may set the rate and narrow the tolerance bounds (cents).

@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kFiller[] = "':,;.!|\x97-\x95`";
 const char kFillerOrBlank[] = "':,;.!|\x97-\x95` ";
+const char kNumberSeparators[] = " :/,;.!|\x97-\x95`";
+const char kSchutz[] = "[()]':,;.!|\x97-\x95` ";
 const char kPhoneSeparators[] = " -/";
 const char kPostcodeSeparators[] = " \x97-";
 
@@ -131,6 +133,27 @@ bool OnlyFillersFrom(const char* s) {
 void UpperAnsiCopy(const char* sText, CString& sUpper) {
     sUpper = sText ? sText : "";
     sUpper.ToUpperANSI();
+}
+
+// The single-byte upper case of the foundation's strings: ASCII, and the accented lower-case bytes.
+char UpperAnsi(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 'a' && u <= 'z')
+        return static_cast<char>(u - 32);
+    return u > 223 ? static_cast<char>(u - 32) : c;
+}
+
+// Digits and upper-case letters of an upper-cased copy.
+void CountDigitsLetters(const char* sText, int& nDigits, int& nLetters) {
+    CString sUpper;
+    UpperAnsiCopy(sText, sUpper);
+    nDigits = nLetters = 0;
+    for (const char* s = sUpper.c_str(); *s; ++s) {
+        if (*s >= '0' && *s <= '9')
+            ++nDigits;
+        else if (IsLetterUpper(static_cast<unsigned char>(*s)))
+            ++nLetters;
+    }
 }
 
 }  // namespace
@@ -295,6 +318,35 @@ bool nFuzzyFindWordInStringRight(const char* sText, const char* sPattern, const 
     return true;
 }
 
+bool IsEqualNoFiller(const char* sText, const char* sPattern, int nMinimum) {
+    if (!sPattern || !*sPattern)
+        return false;
+    const char* t = sText ? sText : "";
+    const char* p = sPattern;
+    int nMatched = 0;
+    while (*p && *t) {
+        if (*t != *p) {
+            while (IsFillerChar(*t))
+                ++t;
+            while (IsFillerChar(*p))
+                ++p;
+            if (*t == ' ')
+                ++t;
+            if (*p == ' ')
+                ++p;
+            if (!*p)
+                return false;  // the pattern ended first: the text holds more
+            if (*t != *p)
+                return false;
+        }
+        ++nMatched;
+        ++t;
+        ++p;
+        t = SkipBlanks(t);
+    }
+    return !*p && nMatched >= nMinimum;
+}
+
 bool IsEqualNoFillerNext(const char* sA, const char* sB, const char** pEndA, const char** pEndB) {
     const char* a = sA ? sA : "";
     const char* b = sB ? sB : "";
@@ -323,6 +375,31 @@ bool IsEqualNoFillerNext(const char* sA, const char* sB, const char** pEndA, con
     if (pEndB)
         *pEndB = b;
     return nCompared > 0 && bAllMatched;
+}
+
+int nFuzzyFindStringIn(const char* sText, char* sPattern) {
+    if (!sText || !sPattern)
+        return 0;
+    int nSum = 0, nLengths = 0;
+    for (char* p = sPattern; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        char* q = p;
+        while (*q && *q != ' ')
+            ++q;
+        const char cSaved = *q;
+        *q = '\0';
+        const int nLength = static_cast<int>(q - p);
+        int nScore = 0;
+        if (pFindFuzzy(sText, p, nScore) && nScore > 90)
+            nSum += nScore * nLength;
+        nLengths += nLength;
+        *q = cSaved;
+        p = q;
+    }
+    return nLengths > 0 ? nSum / nLengths : 0;
 }
 
 bool bIsOneOf(const char* sText, const char* const* aList, int& nIndex) {
@@ -355,6 +432,30 @@ bool bContainsOneOf(const char* sText, const char* const* aList) {
     return false;
 }
 
+bool bFuzzyOneOf(const char* sText, const char* const* aList) {
+    if (!sText || !aList)
+        return false;
+    for (int i = 0; aList[i]; ++i) {
+        const char* pEnd = nullptr;
+        if (nFindFuzzyMatch(sText, aList[i], pEnd) >= 75 && pEnd && *pEnd == '\0')
+            return true;
+    }
+    return false;
+}
+
+bool bIsOneOfExact(const char* sText, const char* const* aList, int nLength) {
+    if (!sText || !aList)
+        return false;
+    for (int i = 0; aList[i]; ++i) {
+        int k = 0;
+        while (k < nLength && UpperAnsi(sText[k]) == UpperAnsi(aList[i][k]) && sText[k])
+            ++k;
+        if (k == nLength || (sText[k] == '\0' && aList[i][k] == '\0'))
+            return true;
+    }
+    return false;
+}
+
 const char* bIsOneOfExactCaseSensitiv(const char* sText, const char* const* aList) {
     if (!sText || !aList)
         return nullptr;
@@ -363,6 +464,49 @@ const char* bIsOneOfExactCaseSensitiv(const char* sText, const char* const* aLis
             return aList[i];
     }
     return nullptr;
+}
+
+int nCountNum(const char* sText, int* pPercent) {
+    const int nLength = SafeLen(sText);
+    if (nLength == 0)
+        return 0;
+    int nDigits = 0;
+    for (const char* s = sText; *s; ++s)
+        nDigits += *s >= '0' && *s <= '9';
+    if (pPercent)
+        *pPercent = nDigits * 100 / nLength;
+    return nDigits;
+}
+
+bool IsNrTrenner(const char* sText) {
+    if (!sText)
+        return false;
+    int nSeparators = 0;
+    for (const char* s = sText; *s; ++s) {
+        if (!IsIn(*s, kNumberSeparators))
+            return false;
+        nSeparators += *s != ' ';
+    }
+    return nSeparators <= 2;
+}
+
+void RemoveSchutz(char* pOut, const char* sText, int nSize) {
+    if (!pOut || nSize <= 0)
+        return;
+    int n = 0;
+    for (const char* s = sText ? sText : ""; *s && n < nSize - 1; ++s)
+        if (!IsIn(*s, kSchutz))
+            pOut[n++] = *s;
+    pOut[n] = '\0';
+}
+
+const char* pNextStart(const char* sText, int n) {
+    if (!sText || n < 1)
+        return sText;
+    for (int i = 0; i < n - 1; ++i)
+        if (sText[i] == '\0' || !IsIn(sText[i], kFillerOrBlank))
+            return sText + i;
+    return sText + (n - 1);
 }
 
 bool IsLowerCaseBuchstabe(char c) { return c == '\0' || (c >= 'a' && c <= 'z') || IsIn(c, sLowerCaseUmlaute); }
@@ -531,15 +675,8 @@ int HelperNameMatch(const char* sA1, const char* sA2, const char* sA3, const cha
 }
 
 bool HelperIsText(const char* sText, int nMinLetters, int nMaxDigits) {
-    CString sUpper;
-    UpperAnsiCopy(sText, sUpper);
     int nLetters = 0, nDigits = 0;
-    for (const char* s = sUpper.c_str(); *s; ++s) {
-        if (*s >= '0' && *s <= '9')
-            ++nDigits;
-        else if (IsLetterUpper(static_cast<unsigned char>(*s)))
-            ++nLetters;
-    }
+    CountDigitsLetters(sText, nDigits, nLetters);
     return nDigits <= nMaxDigits && nLetters >= nDigits && nLetters >= nMinLetters;
 }
 
@@ -571,4 +708,13 @@ bool HelperIsPLZ(const char* sText) {
             ++nLetters;
     }
     return nDigits < 3 && nLetters < 6;
+}
+
+bool HelperIsPLZAlt(const char* sText) {
+    int nDigits = 0, nLetters = 0;
+    CountDigitsLetters(sText, nDigits, nLetters);
+    const int nOthers = SafeLen(sText) - nDigits;
+    if (nDigits >= 3 && nDigits <= 5 && nLetters < 3)
+        return true;
+    return nOthers == 1 && nLetters < 3 && nDigits >= 5 && nDigits <= 8;
 }

@@ -48,9 +48,16 @@ int nFuzzyFindWordInString(char* sText, const char* sPattern, const char*& pEnd)
 // points at the blank before the compared part, or at the text's start.
 bool nFuzzyFindWordInStringRight(const char* sText, const char* sPattern, const char*& pPos,
                                  int nMinimum);
+// Equality ignoring fillers and single blanks: the whole pattern matched, at least nMinimum
+// characters, every compared pair equal. The text may go on behind the pattern.
+bool IsEqualNoFiller(const char* sText, const char* sPattern, int nMinimum);
 // Equality of the common part of two texts ignoring fillers and single blanks; the out positions
 // (either may be null) receive where each text stopped.
 bool IsEqualNoFillerNext(const char* sA, const char* sB, const char** pEndA, const char** pEndB);
+
+// Weighted share 0..100 of the pattern's blank-separated words found in the text (pFindFuzzy above
+// 90), each word weighted by its length. The pattern is written to (a NUL per word) and restored.
+int nFuzzyFindStringIn(const char* sText, char* sPattern);
 
 // List functions walk a null-terminated list and stop at the first hit.
 // An entry matching the whole text (score at least 90, only fillers behind it).
@@ -59,8 +66,23 @@ bool bIsOneOf(const char* sText, const char* const* aList);
 bool bIsOneOf(const char* sText, const char* const* aList, int& nIndex);
 // An entry matching the start of the text (score at least 90).
 bool bContainsOneOf(const char* sText, const char* const* aList);
+// An entry matching (score at least 75) up to the text's end.
+bool bFuzzyOneOf(const char* sText, const char* const* aList);
+// An entry equal to the text in their first nLength characters, case ignored.
+bool bIsOneOfExact(const char* sText, const char* const* aList, int nLength);
 // The entry equal to the text byte for byte, or null.
 const char* bIsOneOfExactCaseSensitiv(const char* sText, const char* const* aList);
+
+// Number of ASCII digits; pPercent, when given, receives their share of the text's length (left
+// alone for an empty text).
+int nCountNum(const char* sText, int* pPercent = nullptr);
+// Only blanks and number separators, at most two separators.
+bool IsNrTrenner(const char* sText);
+// Copies the text without brackets, fillers and blanks, at most nSize - 1 characters, terminated.
+void RemoveSchutz(char* pOut, const char* sText, int nSize);
+// The first of the text's first n - 1 positions that is no filler or blank, the text's end when
+// that comes first, else position n - 1.
+const char* pNextStart(const char* sText, int n);
 
 // 'a' to 'z', a lower-case umlaut byte, or the byte 0.
 bool IsLowerCaseBuchstabe(char c);
@@ -86,3 +108,6 @@ bool HelperIsText(const char* sText, int nMinLetters, int nMaxDigits);
 // A postcode: 3 to 5 trailing digits, up to three separators before them and a short country
 // prefix (12345, D-12345, CH 8000).
 bool HelperIsPLZ(const char* sText);
+// The older postcode test: 3 to 5 digits and fewer than 3 letters, or one non-digit, fewer than 3
+// letters and 5 to 8 digits.
+bool HelperIsPLZAlt(const char* sText);

@@ -103,6 +103,63 @@ TEST(FuzzyMatchTest, ListFunctions) {
     EXPECT_EQ(bIsOneOfExactCaseSensitiv("iban", aList), nullptr);
 }
 
+TEST(FuzzyMatchTest, FuzzyAndExactListFunctions) {
+    const char* const aList[] = {"RECHNUNG", "IBAN", nullptr};
+    EXPECT_TRUE(bFuzzyOneOf("RECHNNG", aList));     // 77: one missing character is tolerated
+    EXPECT_FALSE(bFuzzyOneOf("RECHNUNGEN", aList));  // the match must reach the text's end
+    EXPECT_FALSE(bFuzzyOneOf(nullptr, aList));
+    EXPECT_TRUE(bIsOneOfExact("iban-nr", aList, 4));
+    EXPECT_TRUE(bIsOneOfExact("iban", aList, 10));    // equal as a whole within the length
+    EXPECT_FALSE(bIsOneOfExact("iba", aList, 4));
+    EXPECT_FALSE(bIsOneOfExact("Rechnungen", aList, 10));
+}
+
+TEST(FuzzyMatchTest, EqualNoFillerIgnoresFillersAndNeedsTheWholePattern) {
+    const struct {
+        const char* szText;
+        const char* szPattern;
+        int nMinimum;
+        bool bEqual;
+    } aCases[] = {
+        {"GMBH", "GMBH", 4, true},     {"G.M.B.H.", "GMBH", 4, true}, {"GMBH & CO", "GMBH", 4, true},
+        {"GMB", "GMBH", 1, false},     {"GMBX", "GMBH", 1, false},    {"GMBH", "GMBH", 5, false},
+        {"GM", "G-M:", 2, false},      {"ABC", "", 0, false},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(IsEqualNoFiller(c.szText, c.szPattern, c.nMinimum), c.bEqual) << c.szText << " " << c.szPattern;
+}
+
+TEST(FuzzyMatchTest, StringInWeighsFoundWordsByLength) {
+    char szPattern[] = "MUSTER BAU GMBH";
+    // MUSTER (6) and GMBH (4) found with 100, BAU (3) not: 1000 / 13
+    EXPECT_EQ(nFuzzyFindStringIn("FIRMA MUSTER GMBH", szPattern), 76);
+    EXPECT_STREQ(szPattern, "MUSTER BAU GMBH");
+    char szEmpty[] = "";
+    EXPECT_EQ(nFuzzyFindStringIn("MUSTER", szEmpty), 0);
+}
+
+TEST(FuzzyMatchTest, NumberAndProtectionHelpers) {
+    int nPercent = -1;
+    EXPECT_EQ(nCountNum("AB12", &nPercent), 2);
+    EXPECT_EQ(nPercent, 50);
+    nPercent = -1;
+    EXPECT_EQ(nCountNum("", &nPercent), 0);
+    EXPECT_EQ(nPercent, -1);
+    EXPECT_TRUE(IsNrTrenner(" - / "));
+    EXPECT_FALSE(IsNrTrenner("-/."));  // three separators
+    EXPECT_FALSE(IsNrTrenner(" a "));
+    char szOut[8];
+    RemoveSchutz(szOut, "(DE-12) [34]", sizeof szOut);
+    EXPECT_STREQ(szOut, "DE1234");
+    RemoveSchutz(szOut, "ABCDEFGHIJ", 4);
+    EXPECT_STREQ(szOut, "ABC");
+    const char* szText = ": -AB";
+    EXPECT_EQ(pNextStart(szText, 5), szText + 3);
+    EXPECT_EQ(pNextStart(szText, 3), szText + 2);  // no start within the first two positions
+    const char* szColon = ":";
+    EXPECT_EQ(pNextStart(szColon, 5), szColon + 1);  // the text ends first
+}
+
 TEST(FuzzyMatchTest, NextEqualSkipsUpToTwoFillersBehindTheMatch) {
     const char* pEnd = nullptr;
     EXPECT_TRUE(NextEqual("IBAN: DE02", "IBAN", pEnd));
@@ -178,6 +235,18 @@ TEST(FuzzyMatchTest, IsPLZ) {
     };
     for (const auto& c : aCases)
         EXPECT_EQ(HelperIsPLZ(c.szText), c.bPostcode) << c.szText;
+}
+
+TEST(FuzzyMatchTest, IsPLZAlt) {
+    const struct {
+        const char* szText;
+        bool bPostcode;
+    } aCases[] = {
+        {"12345", true}, {"AB123", true}, {"ABC12345", false}, {"12", false},
+        {"123456", false}, {"1234-5678", true}, {"12-34-56", false},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(HelperIsPLZAlt(c.szText), c.bPostcode) << c.szText;
 }
 
 TEST(FuzzyMatchTest, IsTelefonEqual) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/analysis/tests/WordFixtures.h"
@@ -131,6 +133,15 @@ protected:
             EXPECT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight,
                                      b.nBottom));
         return m_loader.LoadWords(page, nWidth, nHeight);
+    }
+    // The same through the earlier builder.
+    bool LoadOld(const std::vector<Box>& aBoxes, int nWidth = 1000, int nHeight = 1400) {
+        COCRTextePageBuilder page(&m_env);
+        page.Open();
+        for (const Box& b : aBoxes)
+            EXPECT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight,
+                                     b.nBottom));
+        return m_loader.LoadWordsOld(page, nWidth, nHeight, nullptr);
     }
     // Each line's words joined by blanks, top to bottom.
     std::vector<std::string> Lines() const {
@@ -441,6 +452,92 @@ TEST_F(OCRPageLoaderTest, PageLogShowsRecordsAndLines) {
     EXPECT_NE(sLog.find("Index\tBottom\tLeft\tRight\tTop\tWord\n0\t130\t50\t130\t100\tIBAN:\n"), std::string::npos) << sLog;
     EXPECT_NE(sLog.find("NewLine BaseLine;130; CapHeight;0\n    130;  50; 100; 130; 130;30;IBAN:\n"), std::string::npos);
     EXPECT_NE(sLog.find("Nach neu\nCOCRWord;0; 130;"), std::string::npos);
+}
+
+// The earlier builder orders words that arrive in any order, and a straight recognised page, into
+// the same lines and reading order as the current one.
+TEST_F(OCRPageLoaderTest, EarlierBuilderReadsStraightPagesLikeTheCurrentOne) {
+    const std::vector<Box> aScrambled = {{"Nr.", 265, 160, 320, 190},
+                                         {"Rechnung", 50, 100, 250, 130},
+                                         {"4711", 335, 160, 420, 190},
+                                         {"Muster", 265, 100, 400, 130},
+                                         {"Firma", 50, 160, 250, 190}};
+    const std::vector<Box> aRecognised(std::begin(kRecognisedPage), std::end(kRecognisedPage));
+    for (const auto* pBoxes : {&aScrambled, &aRecognised}) {
+        ASSERT_TRUE(Load(*pBoxes, 2480, 3508));
+        const std::vector<std::string> aLines = Lines();
+        const std::string sOrder = ReadingOrder();
+        ASSERT_TRUE(LoadOld(*pBoxes, 2480, 3508));
+        EXPECT_EQ(Lines(), aLines);
+        EXPECT_EQ(ReadingOrder(), sOrder);
+    }
+    EXPECT_TRUE(LoadOld({}));
+    EXPECT_EQ(m_loader.m_nLastWord, 0);
+}
+
+TEST_F(OCRPageLoaderTest, WordListMovesAndRemovesWithinTheUsedWords) {
+    ASSERT_TRUE(Load({{"a", 0, 80, 40, 100}, {"b", 100, 80, 140, 100}, {"c", 200, 80, 240, 100}, {"d", 300, 80, 340, 100}}));
+    ASSERT_LT(m_loader.m_nLastWord, m_loader.m_nAllocatedWords);
+    EXPECT_TRUE(m_loader.WordListMoveTo(3, 1));
+    EXPECT_EQ(ReadingOrder(), "a|d|b|c");
+    EXPECT_TRUE(m_loader.WordListMoveTo(0, 2));
+    EXPECT_EQ(ReadingOrder(), "d|b|a|c");
+    for (auto [nSource, nDest] : {std::pair{1, 1}, std::pair{4, 0}, std::pair{0, 4}}) {
+        EXPECT_FALSE(m_loader.WordListMoveTo(nSource, nDest));
+        EXPECT_EQ(m_loader.nLastError(), 8u);
+    }
+    EXPECT_TRUE(m_loader.WordListRemoveAt(1));
+    EXPECT_EQ(ReadingOrder(), "d|a|c");
+    EXPECT_FALSE(m_loader.WordListRemoveAt(3));
+    EXPECT_EQ(m_loader.nLastError(), 8u);
+}
+
+TEST_F(OCRPageLoaderTest, CheckWordListFindsRunningNumbersOutOfOrder) {
+    ASSERT_TRUE(m_loader.m_Logger.Open("/log.txt", 41, false));
+    ASSERT_TRUE(Load({{"W1", 0, 80, 60, 100}, {"W2", 100, 80, 160, 100}, {"W2b", 200, 80, 260, 100}, {"W3", 300, 80, 360, 100}}));
+    EXPECT_EQ(m_loader.CheckWordList("Check"), 0);
+    ASSERT_TRUE(Load({{"W1", 0, 80, 60, 100}, {"W3", 100, 80, 160, 100}}));
+    EXPECT_EQ(m_loader.CheckWordList(nullptr), 1);
+    m_loader.DumpZeilen("Ende");
+    m_loader.CloseLog();
+    const std::string sLog = m_env.sFileContent("/log.txt");
+    EXPECT_NE(sLog.find("COCRWord;1;2;1;W2;APPEND\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("CHECK OK\n"), std::string::npos);
+    EXPECT_NE(sLog.find("COCRWord;1;3;1;W3;ERROR\nCHECK 1 ERRORS\n"), std::string::npos);
+    EXPECT_NE(sLog.find("*********** Zeilen Ende\nNewLine BaseLine;100;"), std::string::npos);
+}
+
+TEST_F(OCRPageLoaderTest, RecordSortTakesTheTopLeftRecordAndItsLine) {
+    COCRTextePageBuilder page(&m_env);
+    page.Open();
+    for (const Box& b : std::vector<Box>{{"Firma", 50, 160, 250, 190},
+                                         {"Muster", 265, 100, 400, 130},
+                                         {"Rechnung", 50, 102, 250, 132},
+                                         {"4711", 335, 160, 420, 190}})
+        ASSERT_TRUE(page.AddText(b.szText, static_cast<int>(std::strlen(b.szText)), b.nLeft, b.nTop, b.nRight, b.nBottom));
+    m_loader.LoadSortWords(page);
+    std::vector<int> aLineSizes;
+    while (COCRWord2* pStart = m_loader.LeftTopOfSort())
+        aLineSizes.push_back(m_loader.RightOfSort(pStart));
+    EXPECT_EQ(aLineSizes, (std::vector<int>{2, 2}));
+    std::vector<int> aLefts;
+    for (const COCRWord2* p : m_loader.m_aSortedWords)
+        aLefts.push_back(p->nLeft);
+    EXPECT_EQ(aLefts, (std::vector<int>{50, 265, 50, 335}));
+}
+
+TEST(OCRPageLoaderStatsTest, ColumnRankCountsTheOverlappingLinesAbove) {
+    COCRPageLoader loader;
+    std::vector<COCRWord> aWords = {MakeWord("a", 0, 80, 300, 100), MakeWord("b", 100, 130, 400, 150),
+                                    MakeWord("c", 600, 100, 900, 120), MakeWord("d", 200, 180, 700, 200)};
+    for (COCRWord& w : aWords) {
+        loader.m_aTextLines.push_back(std::make_unique<CTextLine>());
+        loader.m_aTextLines.back()->AddWord(&w);
+    }
+    EXPECT_EQ(loader.ComputeColumnRank(*loader.m_aTextLines[0]), 0);
+    EXPECT_EQ(loader.ComputeColumnRank(*loader.m_aTextLines[1]), 1);  // under a, beside c
+    EXPECT_EQ(loader.ComputeColumnRank(*loader.m_aTextLines[3]), 3);
+    EXPECT_EQ(COCRPageLoader::AvgFontHeight(*loader.m_aTextLines[0]), 20);
 }
 
 TEST(OCRPageLoaderStatsTest, CharacterSizeHistogram) {

@@ -43,6 +43,25 @@ TEST(OCRWordTest, SetDataTakesTheGeometryOfTheRecord) {
     EXPECT_EQ(word.bRemoved, 0);
 }
 
+TEST(OCRWordTest, BaseOnlyKeepsTheUpperTextAndMoveEmptiesTheSource) {
+    COCRWord word = MakeWord("Summe", 0, 0, 10, 10);
+    word.SetDataBaseeOnly("12,50", MakeRecord(20, 276, 80, 300));
+    EXPECT_STREQ(word.sText.c_str(), "12,50");
+    EXPECT_STREQ(word.sTextUpper.c_str(), "SUMME");
+    EXPECT_EQ(word.nDigits + word.nLetters + word.nNonDigits, 0);
+    EXPECT_EQ(word.rect, (CRect{20, 276, 80, 300}));
+
+    COCRWord moved;
+    word.bRemoved = 1;
+    word.MoveDataTo(moved);
+    EXPECT_STREQ(moved.sText.c_str(), "12,50");
+    EXPECT_STREQ(moved.sTextUpper.c_str(), "SUMME");
+    EXPECT_EQ(moved.rect, word.rect);
+    EXPECT_EQ(moved.bRemoved, 1);
+    EXPECT_STREQ(word.sText.c_str(), "");
+    EXPECT_STREQ(word.sTextUpper.c_str(), "");
+}
+
 TEST(OCRWordTest, CopiesAreIndependent) {
     COCRWord word = MakeWord("12", 0, 0, 10, 10);
     COCRWord copy(word);

@@ -13,25 +13,39 @@
 #include "core/foundation/Format.h"
 
 // Words are added line by line in reading order, as the loader delivers them.
+inline int AddWord(COCRPage& page, const char* szText, int nLeft, int nTop, int nRight, int nBottom) {
+    page.m_pWords.push_back(MakeWord(szText, nLeft, nTop, nRight, nBottom));
+    return page.m_nLastWord++;
+}
+
+// Words of one line, 30 px high with the base line at y, each about 20 px per character and
+// one 24 px gap apart, starting at x.
+inline void AddLine(COCRPage& page, int x, int y, const std::vector<const char*>& aWords) {
+    for (const char* szWord : aWords) {
+        const int nWidth = 20 * static_cast<int>(std::string(szWord).size());
+        AddWord(page, szWord, x, y - 30, x + nWidth, y);
+        x += nWidth + 24;
+    }
+}
+
+// A word that ends at nRight.
+inline void AddRightAligned(COCRPage& page, const char* szText, int nRight, int y) {
+    AddWord(page, szText, nRight - 20 * static_cast<int>(std::string(szText).size()), y - 30, nRight, y);
+}
+
+// An A4 page at 300 dpi.
+inline void SetA4(COCRPage& page) {
+    page.m_nCols = 2480;
+    page.m_nRows = 3508;
+}
+
 class CTestPage : public COCRPage {
 public:
-    CTestPage() {
-        m_nCols = 2480;
-        m_nRows = 3508;
-    }
+    CTestPage() { SetA4(*this); }
     int Add(const char* szText, int nLeft, int nTop, int nRight, int nBottom) {
-        m_pWords.push_back(MakeWord(szText, nLeft, nTop, nRight, nBottom));
-        return m_nLastWord++;
+        return AddWord(*this, szText, nLeft, nTop, nRight, nBottom);
     }
-    // Words of one line, 30 px high with the base line at y, each about 20 px per character and
-    // one 24 px gap apart, starting at x.
-    void Line(int x, int y, const std::vector<const char*>& aWords) {
-        for (const char* szWord : aWords) {
-            const int nWidth = 20 * static_cast<int>(std::string(szWord).size());
-            Add(szWord, x, y - 30, x + nWidth, y);
-            x += nWidth + 24;
-        }
-    }
+    void Line(int x, int y, const std::vector<const char*>& aWords) { AddLine(*this, x, y, aWords); }
     // Text lines as the loader groups them: the words of one base line, left to right.
     void BuildLines() {
         m_aTextLines.clear();
@@ -44,10 +58,7 @@ public:
         for (auto& pLine : m_aTextLines)
             pLine->SortWordsByX();
     }
-    // A word that ends at nRight.
-    void RightAligned(const char* szText, int nRight, int y) {
-        Add(szText, nRight - 20 * static_cast<int>(std::string(szText).size()), y - 30, nRight, y);
-    }
+    void RightAligned(const char* szText, int nRight, int y) { AddRightAligned(*this, szText, nRight, y); }
 };
 
 // Records which readers the page runs, in order.

@@ -69,18 +69,30 @@ TEST(PageNumbersTest, PaymentReferenceTakesTheRestOfItsLine) {
               (std::vector<std::string>{"Verwendungszweck 1 RE-4711 Kunde 815", "Verwendungszweck 1 2024-77"}));
 }
 
-// Words between the label and the reference's first number are the reference's start; with the
-// label above the line, the reference still starts at its first number.
-TEST(PageNumbersTest, PaymentReferenceKeepsTheWordsBeforeItsFirstNumber) {
+// The reference alone, as a payer copies it into the transfer: the words between the label and the
+// first number belong to it, a lead-in ending in a colon or a remark in brackets do not.
+TEST(PageNumbersTest, PaymentReferenceIsTheReferenceAlone) {
     struct Case {
         std::vector<std::vector<const char*>> aLines;
         const char* szExpected;
     };
     const std::vector<Case> aCases = {
-        {{{"Verwendungszweck:", "Deb.", "12345", "/", "Fact.", "9876543"}}, "Verwendungszweck 1 Deb. 12345 / Fact. 9876543"},
-        {{{"Verwendungszweck", ":", "Kd.", "Nr.", "4711"}}, "Verwendungszweck 1 Kd. Nr. 4711"},
-        {{{"Zahlungsreferenz", "RE", "2024-77"}}, "Verwendungszweck 1 RE 2024-77"},
-        {{{"Verwendungszweck:"}, {"Deb.", "12345"}}, "Verwendungszweck 1 12345"},
+        // label on the line
+        {{{"Verwendungszweck:", "RE-2024-0815"}}, "RE-2024-0815"},
+        {{{"Verwendungszweck", "(bitte", "stets", "angeben):", "RG-2024-1177"}}, "RG-2024-1177"},
+        {{{"Verwendungszweck", "bitte", "unter", "Angabe", "von:", "RE", "4711"}}, "RE 4711"},
+        {{{"Verwendungszweck,", "bitte", "angeben:", "4711-0815"}}, "4711-0815"},
+        {{{"Bitte", "Rechnungsnummer", "als", "Verwendungszweck", "angeben:", "2024-117"}}, "2024-117"},
+        {{{"Rechnungsnummer", "als", "Verwendungszweck:", "2024-117"}}, "2024-117"},
+        {{{"Zahlungsreferenz", "RE", "2024-77"}}, "RE 2024-77"},
+        {{{"Verwendungszweck:", "Kd", "4711", "Re", "0815"}}, "Kd 4711 Re 0815"},
+        {{{"Verwendungszweck:", "Deb.", "12345", "/", "Fact.", "9876543"}}, "Deb. 12345 / Fact. 9876543"},
+        {{{"Verwendungszweck", ":", "Kd.", "Nr.", "4711"}}, "Kd. Nr. 4711"},
+        // label above
+        {{{"Verwendungszweck:"}, {"Kd", "4711", "Re", "0815"}}, "Kd 4711 Re 0815"},
+        {{{"Verwendungszweck", "(bitte", "angeben)"}, {"RG-2024-1177"}}, "RG-2024-1177"},
+        {{{"Verwendungszweck:"}, {"Bitte", "angeben:", "RE-4711"}}, "RE-4711"},
+        {{{"Verwendungszweck:"}, {"Deb.", "12345"}}, "Deb. 12345"},
     };
     for (const Case& c : aCases) {
         CTestPage page;
@@ -88,7 +100,8 @@ TEST(PageNumbersTest, PaymentReferenceKeepsTheWordsBeforeItsFirstNumber) {
         AddLines(page, c.aLines);
         AddBody(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
-        EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{c.szExpected}) << c.szExpected;
+        EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{std::string("Verwendungszweck 1 ") + c.szExpected})
+            << c.szExpected;
     }
 }
 
@@ -174,7 +187,7 @@ TEST(PageNumbersTest, OlderSearchReadsAnUnlabelledColumn) {
     }
     ASSERT_TRUE(page.AnalyzeWords(1, &doc));
     EXPECT_TRUE(doc.Calls("Betraege ").empty());
-    EXPECT_EQ(doc.Calls("BetraegeAlt"), std::vector<std::string>{"BetraegeAlt 119.00 100.00 19.00 1 1"});
+    EXPECT_EQ(doc.Calls("BetraegeAlt"), std::vector<std::string>{"BetraegeAlt 11900.00 10000.00 1900.00 1 1"});
 
     CTestPage complete;
     CRecordingCollector done;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "core/analysis/TextBlock.h"
 #include "core/analysis/tests/WordFixtures.h"
@@ -125,6 +127,98 @@ TEST_F(TextLineTest, TextBlockStartsRightOfThePosition) {
     EXPECT_FALSE(m_line.GetTextBlock(block, 2));
     EXPECT_FALSE(m_line.GetTextBlock(block, 3));
     EXPECT_FALSE(m_line.GetTextBlock(block, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// The incremental insertion, on words 20 px high whose base lines are given.
+class TextLineInsertTest : public TextLineTest {
+protected:
+    COCRWord* Word(const char* szText, int nLeft, int nRight, int nBase) {
+        m_words.push_back(MakeWord(szText, nLeft, nBase - 20, nRight, nBase));
+        return &m_words.back();
+    }
+    std::vector<std::string> Texts(const CTextLine& line) const {
+        std::vector<std::string> a;
+        for (const COCRWord* p : line.m_aWordList)
+            a.push_back(p->sText.c_str());
+        return a;
+    }
+};
+
+TEST_F(TextLineInsertTest, FindPositionPlacesAWordBetweenItsNeighbours) {
+    Add("A", 0, 80, 100, 100);
+    Add("C", 200, 80, 300, 100);
+    int nDistance = 0;
+    COCRWord* pB = Word("B", 120, 180, 102);
+    ASSERT_TRUE(m_line.FindPosition(*pB, nDistance));
+    EXPECT_EQ(m_line.m_nOptIndex, 1);
+    EXPECT_EQ(nDistance, 2);
+    EXPECT_STREQ(m_line.m_pLeftWord->sText.c_str(), "A");
+    EXPECT_STREQ(m_line.m_pRightWord->sText.c_str(), "C");
+    EXPECT_TRUE(m_line.SameLine());
+    EXPECT_EQ(m_line.m_nPosCode, 0);
+    ASSERT_TRUE(m_line.Insert(pB));
+    EXPECT_EQ(Texts(m_line), (std::vector<std::string>{"A", "B", "C"}));
+
+    // 30 px lower than both neighbours: not strictly within the limits
+    EXPECT_FALSE(m_line.FindPosInsert(Word("D", 310, 400, 130)));
+    EXPECT_EQ(m_line.m_nPosCode, 5);
+    EXPECT_TRUE(m_line.FindPosInsert(Word("D", 310, 400, 129)));
+    EXPECT_EQ(m_line.m_nPosCode, 1);
+    // Overlapping A by more than 10 px: no place, the overlap noted
+    EXPECT_FALSE(m_line.FindPosition(*Word("X", 50, 110, 100), nDistance));
+    EXPECT_EQ(m_line.m_nIndexUeberschneidung, 0);
+    m_line.m_nOptIndex = 7;
+    EXPECT_FALSE(m_line.Insert(pB));
+}
+
+TEST_F(TextLineInsertTest, SplitMovesTheWordsFromTheOverlapOn) {
+    Add("A", 0, 80, 100, 100);
+    Add("B", 120, 80, 200, 100);
+    Add("C", 220, 110, 300, 130);
+    Add("D", 320, 111, 400, 131);
+    CTextLine below;
+    m_line.m_nIndexUeberschneidung = 2;
+    ASSERT_TRUE(m_line.Split(below));
+    EXPECT_EQ(Texts(m_line), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(Texts(below), (std::vector<std::string>{"C", "D"}));  // D is nearer to C than to B
+    EXPECT_FALSE(m_line.Split(below));                                // no overlap noted any more
+}
+
+TEST_F(TextLineInsertTest, ReplaceSwapsTheOverlappedWordIntoTheOtherLine) {
+    Add("A", 0, 80, 100, 100);
+    Add("B", 120, 110, 200, 130);
+    CTextLine below;
+    int nDistance = 0;
+    COCRWord* pW = Word("W", 110, 210, 100);
+    EXPECT_FALSE(m_line.FindPosition(*pW, nDistance));
+    ASSERT_TRUE(m_line.Replace(pW, below));
+    EXPECT_EQ(Texts(m_line), (std::vector<std::string>{"A", "W"}));
+    EXPECT_EQ(Texts(below), (std::vector<std::string>{"B"}));
+}
+
+TEST_F(TextLineInsertTest, MoveWordsIfNeededTakesWordsStandingAtMostHalfAHeightHigher) {
+    Add("A", 0, 80, 100, 100);
+    Add("C", 400, 80, 500, 100);
+    CTextLine above;
+    above.AddWord(Word("B", 200, 300, 91));   // 9 above C, the nearest word to its right
+    above.AddWord(Word("Z", 600, 700, 60));   // 40 above C, the last word
+    EXPECT_EQ(m_line.MoveWordsIfNeeded(above), 1);
+    EXPECT_EQ(Texts(m_line), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(Texts(above), (std::vector<std::string>{"Z"}));
+    EXPECT_STREQ(m_line.FindNearestWord(*Word("Q", 800, 900, 100))->sText.c_str(), "C");  // none right: the last
+    EXPECT_EQ(CTextLine().FindNearestWord(*Word("Q", 0, 10, 100)), nullptr);
+}
+
+TEST_F(TextLineInsertTest, AddOnDemandNeedsABaseLineWithinTheCapHeight) {
+    Add("A", 0, 80, 100, 100);
+    m_line.m_nCapHeight = 10;
+    EXPECT_FALSE(m_line.AddOnDemand(Word("B", 120, 200, 110)));
+    EXPECT_TRUE(m_line.AddOnDemand(Word("B", 120, 200, 109)));
+    EXPECT_EQ(Texts(m_line), (std::vector<std::string>{"A", "B"}));
 }
 
 }  // namespace
