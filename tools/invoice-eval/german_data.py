@@ -3,6 +3,7 @@ layout choices, drawn from the invoice's own seeded generator, with the printed 
 
 Layout features are spread over the set by the invoice number so that every one of them occurs
 several times; the rest is drawn at random."""
+import datetime
 import random
 
 MONTHS = ["Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September", "Oktober",
@@ -45,8 +46,10 @@ def read_banks(path):
             bic = line[139:150].decode("ascii").strip()
             if not bic:
                 continue
+            # "Greifswald, Hansestadt": an address names the town alone.
+            town = line[72:107].decode("latin-1").split(",")[0].strip()
             banks.append({"code": line[0:8].decode("ascii"), "name": line[9:67].decode("latin-1").strip(),
-                          "zip": line[67:72].decode("ascii"), "town": line[72:107].decode("latin-1").strip(),
+                          "zip": line[67:72].decode("ascii"), "town": town,
                           "bic": bic})
     return banks
 
@@ -78,15 +81,8 @@ def date_text(d, style):
 
 
 def shift(d, days):
-    y, m, day = d
-    lengths = [31, 29 if y % 4 == 0 else 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
-    day += days
-    while day > lengths[m - 1]:
-        day -= lengths[m - 1]
-        m += 1
-        if m > 12:
-            m, y = 1, y + 1
-    return (y, m, day)
+    moved = datetime.date(*d) + datetime.timedelta(days=days)
+    return (moved.year, moved.month, moved.day)
 
 
 def invoice_number(rnd, year):
@@ -169,7 +165,8 @@ def make_invoice(n, banks):
                               "Summe brutto"])
     totals = [(net_label, money(net), False), (vat_label, money(vat), False), (gross_label, money(gross), True)]
     due = gross
-    differs = n % 9 == 4
+    paid = n % 8 == 5
+    differs = n % 9 == 4 and not paid  # a settled invoice has nothing left to pay
     if differs:
         prepaid = round(gross * rnd.choice([0.2, 0.3, 0.5]), 2)
         due = round(gross - prepaid, 2)
@@ -189,7 +186,6 @@ def make_invoice(n, banks):
         accounts.append({"bank": bank["name"], "bic": bank["bic"], "iban": iban,
                          "iban_text": grouped(iban) if layout["iban_grouped"] else iban})
 
-    paid = n % 8 == 5
     info_extra = []
     labels = {"number": rnd.choice(["Rechnungsnummer", "Rechnungs-Nr.", "Rechnung Nr.", "Rechnungsnr."]),
               "date": rnd.choice(["Rechnungsdatum", "Datum", "Rechnungsdatum:"])}
@@ -224,7 +220,7 @@ def make_invoice(n, banks):
         for line in PAID_NOTES[(n // 8) % len(PAID_NOTES)]:
             notes.append(line.format(paid_date=date_text(shift(invoice_date, 2), "numeric"), masked=masked))
         if layout["bank"] == "text":
-            pay_text = ["Bankverbindung: %s, IBAN %s, BIC %s" % (acc["bank"], acc["iban_text"], acc["bic"])]
+            pay_text = ["Bankverbindung: %s, IBAN %s, BIC %s" % (a["bank"], a["iban_text"], a["bic"]) for a in accounts]
     else:
         notes.append(rnd.choice(["Zahlbar innerhalb von 14 Tagen ohne Abzug bis zum %s." % due_date,
                                  "Zahlungsziel: %s" % due_date, "Bitte begleichen Sie den Betrag bis zum %s." % due_date]))
