@@ -9,10 +9,14 @@
 //   invoice-eval [--photo] [--filter N] [--ocr-mode N] [--languages L] [--psm N] [--dpi N]
 //                <library folder> <edge model> <image>...
 //
-// Each line: {"file", "finder", "pages", "ocr_ms", "analysis_ms", "size": [w, h], "words": [[text,
+// Each line: {"file", "finder", "pages", "ocr_ms" (wall) and "ocr_cpu_ms" (this thread's processor
+// time), "analysis_ms" (from the last word to the JSON), "size": [w, h], "words": [[text,
 // left, top, right, bottom], ...] in page pixels, "text": the recognised lines, "result": the
 // analysis JSON or null, "error"}. Exit status 0 when every image was taken, 1 otherwise, 2 for a
-// usage error.
+// usage error. With INVOICE_EVAL_TRACE set the core traces everything into the library folder's
+// trace file; with INVOICE_EVAL_KEEP set the last image's page and its text stay there.
+#include <time.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -97,6 +101,14 @@ bool ReadFile(const std::string& sPath, std::vector<uint8_t>& data) {
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// The recognition runs on this thread (one engine thread: OMP_THREAD_LIMIT=1), so its processor
+// time is the work a page costs, whatever else the machine does meanwhile.
+double ThreadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 struct SPageText {
   std::string sWords, sText;
   int nWidth = 0, nHeight = 0;
@@ -155,7 +167,9 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
 
   SPageText page;
   const Clock::time_point start = Clock::now();
+  const double dCpuStart = ThreadCpuMillis();
   const int nPages = bTaken ? RecogniseWaitingPages(recognizer, page, sError) : 0;
+  const double dCpuMs = ThreadCpuMillis() - dCpuStart;
   const Clock::time_point recognised = Clock::now();
   std::string sResult = "null";
   double dAnalysisMs = -1;
@@ -171,9 +185,9 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
       sError = "no analysis result";
     }
   }
-  std::printf("{\"file\": %s, \"finder\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"analysis_ms\": %.1f, "
+  std::printf("{\"file\": %s, \"finder\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"ocr_cpu_ms\": %.1f, \"analysis_ms\": %.1f, "
               "\"size\": [%d, %d], \"error\": %s, \"text\": %s, \"words\": [%s], \"result\": %s}\n",
-              sJson(sFile).c_str(), sJson(sFinder).c_str(), nPages, Millis(recognised - start), dAnalysisMs,
+              sJson(sFile).c_str(), sJson(sFinder).c_str(), nPages, Millis(recognised - start), dCpuMs, dAnalysisMs,
               page.nWidth, page.nHeight, sJson(sError).c_str(), sJson(page.sText).c_str(), page.sWords.c_str(),
               sResult.c_str());
   std::fflush(stdout);
@@ -239,7 +253,7 @@ int main(int argc, char** argv) {
   libSetCallbackReadOCRAusschnitt(OnReadRegion);
   bool bAll = true;
   for (const std::string& sFile : options.images) bAll = TakeImage(options, sFile, recognizer) && bAll;
-  libInitScanStapel();
+  if (!std::getenv("INVOICE_EVAL_KEEP")) libInitScanStapel();
   CoreShutdown();
   return bAll ? 0 : 1;
 }

@@ -2,7 +2,11 @@
 
 IBAN: every German IBAN whose check digits hold (mod 97); amount: the last amount after "Betrag",
 "Summe", "Gesamt" or "zu zahlen"; date: the first date; invoice number: the token after
-"Rechnungsnummer" (or its short forms "Rechnungs-Nr.", "Rechnung Nr.", "Rechnungsnr.")."""
+"Rechnungsnummer" (or its short forms "Rechnungs-Nr.", "Rechnung Nr.", "Rechnungsnr.").
+
+The text is the recognised words set in lines by their boxes (words whose middles lie within half a
+word's height of each other, left to right), so that the baseline reads the same text whatever
+page segmentation the recogniser used."""
 import re
 
 FIELDS = ["IBAN", "Amount", "Date", "InvoiceId"]
@@ -20,6 +24,18 @@ def iban_valid(iban):
     moved = iban[4:] + iban[:4]
     digits = "".join(str(int(c, 36)) for c in moved)
     return int(digits) % 97 == 1
+
+
+def lines_of(words):
+    """words: [text, left, top, right, bottom]; the page's text, a line per row of words."""
+    rows = []
+    for text, left, top, right, bottom in sorted(words, key=lambda w: (w[2] + w[4]) / 2):
+        middle, height = (top + bottom) / 2, max(1, bottom - top)
+        if rows and abs(rows[-1]["middle"] - middle) <= height / 2:
+            rows[-1]["words"].append((left, text))
+        else:
+            rows.append({"middle": middle, "words": [(left, text)]})
+    return "\n".join(" ".join(t for _, t in sorted(r["words"])) for r in rows)
 
 
 def read(text):

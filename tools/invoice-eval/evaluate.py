@@ -123,12 +123,51 @@ def distance(a, b):
     return prev[-1]
 
 
+def fit(pairs):
+    """Scale and offset of a least-squares line through (read, printed) pairs, refitted without
+    the pairs more than 3 mm off."""
+    def solve(points):
+        n = len(points)
+        mx = sum(a for a, _ in points) / n
+        my = sum(b for _, b in points) / n
+        var = sum((a - mx) ** 2 for a, _ in points)
+        scale = sum((a - mx) * (b - my) for a, b in points) / var if var else 1.0
+        return scale, my - scale * mx
+
+    scale, offset = solve(pairs)
+    close = [(a, b) for a, b in pairs if abs(scale * a + offset - b) <= 3]
+    return solve(close) if len(close) >= 4 else (scale, offset)
+
+
 def char_errors(record, line):
-    """Edit distance and length of the printed texts against the words recognised over each."""
+    """Edit distance and length of the printed texts against the words recognised over each. The
+    recognised words are placed on the printed page through the words that stand once on both, so a
+    page cut a little off still lines up."""
     w, h = line["size"]
     if not w or not h:
         return None
     words = [(wd[0], (wd[1] + wd[3]) / 2 * 210 / w, (wd[2] + wd[4]) / 2 * 297 / h) for wd in line["words"]]
+    printed_words = []
+    for x0, y0, x1, y1, text in record["texts"]:
+        start = 0
+        for word in text.split():
+            start = text.index(word, start)
+            centre = x0 + (start + len(word) / 2) / max(1, len(text)) * (x1 - x0)
+            printed_words.append((word, centre, (y0 + y1) / 2))
+            start += len(word)
+
+    def once(items):
+        counts = {}
+        for item in items:
+            counts[item[0]] = counts.get(item[0], 0) + 1
+        return {item[0]: item for item in items if counts[item[0]] == 1 and len(item[0]) >= 4}
+
+    read_once, printed_once = once(words), once(printed_words)
+    common = [k for k in read_once if k in printed_once]
+    if len(common) >= 4:
+        sx, ox = fit([(read_once[k][1], printed_once[k][1]) for k in common])
+        sy, oy = fit([(read_once[k][2], printed_once[k][2]) for k in common])
+        words = [(t, sx * x + ox, sy * y + oy) for t, x, y in words]
     errors = length = 0
     for x0, y0, x1, y1, text in record["texts"]:
         inside = sorted((x, t) for t, x, y in words if x0 - 1 <= x <= x1 + 1 and y0 - 1 <= y <= y1 + 1)
@@ -157,6 +196,7 @@ def score(args):
         base = {f: 0 for f in baseline.FIELDS}
         misses = {f: [] for f in FIELDS + EXTRA}
         ocr = [line["ocr_ms"] for line in lines if line["pages"]]
+        ocr_cpu = [line.get("ocr_cpu_ms", 0) for line in lines if line["pages"]]
         analysis = [line["analysis_ms"] for line in lines if line["analysis_ms"] >= 0]
         errors = length = 0
         for line in lines:
@@ -168,7 +208,7 @@ def score(args):
                     ours[f] += 1
                 else:
                     misses[f].append("%s: %r" % (record["name"], answer.get(f if f != "BIC" else "BANKS")))
-            guess = baseline.read(line["text"])
+            guess = baseline.read(baseline.lines_of(line["words"]))
             for f in baseline.FIELDS:
                 base[f] += right(f, guess, truth)
             if args.cer and record.get("texts"):
@@ -180,7 +220,8 @@ def score(args):
         report[kind] = {"pages": n, "fields": {f: ours[f] / n for f in FIELDS + EXTRA},
                         "baseline": {f: base[f] / n for f in baseline.FIELDS},
                         "overall": sum(ours[f] for f in FIELDS) / (n * len(FIELDS)),
-                        "ocr_ms": sum(ocr) / max(1, len(ocr)), "analysis_ms": sum(analysis) / max(1, len(analysis)),
+                        "ocr_ms": sum(ocr) / max(1, len(ocr)), "ocr_cpu_ms": sum(ocr_cpu) / max(1, len(ocr_cpu)),
+                        "analysis_ms": sum(analysis) / max(1, len(analysis)),
                         "misses": misses}
         if args.cer:
             report[kind]["cer"] = errors / max(1, length)
@@ -202,8 +243,8 @@ def print_report(report, verbose):
         print(row)
     for k in kinds:
         r = report[k]
-        print("%s: %d pages, recognition %.0f ms, analysis %.0f ms per page%s" % (
-            k, r["pages"], r["ocr_ms"], r["analysis_ms"], ", character error %.2f%%" % (100 * r["cer"]) if "cer" in r else ""))
+        print("%s: %d pages, recognition %.0f ms (processor %.0f ms), analysis %.0f ms per page%s" % (
+            k, r["pages"], r["ocr_ms"], r["ocr_cpu_ms"], r["analysis_ms"], ", character error %.2f%%" % (100 * r["cer"]) if "cer" in r else ""))
         if verbose:
             for f, missed in r["misses"].items():
                 for m in missed:

@@ -13,8 +13,7 @@ Needs the Debian packages in tools/invoice-eval/debian-packages.txt.
 """
 import argparse
 import json
-import os
-import random
+import multiprocessing
 import subprocess
 import sys
 from pathlib import Path
@@ -188,42 +187,50 @@ def title(p, inv, y):
     return y + 4
 
 
+def right_edge(inv):
+    """The text column ends left of a sidebar."""
+    return 150 if inv["layout"]["bank"] == "sidebar" else 190
+
+
 def item_table(p, inv, y):
     style = inv["layout"]["table"]
-    cols = [(20, "Pos.", "left"), (32, "Beschreibung", "left"), (125, "Menge", "right"),
-            (155, "Einzelpreis", "right"), (190, "Gesamt", "right")]
+    r = right_edge(inv)
+    cols = [(20, "Pos.", "left"), (32, "Beschreibung", "left"), (r - 65, "Menge", "right"),
+            (r - 35, "Einzelpreis", "right"), (r, "Gesamt", "right")]
     grey = Color(0.86, 0.86, 0.86)
     light = Color(0.94, 0.94, 0.94)
     h = 6.2
+    width = r + 2 - 18
     if style == "shaded":
-        p.rect(18, y - 4.6, 174, h, fill=grey, stroke=False)
+        p.rect(18, y - 4.6, width, h, fill=grey, stroke=False)
     if style == "boxed":
-        p.rect(18, y - 4.6, 174, h * (len(inv["items"]) + 1), stroke=True, width=0.4)
+        p.rect(18, y - 4.6, width, h * (len(inv["items"]) + 1), stroke=True, width=0.4)
     for x, label, align in cols:
         p.text(x, y, label, 9, bold=True, align=align)
     if style in ("ruled", "striped"):
-        p.hline(18, 192, y + 1.6, 0.6)
+        p.hline(18, r + 2, y + 1.6, 0.6)
     y += h
     for i, item in enumerate(inv["items"]):
         if style == "striped" and i % 2 == 0:
-            p.rect(18, y - 4.6, 174, h, fill=light, stroke=False)
+            p.rect(18, y - 4.6, width, h, fill=light, stroke=False)
         if style == "boxed":
-            p.hline(18, 192, y - 4.6, 0.3)
+            p.hline(18, r + 2, y - 4.6, 0.3)
         values = [str(i + 1), item["text"], item["qty_text"], item["price_text"], item["total_text"]]
         for (x, _, align), v in zip(cols, values):
             p.text(x, y, v, 9, align=align)
         if style == "ruled":
-            p.hline(18, 192, y + 1.6, 0.25)
+            p.hline(18, r + 2, y + 1.6, 0.25)
         y += h
     return y + 4
 
 
 def totals(p, inv, y):
+    r = right_edge(inv)
     for label, value, bold in inv["totals"]:
-        p.text(120, y, label, 9.5, bold=bold)
-        p.text(190, y, value, 9.5, bold=bold, align="right")
+        p.text(r - 72, y, label, 9.5, bold=bold)
+        p.text(r, y, value, 9.5, bold=bold, align="right")
         if bold:
-            p.hline(120, 190, y - 4.4, 0.4)
+            p.hline(r - 72, r, y - 4.4, 0.4)
         y += 5.2
     return y + 3
 
@@ -281,9 +288,17 @@ def footer(p, inv):
               inv["register"]]
     if style == "footer":
         blocks.insert(2, bank_lines(inv)[:6])
-    width = 170 / len(blocks)
-    for i, rows in enumerate(blocks):
-        p.lines(20 + i * width, 272, rows, 7, leading=3.3)
+    # Each column as wide as its longest line, the gaps shared out over the width.
+    size = 7
+    widths = [max(p.width(r, size) for r in rows) for rows in blocks]
+    while sum(widths) + 4 * (len(blocks) - 1) > 170:
+        size -= 0.25
+        widths = [max(p.width(r, size) for r in rows) for rows in blocks]
+    gap = (170 - sum(widths)) / (len(blocks) - 1)
+    x = 20
+    for rows, width in zip(blocks, widths):
+        p.lines(x, 272, rows, size, leading=size * 0.47)
+        x += width + gap
 
 
 def sidebar(p, inv):
@@ -317,12 +332,21 @@ def render(pdf, png):
     subprocess.run(["pdftoppm", "-r", str(DPI), "-png", "-singlefile", str(pdf), stem], check=True)
 
 
+def render_and_photograph(job):
+    n, out, files, photos = job
+    render(out / files["pdf"], out / files["render"])
+    if photos:
+        photo.photograph(out / files["render"], out / files["photo"], seed=1000 + n)
+    return Path(files["pdf"]).stem
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("out")
     parser.add_argument("--count", type=int, default=64)
     parser.add_argument("--no-photos", action="store_true")
-    parser.add_argument("--only", nargs="*", help="invoice numbers (1-based) to draw again")
+    parser.add_argument("--jobs", type=int, default=3, help="renders and photos made at a time")
+    parser.add_argument("--only", nargs="*", help="invoice numbers (1-based) to render and photograph again")
     args = parser.parse_args()
     out = Path(args.out)
     for sub in ("pdf", "render", "photo"):
@@ -330,18 +354,18 @@ def main():
     register_fonts()
     banks = data.read_banks(BANK_FILE)
     records = []
+    work = []
     for n in range(1, args.count + 1):
         inv = data.make_invoice(n, banks)
         name = "inv-%02d" % n
         inv["files"] = {"pdf": "pdf/%s.pdf" % name, "render": "render/%s.png" % name, "photo": "photo/%s.jpg" % name}
         records.append(inv)
-        if args.only and str(n) not in args.only:
-            continue
         inv["texts"] = draw(inv, out / inv["files"]["pdf"])
-        render(out / inv["files"]["pdf"], out / inv["files"]["render"])
-        if not args.no_photos:
-            photo.photograph(out / inv["files"]["render"], out / inv["files"]["photo"], seed=1000 + n)
-        print(name, inv["layout"], flush=True)
+        if not args.only or str(n) in args.only:
+            work.append((n, out, inv["files"], not args.no_photos))
+    with multiprocessing.Pool(args.jobs) as pool:
+        for name in pool.imap(render_and_photograph, work):
+            print(name, flush=True)
     with open(out / "truth.json", "w", encoding="utf-8") as f:
         json.dump([{"name": Path(r["files"]["pdf"]).stem, "files": r["files"], "layout": r["layout"],
                     "truth": r["truth"], "texts": r.get("texts", [])} for r in records], f, ensure_ascii=False,
