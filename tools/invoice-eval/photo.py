@@ -41,11 +41,19 @@ def photograph(render_path, out_path, seed):
     angle = np.deg2rad(rng.uniform(-7, 7))
     keystone = rng.uniform(0.0, 0.07)
     centre = np.array([w / 2 + rng.uniform(-0.05, 0.05) * w, h / 2 + rng.uniform(-0.04, 0.04) * h])
-    half_w, half_h = page_w / 2, page_h / 2
     top = 1 - keystone
-    corners = np.array([[-half_w * top, -half_h], [half_w * top, -half_h], [half_w, half_h], [-half_w, half_h]])
     turn = np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
-    corners = corners @ turn.T + centre
+    # The whole page is in the picture, as the user frames it: a turned page that would reach the
+    # frame's edge is taken from a little further away.
+    margin = 0.02 * min(w, h)
+    while True:
+        half_w, half_h = page_w / 2, page_h / 2
+        corners = np.array([[-half_w * top, -half_h], [half_w * top, -half_h], [half_w, half_h], [-half_w, half_h]])
+        corners = corners @ turn.T + centre
+        if (corners.min(axis=0) >= margin).all() and (corners.max(axis=0) <= [w - margin, h - margin]).all():
+            break
+        page_w *= 0.98
+        page_h *= 0.98
     source = np.float32([[0, 0], [pw - 1, 0], [pw - 1, ph - 1], [0, ph - 1]])
     warp = cv2.getPerspectiveTransform(source, np.float32(corners))
     sheet = cv2.warpPerspective(page, warp, (w, h), flags=cv2.INTER_AREA, borderValue=(0, 0, 0))
