@@ -37,7 +37,9 @@ struct SRecognitionSettings {
   // Tesseract language names joined by "+".
   std::string sLanguages = "deu+eng";
   // Tesseract's page segmentation mode (3: automatic, 4: one column, 6: one block, 11: sparse text).
-  int nPageSegMode = 3;
+  // Sparse text reads an info column standing beside the window address on its own; the other
+  // modes join the two into lines and garble the smaller one.
+  int nPageSegMode = 11;
   // The page is scaled to this resolution of an A4 page's short side before it is read; 0 reads it
   // as it comes. The boxes are always in the page's own pixels.
   int nResolution = 0;
