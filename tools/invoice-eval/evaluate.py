@@ -23,7 +23,9 @@ from decimal import Decimal
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import baseline  # noqa: E402
+from check_text_layer import edit_distance  # noqa: E402
 
 FIELDS = ["IBAN", "BIC", "Amount", "Date", "InvoiceId", "Zipcode", "City", "PaymentState"]
 EXTRA = ["Currency", "Name", "Reference"]
@@ -111,18 +113,6 @@ def right(field, answer, truth):
 
 # ---- Character error ----
 
-def distance(a, b):
-    if len(a) < len(b):
-        a, b = b, a
-    prev = list(range(len(b) + 1))
-    for i, ca in enumerate(a, 1):
-        cur = [i]
-        for j, cb in enumerate(b, 1):
-            cur.append(min(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (ca != cb)))
-        prev = cur
-    return prev[-1]
-
-
 def fit(pairs):
     """Scale and offset of a least-squares line through (read, printed) pairs, refitted without
     the pairs more than 3 mm off."""
@@ -173,7 +163,7 @@ def char_errors(record, line):
         inside = sorted((x, t) for t, x, y in words if x0 - 1 <= x <= x1 + 1 and y0 - 1 <= y <= y1 + 1)
         printed = " ".join(text.split())
         read = " ".join(t for _, t in inside)
-        errors += distance(printed, read)
+        errors += edit_distance(printed, read)
         length += len(printed)
     return errors, length
 
