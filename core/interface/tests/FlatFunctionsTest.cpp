@@ -20,7 +20,9 @@
 #include "core/analysis/DataAnalyzerDokument.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
+#include "core/interface/AnalysisWiring.h"
 #include "core/interface/FacadeServices.h"
+#include "core/interface/SchedulerWiring.h"
 #include "core/interface/tests/StoreProbe.h"
 
 namespace fs = std::filesystem;
@@ -567,6 +569,9 @@ int RecogniseWaitingPages() {
 // A photo loaded, cut and filtered before the host asks for it is recognised once, with its cut
 // image, and is one page of the analysis.
 TEST_F(FlatFunctionsTest, PageLoadedCutAndFilteredIsRecognisedAndAnalysedOnce) {
+  // The real scheduler and analysis, also when a test before this one in the process took them away.
+  RegisterBackgroundScheduler();
+  RegisterDocumentAnalysis();
   ASSERT_TRUE(Init());
   ASSERT_TRUE(libAnalyzeConfig(15, ""));
   const std::vector<uint8_t> jpeg = SmallJpeg();
