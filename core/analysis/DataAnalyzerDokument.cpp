@@ -230,7 +230,13 @@ bool CDataAnalyzerDokument::Stop(bool bFree) {
 std::shared_ptr<CDataAnalyzerDokument::CPageEntry> CDataAnalyzerDokument::AddPage(int nPage) {
     std::lock_guard lock(m_mutex);
     auto pEntry = std::make_shared<CPageEntry>(*this, m_nGeneration, nPage, m_pEnv);
-    m_aPages.push_back(pEntry);
+    // A page analysed again (its text was read anew) stays one page of the document; an earlier
+    // run still going is held by its job.
+    const auto itSame = std::find_if(m_aPages.begin(), m_aPages.end(), [nPage](const auto& p) { return p->nPage() == nPage; });
+    if (itSame != m_aPages.end())
+        *itSame = pEntry;
+    else
+        m_aPages.push_back(pEntry);
     return pEntry;
 }
 

@@ -85,6 +85,18 @@ bool COCRPage::CheckWaehrungAndRemove(CNumBlock* pBlock) {
                           pBlock->sLeftText.c_str());
         return true;
     }
+    // "Zahlbetrag EUR 2.064,16": the currency between label and amount is no part of the label, which
+    // must end in its keyword to be recognised.
+    const std::string sLeft = pBlock->sLeftText.c_str();
+    const size_t nBlank = sLeft.find_last_of(' ');
+    if (nBlank != std::string::npos && nLeft - nBlank - 1 >= 1 && nLeft - nBlank - 1 <= 3 &&
+        SetCurrencyFromWord(sLeft.c_str() + nBlank + 1)) {
+        const size_t nLabelEnd = sLeft.find_last_not_of(' ', nBlank);
+        pBlock->sLeftText = nLabelEnd == std::string::npos ? "" : sLeft.substr(0, nLabelEnd + 1).c_str();
+        m_Logger.WriteLog("COCRPage::CheckWaehrungAndRemove:%s %s Left:%s", sLeft.c_str() + nBlank + 1,
+                          pBlock->sText.c_str(), pBlock->sLeftText.c_str());
+        return true;
+    }
     return false;
 }
 

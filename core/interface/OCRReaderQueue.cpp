@@ -4,7 +4,15 @@
 
 void COCRReaderQueue::Add(uint32_t nValue) {
   std::lock_guard guard(m_mutex);
+  const auto itWaiting = m_bHeadHandedOut && !m_values.empty() ? m_values.begin() + 1 : m_values.begin();
+  if (std::find(itWaiting, m_values.end(), nValue) != m_values.end()) return;
   m_values.push_back(nValue);
+  m_nCount.store(static_cast<uint32_t>(m_values.size()), std::memory_order_release);
+}
+
+void COCRReaderQueue::EraseLocked(std::deque<uint32_t>::iterator it) {
+  if (it == m_values.begin()) m_bHeadHandedOut = false;
+  m_values.erase(it);
   m_nCount.store(static_cast<uint32_t>(m_values.size()), std::memory_order_release);
 }
 
@@ -12,8 +20,7 @@ bool COCRReaderQueue::RemoveFirst(uint32_t& nValue) {
   std::lock_guard guard(m_mutex);
   if (m_values.empty()) return false;
   nValue = m_values.front();
-  m_values.pop_front();
-  m_nCount.store(static_cast<uint32_t>(m_values.size()), std::memory_order_release);
+  EraseLocked(m_values.begin());
   return true;
 }
 
@@ -24,12 +31,19 @@ bool COCRReaderQueue::PeakFirst(uint32_t& nValue) {
   return true;
 }
 
+bool COCRReaderQueue::HandOutFirst(uint32_t& nValue) {
+  std::lock_guard guard(m_mutex);
+  if (m_values.empty()) return false;
+  nValue = m_values.front();
+  m_bHeadHandedOut = true;
+  return true;
+}
+
 bool COCRReaderQueue::RemoveValue(uint32_t nValue) {
   std::lock_guard guard(m_mutex);
   auto it = std::find(m_values.begin(), m_values.end(), nValue);
   if (it == m_values.end()) return false;
-  m_values.erase(it);
-  m_nCount.store(static_cast<uint32_t>(m_values.size()), std::memory_order_release);
+  EraseLocked(it);
   return true;
 }
 
@@ -38,8 +52,14 @@ bool COCRReaderQueue::IntInQueue(uint32_t nValue) {
   return std::find(m_values.begin(), m_values.end(), nValue) != m_values.end();
 }
 
+bool COCRReaderQueue::IsQueuedAgain(uint32_t nValue) {
+  std::lock_guard guard(m_mutex);
+  return !m_values.empty() && m_values.front() == nValue && std::count(m_values.begin(), m_values.end(), nValue) > 1;
+}
+
 void COCRReaderQueue::Clear() {
   std::lock_guard guard(m_mutex);
   m_values.clear();
+  m_bHeadHandedOut = false;
   m_nCount.store(0, std::memory_order_release);
 }

@@ -68,9 +68,10 @@ class CVelunoraSDK : public CErrorHandler {
   // Core-owned result: valid until the next AnalyzeDoc or InitScanStapel.
   const char* AnalyzeDoc();
   char* GetText(int nPage);
+  // Writes the page's text and queues its analysis, unless the page waits again for a newer image.
   bool WriteOCRFile(int nPage);
   bool OCRPageReadFinish(int nPage);
-  // The head page's image for the host (peek: it stays queued).
+  // The head page's image for the host (peek: it stays queued, marked as handed out).
   bool NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bool bPeek);
   bool NextOCRPage(uint32_t& nPage) { return m_OCRReaderQueue.RemoveFirst(nPage); }
   // Finishes page nPage without words, unless bCancelReadOCR is set while its text is open.

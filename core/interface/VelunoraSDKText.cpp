@@ -100,6 +100,11 @@ bool CVelunoraSDK::WriteOCRFile(int nPage) {
   if (!fulltext.WriteOCRFile(static_cast<uint32_t>(nPage))) return SetLastError(fulltext);
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
   if (!m_bAnalyzePages || !analyzer.fnNeedToReadMore) return true;
+  if (m_OCRReaderQueue.IsQueuedAgain(static_cast<uint32_t>(nPage))) {
+    // The page changed while this text was read: it is analysed once, with the text of its newest image.
+    Tracer().Write(41, "CVelunoraSDK::WriteOCRFile nPage:%d queued again: analysed after its newer image", nPage);
+    return true;
+  }
   const SSchedulerService& scheduler = SchedulerService();
   const uint32_t nQueueLen = scheduler.fnQueueLen ? scheduler.fnQueueLen() : 0;
   if (!analyzer.fnNeedToReadMore(nPage)) {
@@ -133,7 +138,7 @@ bool CVelunoraSDK::NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bo
     return SetLastError(eNullPointer, "NextOCRPageJPG no output pointer");
   *pnPage = 0;
   uint32_t nPage = 0;
-  if (!(bPeek ? m_OCRReaderQueue.PeakFirst(nPage) : m_OCRReaderQueue.RemoveFirst(nPage))) return false;
+  if (!(bPeek ? m_OCRReaderQueue.HandOutFirst(nPage) : m_OCRReaderQueue.RemoveFirst(nPage))) return false;
   *pnPage = static_cast<int>(nPage);
   int nColorMode = static_cast<int>(DeviceConfigStorage().m_Configdata.OCRColorMode);
   CImageManager& engine = ImageManager();

@@ -161,7 +161,7 @@ bool imageLoadAndCalcCliping(const uint8_t* pFrame, int nWidth, int nHeight, int
                              int* x3, int* y3, int* x4, int* y4);
 void libCancelCalcCliping(void);
 bool libCalcCliping(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4);
-/* Cuts the current page; the page is queued for text recognition again. */
+/* Cuts the current page; the page is queued for text recognition again unless it still waits there. */
 bool libCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 bool libImageGetCornerPoints(int nPage, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4);
 bool libLoadOrg(void);

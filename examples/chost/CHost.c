@@ -1,6 +1,7 @@
 /* A host program in plain C on the flat interface: it starts the core in a library folder, loads
- * photos, finds and cuts the pages, filters and turns them, feeds the words of a stand-in text
- * recogniser page by page, writes a PDF and images and receives the core's callbacks.
+ * photos, finds the pages' corners, scales them to the photo and cuts the pages, filters and turns
+ * them, feeds the words of a stand-in text recogniser page by page, writes a PDF and images and
+ * receives the core's callbacks.
  *
  *   CHost <library folder> <photo 1> <photo 2> <edge model> <output folder>
  *
@@ -24,6 +25,19 @@ static void CheckError(int nCode, const char* szText, const char* szStep) {
 static bool FileExists(const char* szPath) {
   struct stat info;
   return szPath != NULL && stat(szPath, &info) == 0 && info.st_size > 0;
+}
+
+/* libCalcCliping answers in the detector's frame of 312 x 416 (416 x 312 for a landscape photo);
+ * libCut takes pixels of the photo. Scaled in single precision and truncated, as the public layer
+ * does. */
+static void ScaleCornersToPhoto(int c[8], int nWidth, int nHeight) {
+  const bool bLandscape = nHeight < nWidth;
+  const float fScaleX = (float)nWidth / (bLandscape ? 416.0f : 312.0f);
+  const float fScaleY = (float)nHeight / (bLandscape ? 312.0f : 416.0f);
+  for (int i = 0; i < 8; i += 2) {
+    c[i] = (int)((float)c[i] * fScaleX);
+    c[i + 1] = (int)((float)c[i + 1] * fScaleY);
+  }
 }
 
 /* ---- Callbacks: the texts handed to them are ours to free ---- */
@@ -106,13 +120,23 @@ int main(int argc, char** argv) {
 
   /* Each page: find its corners, cut, filter and turn it and keep the change. */
   for (int nPage = 1; nPage <= libNPages(); ++nPage) {
-    int x1, y1, x2, y2, x3, y3, x4, y4;
+    int c[8] = {0};
+    int nPhotoWidth = 0, nPhotoHeight = 0;
     Check(libGoToPage(nPage, true), "libGoToPage");
-    if (!libCalcCliping(&x1, &y1, &x2, &y2, &x3, &y3, &x4, &y4)) {
+    libGetSizeAktImage(&nPhotoWidth, &nPhotoHeight);
+    if (libCalcCliping(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
+      ScaleCornersToPhoto(c, nPhotoWidth, nPhotoHeight);
+    } else {
       printf("     page %d: no corners found, the whole photo is kept\n", nPage);
-      x1 = y1 = x2 = y2 = x3 = y3 = x4 = y4 = 0;
+      memset(c, 0, sizeof c);
     }
-    Check(libCut(x1, y1, x2, y2, x3, y3, x4, y4), "libCut");
+    Check(libCut(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]), "libCut");
+    /* Corners left in the detector's frame would cut a scrap of at most 312 x 416 pixels. */
+    int nPageWidth = 0, nPageHeight = 0;
+    libGetSizeAktImage(&nPageWidth, &nPageHeight);
+    printf("     page %d: photo %d x %d, page cut to %d x %d\n", nPage, nPhotoWidth, nPhotoHeight, nPageWidth,
+           nPageHeight);
+    Check((double)nPageWidth * nPageHeight >= 0.25 * nPhotoWidth * nPhotoHeight, "the cut page spans the page on the photo");
     Check(libConvert(1), "libConvert grey");
     Check(libRotate(1) && libRotate(-1), "libRotate there and back");
     short nColorMode = -1;
@@ -130,7 +154,7 @@ int main(int argc, char** argv) {
     ExternDataFree(pJpeg);
     ++nPagesRead;
   }
-  Check(nPagesRead >= 2, "every waiting page was recognised");
+  Check(nPagesRead == 2, "every page was recognised once, cut and filtered");
 
   /* Finishing a page that is not waiting: the text is written, the queue says error 2. */
   Check(FeedPage(2), "page 2 written again");

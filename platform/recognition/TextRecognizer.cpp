@@ -1,6 +1,7 @@
 #include "platform/recognition/TextRecognizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -17,6 +18,15 @@ constexpr int kMinResolution = 70;
 
 int ResolutionOf(const cv::Mat& page) {
   return std::max(kMinResolution, int(std::min(page.cols, page.rows) / kA4ShortSideInches + 0.5));
+}
+
+// A page within this share of the wanted resolution is read as it is: scaling would only blur it.
+constexpr double kScaleTolerance = 0.05;
+
+cv::Rect ScaledToPage(const cv::Rect& box, double dFactor) {
+  if (dFactor == 1.0) return box;
+  const int nLeft = int(std::lround(box.x * dFactor)), nTop = int(std::lround(box.y * dFactor));
+  return {nLeft, nTop, int(std::lround(box.br().x * dFactor)) - nLeft, int(std::lround(box.br().y * dFactor)) - nTop};
 }
 
 struct CTextDeleter {
@@ -36,7 +46,10 @@ bool IsBlank(const std::string& sText) {
 }  // namespace
 
 CTextRecognizer::CTextRecognizer(std::string sLanguages, std::string sDataPath)
-    : m_sLanguages(std::move(sLanguages)), m_sDataPath(std::move(sDataPath)) {
+    : CTextRecognizer(SRecognitionSettings{.sLanguages = std::move(sLanguages)}, std::move(sDataPath)) {}
+
+CTextRecognizer::CTextRecognizer(SRecognitionSettings settings, std::string sDataPath)
+    : m_settings(std::move(settings)), m_sDataPath(std::move(sDataPath)) {
   SetClassName("CTextRecognizer");
 }
 
@@ -45,11 +58,12 @@ CTextRecognizer::~CTextRecognizer() = default;
 bool CTextRecognizer::StartEngine() {
   if (m_pEngine) return true;
   auto pEngine = std::make_unique<tesseract::TessBaseAPI>();
-  if (pEngine->Init(m_sDataPath.empty() ? nullptr : m_sDataPath.c_str(), m_sLanguages.c_str(),
+  if (pEngine->Init(m_sDataPath.empty() ? nullptr : m_sDataPath.c_str(), m_settings.sLanguages.c_str(),
                     tesseract::OEM_LSTM_ONLY) != 0)
     return SetLastError(eNotFound, "text recognition: languages %s cannot be loaded (traineddata missing in %s)",
-                        m_sLanguages.c_str(), m_sDataPath.empty() ? "Tesseract's data folder" : m_sDataPath.c_str());
-  pEngine->SetPageSegMode(tesseract::PSM_AUTO);
+                        m_settings.sLanguages.c_str(),
+                        m_sDataPath.empty() ? "Tesseract's data folder" : m_sDataPath.c_str());
+  pEngine->SetPageSegMode(static_cast<tesseract::PageSegMode>(m_settings.nPageSegMode));
   m_pEngine = std::move(pEngine);
   return true;
 }
@@ -69,9 +83,22 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       grey = page;
     else
       cv::cvtColor(page, grey, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
+    int nResolution = ResolutionOf(grey);
+    double dToPage = 1.0;
+    const double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    if (std::abs(dScale - 1.0) > kScaleTolerance) {
+      cv::Mat scaled;
+      cv::resize(grey, scaled, cv::Size(), dScale, dScale, dScale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
+      if (scaled.cols > kMaxSide || scaled.rows > kMaxSide)
+        return SetLastError(eInvalidData, "text recognition: page scaled to %d x %d pixels exceeds %d", scaled.cols,
+                            scaled.rows, kMaxSide);
+      dToPage = double(grey.cols) / scaled.cols;
+      grey = scaled;
+      nResolution = ResolutionOf(grey);
+    }
     m_pEngine->SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
-    m_pEngine->SetSourceResolution(ResolutionOf(grey));
-    const bool bRead = m_pEngine->Recognize(nullptr) == 0 && ReadLines(lines);
+    m_pEngine->SetSourceResolution(nResolution);
+    const bool bRead = m_pEngine->Recognize(nullptr) == 0 && ReadLines(lines, dToPage);
     m_pEngine->Clear();
     if (!bRead) {
       lines.clear();
@@ -88,7 +115,7 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
   }
 }
 
-bool CTextRecognizer::ReadLines(std::vector<SRecognisedLine>& lines) {
+bool CTextRecognizer::ReadLines(std::vector<SRecognisedLine>& lines, double dToPage) {
   std::unique_ptr<tesseract::ResultIterator> pIt(m_pEngine->GetIterator());
   if (!pIt) return true;  // nothing on the page
   tesseract::ResultIterator& it = *pIt;
@@ -96,16 +123,17 @@ bool CTextRecognizer::ReadLines(std::vector<SRecognisedLine>& lines) {
   do {
     if (it.Empty(tesseract::RIL_TEXTLINE)) continue;
     SRecognisedLine line;
-    line.box = BoxOf(it, tesseract::RIL_TEXTLINE);
+    line.box = ScaledToPage(BoxOf(it, tesseract::RIL_TEXTLINE), dToPage);
     do {
       std::unique_ptr<char, CTextDeleter> pText(it.GetUTF8Text(tesseract::RIL_WORD));
       if (pText && !IsBlank(pText.get())) {
         SRecognisedWord word;
         word.sText = pText.get();
-        word.box = BoxOf(it, tesseract::RIL_WORD);
+        word.box = ScaledToPage(BoxOf(it, tesseract::RIL_WORD), dToPage);
         int nX1 = 0, nY1 = 0, nX2 = 0, nY2 = 0;
-        word.nBaseline = it.Baseline(tesseract::RIL_WORD, &nX1, &nY1, &nX2, &nY2) ? (nY1 + nY2 + 1) / 2
-                                                                                   : word.box.br().y;
+        word.nBaseline = it.Baseline(tesseract::RIL_WORD, &nX1, &nY1, &nX2, &nY2)
+                             ? int(std::lround((nY1 + nY2) / 2.0 * dToPage))
+                             : word.box.br().y;
         if (!line.sText.empty()) line.sText += ' ';
         line.sText += word.sText;
         line.words.push_back(std::move(word));

@@ -31,6 +31,20 @@ struct SRecognisedLine {
   std::vector<SRecognisedWord> words;
 };
 
+// How a page is read. The defaults are what measured best on our invoice evaluation set
+// (tools/invoice-eval/README.md).
+struct SRecognitionSettings {
+  // Tesseract language names joined by "+".
+  std::string sLanguages = "deu+eng";
+  // Tesseract's page segmentation mode (3: automatic, 4: one column, 6: one block, 11: sparse text).
+  // Sparse text reads an info column standing beside the window address on its own; the other
+  // modes join the two into lines and garble the smaller one.
+  int nPageSegMode = 11;
+  // The page is scaled to this resolution of an A4 page's short side before it is read; 0 reads it
+  // as it comes. The boxes are always in the page's own pixels.
+  int nResolution = 0;
+};
+
 class CTextRecognizer : public CErrorHandler {
  public:
   static constexpr const char* kDefaultLanguages = "deu+eng";
@@ -40,6 +54,7 @@ class CTextRecognizer : public CErrorHandler {
   // sLanguages: Tesseract language names joined by "+"; sDataPath: the folder of the
   // "<language>.traineddata" files (empty: Tesseract's own default).
   explicit CTextRecognizer(std::string sLanguages = kDefaultLanguages, std::string sDataPath = "");
+  explicit CTextRecognizer(SRecognitionSettings settings, std::string sDataPath = "");
   ~CTextRecognizer() override;
   CTextRecognizer(const CTextRecognizer&) = delete;
   CTextRecognizer& operator=(const CTextRecognizer&) = delete;
@@ -50,13 +65,14 @@ class CTextRecognizer : public CErrorHandler {
   // recognition fails, 10 when memory runs out.
   bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines);
 
-  const std::string& sLanguages() const { return m_sLanguages; }
+  const std::string& sLanguages() const { return m_settings.sLanguages; }
+  const SRecognitionSettings& Settings() const { return m_settings; }
 
  private:
   bool StartEngine();
-  bool ReadLines(std::vector<SRecognisedLine>& lines);
+  bool ReadLines(std::vector<SRecognisedLine>& lines, double dToPage);
 
-  std::string m_sLanguages;
+  SRecognitionSettings m_settings;
   std::string m_sDataPath;
   // Made on the first page, kept while it loads; reset when loading fails.
   std::unique_ptr<tesseract::TessBaseAPI> m_pEngine;

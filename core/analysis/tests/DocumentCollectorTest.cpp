@@ -65,6 +65,17 @@ TEST(DocumentCollectorTest, DateOfPageOneReplacesALaterPagesDate) {
     EXPECT_EQ(nLevel, 1);
 }
 
+// A page whose text was read again is analysed again, but stays one page of the document.
+TEST(DocumentCollectorTest, PageAnalysedAgainCountsOnce) {
+    CScriptedDocument d;
+    d.scripts[1] = [](CPageScript& s) { return s.RechnNr("A-1"), true; };
+    d.doc.Read(0, 1, true);
+    d.doc.Read(0, 1, true);
+    EXPECT_EQ(d.doc.nPageCount(), 1);
+    d.doc.Read(0, 2, true);
+    EXPECT_EQ(d.doc.nPageCount(), 2);
+}
+
 TEST(DocumentCollectorTest, SenderChoice) {
     CScriptedDocument d;
     d.scripts[2] = [](CPageScript& s) { return s.Absender("Zweite GmbH", "10115", "Berlin", "Weg 1", 40), true; };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/DataAnalyzerDokument.h"
 #include "core/analysis/tests/PageFixtures.h"
 #include "core/foundation/testing/GermanLocale.h"
 
@@ -154,6 +155,37 @@ TEST(PageAmountsTest, CurrencyLabelIsReplacedByTheWordLeftOfIt) {
     EXPECT_TRUE(page.CheckWaehrungAndRemove(&block));
     EXPECT_STREQ(block.sLeftText.c_str(), "SUMME");
     EXPECT_EQ(page.m_sWaehrung, "EUR");
+}
+
+// "Zahlbetrag EUR 2.064,16": the currency leaves the label, which then ends in its keyword.
+TEST(PageAmountsTest, CurrencyAtTheEndOfALabelLeavesIt) {
+    const struct {
+        const char* szLeft;
+        bool bChanged;
+        const char* szAfter;
+        const char* szCurrency;
+    } aCases[] = {
+        {"ZAHLBETRAG EUR", true, "ZAHLBETRAG", "EUR"},
+        {"NOCH ZU ZAHLEN \xE2\x82\xAC", true, "NOCH ZU ZAHLEN", "EUR"},
+        {"% UST. CHF", true, "% UST.", "CHF"},
+        {"ZAHLBETRAG", false, "ZAHLBETRAG", ""},
+        {"KOSTEN PRO STK", false, "KOSTEN PRO STK", ""},
+    };
+    CRect rect{1800, 2370, 2000, 2400};
+    for (const auto& c : aCases) {
+        CTestPage page;
+        CNumBlock block("2.064,16", rect, nullptr, -1, -1, 0, 0);
+        block.IsBetrag(false);
+        block.sLeftText = c.szLeft;
+        EXPECT_EQ(page.CheckWaehrungAndRemove(&block), c.bChanged) << c.szLeft;
+        EXPECT_STREQ(block.sLeftText.c_str(), c.szAfter) << c.szLeft;
+        EXPECT_EQ(page.m_sWaehrung, c.szCurrency) << c.szLeft;
+    }
+    CNumBlock block("2.064,16", rect, nullptr, -1, -1, 0, 0);
+    block.sLeftText = "ZAHLBETRAG EUR";
+    CTestPage page;
+    page.CheckWaehrungAndRemove(&block);
+    EXPECT_TRUE(block.IsTextOneOf(asZahlbetragKeyWords2));
 }
 
 TEST(PageAmountsTest, JoinedAmountLeavesTheList) {

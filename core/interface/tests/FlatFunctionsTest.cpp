@@ -17,9 +17,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
+#include "core/analysis/DataAnalyzerDokument.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
+#include "core/interface/AnalysisWiring.h"
 #include "core/interface/FacadeServices.h"
+#include "core/interface/SchedulerWiring.h"
 #include "core/interface/tests/StoreProbe.h"
 
 namespace fs = std::filesystem;
@@ -532,5 +535,65 @@ TEST_F(FlatFunctionsTest, EInvoicePaymentDataAreTheAnalysisResult) {
   const std::string sJson = szJson;
   EXPECT_NE(sJson.find("\"IBAN\": [\"DE79000000001234567890\"]"), std::string::npos) << sJson;
   EXPECT_NE(sJson.find("\"Amount\": \"336.90\""), std::string::npos) << sJson;
+  EXPECT_TRUE(libInitScanStapel());
+}
+
+namespace {
+// Takes every page the core hands out for recognition and sends the same invoice words for it;
+// returns how many pages were recognised.
+int RecogniseWaitingPages() {
+  struct SWord {
+    const char* szText;
+    int nLeft, nTop;
+  };
+  const SWord words[] = {
+      {"Rechnungsdatum:", 1400, 600}, {"12.03.2024", 1900, 600}, {"IBAN:", 200, 3000}, {"DE89", 400, 3000},
+      {"3704", 540, 3000},            {"0044", 680, 3000},       {"0532", 820, 3000},  {"0130", 960, 3000},
+      {"00", 1100, 3000},
+  };
+  int nRecognised = 0;
+  uint8_t* pJpeg = nullptr;
+  int nPage = 0, nSize = 0;
+  while (libNextOCRPageJPG(&pJpeg, &nPage, &nSize)) {
+    ExternDataFree(pJpeg);
+    ++nRecognised;
+    EXPECT_TRUE(libFulltextOpenPage(nPage, 2480, 3508));
+    for (const SWord& w : words)
+      libFulltextAddWord(w.szText, w.nLeft, w.nTop, w.nLeft + 24 * static_cast<int>(std::strlen(w.szText)), w.nTop + 40);
+    EXPECT_TRUE(libFulltextWriteOCRFile(nPage)) << libGetLastError(nullptr);
+  }
+  return nRecognised;
+}
+}  // namespace
+
+// A photo loaded, cut and filtered before the host asks for it is recognised once, with its cut
+// image, and is one page of the analysis.
+TEST_F(FlatFunctionsTest, PageLoadedCutAndFilteredIsRecognisedAndAnalysedOnce) {
+  // The real scheduler and analysis, also when a test before this one in the process took them away.
+  RegisterBackgroundScheduler();
+  RegisterDocumentAnalysis();
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libAnalyzeConfig(15, ""));
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  ASSERT_TRUE(libLoad(jpeg.data(), static_cast<int>(jpeg.size()), "jpg"));
+  ASSERT_TRUE(libCut(0, 0, 0, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(libConvert(1));
+  EXPECT_EQ(RecogniseWaitingPages(), 1);
+  const char* szJson = libAnalyze();
+  ASSERT_NE(szJson, nullptr) << libGetLastError(nullptr);
+  EXPECT_NE(std::string(szJson).find("DE89370400440532013000"), std::string::npos) << szJson;
+  EXPECT_EQ(DataAnalyzerDokument().nPageCount(), 1);
+
+  // Cut while the host reads the photo: the page is read again with its cut image, and analysed
+  // only after that.
+  ASSERT_TRUE(libLoad(jpeg.data(), static_cast<int>(jpeg.size()), "jpg"));
+  uint8_t* pJpeg = nullptr;
+  int nPage = 0, nSize = 0;
+  ASSERT_TRUE(libNextOCRPageJPG(&pJpeg, &nPage, &nSize));
+  ExternDataFree(pJpeg);
+  ASSERT_TRUE(libCut(0, 0, 0, 0, 0, 0, 0, 0));
+  EXPECT_EQ(RecogniseWaitingPages(), 2);
+  ASSERT_NE(libAnalyze(), nullptr) << libGetLastError(nullptr);
+  EXPECT_EQ(DataAnalyzerDokument().nPageCount(), 1);
   EXPECT_TRUE(libInitScanStapel());
 }

@@ -145,8 +145,8 @@ TEST_F(VelunoraSDKTest, FinishingAPageRemovesItFromTheQueue) {
       {{4, 5, 6}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4, 6}},
       {{4}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4}},
       {{}, 5, false, "OCRPageReadFinish Queue war leer", {}},
-      // A page cut twice is queued twice and finished twice.
-      {{3, 3}, 3, true, "", {3}},
+      // A page queued again while it waits stands once: one finish empties the queue.
+      {{3, 3}, 3, true, "", {}},
   };
   for (const SCase& c : cases) {
     COCRReaderQueue& queue = m_sdk.OCRReaderQueue();
@@ -157,6 +157,29 @@ TEST_F(VelunoraSDKTest, FinishingAPageRemovesItFromTheQueue) {
     EXPECT_EQ(m_sdk.nLastError(), c.bResult ? eNoError : eNotCompleted);
     EXPECT_EQ(Drain(queue), c.left);
   }
+}
+
+// A page queued again keeps its one waiting entry; once the host has its image, the page is queued
+// anew so that its newer image is read too.
+TEST(OCRReaderQueueTest, PageQueuedAgainWaitsOnceUntilItsImageIsHandedOut) {
+  COCRReaderQueue queue;
+  queue.Add(1);
+  queue.Add(2);
+  queue.Add(1);
+  queue.Add(2);
+  EXPECT_EQ(queue.nCount(), 2u);
+  uint32_t nHead = 0;
+  ASSERT_TRUE(queue.HandOutFirst(nHead));
+  EXPECT_EQ(nHead, 1u);
+  EXPECT_FALSE(queue.IsQueuedAgain(1));
+  queue.Add(2);  // still waiting
+  queue.Add(1);  // handed out: read again after page 2
+  EXPECT_TRUE(queue.IsQueuedAgain(1));
+  EXPECT_FALSE(queue.IsQueuedAgain(2));
+  ASSERT_TRUE(queue.RemoveFirst(nHead));
+  // The new head has not been handed out: queued again, it keeps its one entry.
+  queue.Add(2);
+  EXPECT_EQ(Drain(queue), (std::vector<uint32_t>{2, 1}));
 }
 
 TEST_F(VelunoraSDKTest, WaitsGiveUpWithTheirErrors) {

@@ -99,6 +99,17 @@ TEST(CTextRecognizerTest, ReadsTheLinesAndWordBoxesOfAPrintedPage) {
   ExpectDrawnWords(lines);
 }
 
+// A page read at twice its resolution still gives every box in the page's own pixels.
+TEST(CTextRecognizerTest, PageScaledForReadingKeepsItsOwnPixels) {
+  ASSERT_FALSE(Page().image.empty());
+  SRecognitionSettings settings;
+  settings.nResolution = 140;  // the test page counts as 70 dpi
+  CTextRecognizer recognizer(settings);
+  std::vector<SRecognisedLine> lines;
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines)) << recognizer.sLastError();
+  ExpectDrawnWords(lines);
+}
+
 TEST(CTextRecognizerTest, EachThreadReadsWithItsOwnEngine) {
   ASSERT_FALSE(Page().image.empty());
   std::vector<SRecognisedLine> results[2];
