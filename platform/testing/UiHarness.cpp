@@ -215,6 +215,9 @@ void UiHarness::runUntilIdle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the work just run posted to Qt's own objects (an animation started there registers with
+    // the animation timer through a posted call): sent now, else it would wait for the next advance.
+    QCoreApplication::sendPostedEvents();
     const bool idle = Dispatch::pendingMainTasks() == 0 && Dispatch::busyWorkerTasks() <= m_clock.parkedSleepers();
     if (idle) return;
     if (std::chrono::steady_clock::now() > limit) {

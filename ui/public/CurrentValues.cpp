@@ -18,7 +18,8 @@ struct Published {
   QPointer<TextConfiguration> text;
   QPointer<ButtonConfiguration> buttons;
   bool isCameraSource = false;
-  bool isPhotoPaymentMode = false;
+  // Read by the camera's frame thread as well.
+  std::atomic<bool> isPhotoPaymentMode{false};
 };
 
 Published& published() {
@@ -75,11 +76,17 @@ bool CurrentValues::isIpad() {
   return pad;
 }
 
-bool CurrentValues::isPhotoPaymentMode() { return published().isPhotoPaymentMode; }
-void CurrentValues::setPhotoPaymentMode(bool on) { published().isPhotoPaymentMode = on; }
+bool CurrentValues::isPhotoPaymentMode() { return published().isPhotoPaymentMode.load(); }
+void CurrentValues::setPhotoPaymentMode(bool on) { published().isPhotoPaymentMode.store(on); }
 
 void CurrentValues::resetForTest() {
-  published() = Published();
+  Published& values = published();
+  values.scan = nullptr;
+  values.colour = nullptr;
+  values.text = nullptr;
+  values.buttons = nullptr;
+  values.isCameraSource = false;
+  values.isPhotoPaymentMode = false;
   currentScanFilter.store(8);
 }
 

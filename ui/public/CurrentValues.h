@@ -1,7 +1,7 @@
 // The module-wide values the screens and widgets read instead of taking their configuration as
 // arguments: the running flow's configurations (published by the flow container), a few flags of the
 // flow, and the filter of new pages. All on the main thread, except currentScanFilter, which the batch
-// worker reads on its own queue.
+// worker reads on its own queue, and isPhotoPaymentMode, which the camera's frame thread reads.
 #pragma once
 
 #include <QColor>
