@@ -19,6 +19,7 @@
 #include "platform/kit/Presenter.h"
 #include "platform/kit/UserDefaults.h"
 #include "platform/runtime/Dispatch.h"
+#include "platform/testing/RealCore.h"
 #include "platform/testing/TestAnimationDriver.h"
 
 namespace {
@@ -82,6 +83,12 @@ void UiHarness::TearDown() {
   m_driver.reset();
   CoreApi::setCurrentForTest(nullptr);
   Clock::setCurrentForTest(nullptr);
+}
+
+CoreApi& UiHarness::useRealCore() {
+  CoreApi& core = RealCore::start();
+  CoreApi::setCurrentForTest(&core);
+  return core;
 }
 
 QRect UiHarness::rectOf(const QString& id) const {
