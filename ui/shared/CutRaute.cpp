@@ -1,6 +1,8 @@
-#include "ui/public/CutRaute.h"
+#include "ui/shared/CutRaute.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -19,6 +21,15 @@ int64_t scaledCoordinate(int64_t value, float factor) {
 
 CutRaute::CutRaute(const std::array<int64_t, 4>& x, const std::array<int64_t, 4>& y) {
   for (size_t k = 0; k < ap.size(); ++k) ap[k] = ImageDetectionPoint{x[k], y[k]};
+}
+
+CutRaute CutRaute::fromCoreCorners(const CoreCorners& c) {
+  return CutRaute({c.x1, c.x2, c.x3, c.x4}, {c.y1, c.y2, c.y3, c.y4});
+}
+
+CoreCorners CutRaute::toCoreCorners() const {
+  auto i = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return CoreCorners{i(ap[0].x), i(ap[0].y), i(ap[1].x), i(ap[1].y), i(ap[2].x), i(ap[2].y), i(ap[3].x), i(ap[3].y)};
 }
 
 bool CutRaute::isEmpty() const { return ap[0] == ImageDetectionPoint{} && ap[1] == ImageDetectionPoint{}; }

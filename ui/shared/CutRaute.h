@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/coreapi/CoreApi.h"
+
 class ImageDetectionPoint {
  public:
   int64_t x = 0;
@@ -22,6 +24,10 @@ class CutRaute {
   CutRaute() = default;
   // Corner k at (x[k], y[k]).
   CutRaute(const std::array<int64_t, 4>& x, const std::array<int64_t, 4>& y);
+
+  // Corner k from the core's corner k + 1, and back (coordinates held within 32 bits, see scale).
+  static CutRaute fromCoreCorners(const CoreCorners& corners);
+  CoreCorners toCoreCorners() const;
 
   // Corners 0 and 1 are both at (0, 0); the other two are not looked at.
   bool isEmpty() const;

@@ -1,10 +1,10 @@
-#include "ui/public/CutRauteOptimizer.h"
+#include "ui/shared/CutRauteOptimizer.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "ui/public/DeviceConfigBridge.h"
-#include "ui/public/LivePipeline.h"
+#include "ui/shared/LivePipeline.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "ui/public/CutRaute.h"
+#include "ui/shared/CutRaute.h"
 
 class CutRauteOptimizer {
  public:

@@ -1,4 +1,4 @@
-#include "ui/public/LivePipeline.h"
+#include "ui/shared/LivePipeline.h"
 
 std::atomic<uint8_t> LivePipeline::detectionCode{0};
 std::atomic<uint8_t> LivePipeline::captureProgress{0};

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/public/CutRauteOptimizer.h"
+#include "ui/shared/CutRauteOptimizer.h"
 #include "ui/public/DeviceConfigBridge.h"
-#include "ui/public/LivePipeline.h"
+#include "ui/shared/LivePipeline.h"
 
 namespace {
 
