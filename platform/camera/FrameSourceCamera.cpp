@@ -55,7 +55,9 @@ void FrameSourceCamera::start() {
   std::lock_guard state(m_shared->stateMutex);
   if (!m_shared->setUp || m_shared->run) return;
   m_shared->run = std::make_shared<Run>();
-  std::thread(frameLoop, m_shared, m_shared->run).detach();
+  // Busy from here, not from when the thread gets going: a test waiting for idle waits for the first frame.
+  auto busy = std::make_shared<BusyWorkerTask>();
+  std::thread([shared = m_shared, run = m_shared->run, busy] { frameLoop(shared, run); }).detach();
 }
 
 void FrameSourceCamera::stop() {
@@ -102,7 +104,6 @@ bool FrameSourceCamera::isAdjustingExposure() const { return m_shared->source->i
 bool FrameSourceCamera::isAdjustingWhiteBalance() const { return m_shared->source->isAdjustingWhiteBalance(); }
 
 void FrameSourceCamera::frameLoop(std::shared_ptr<Shared> shared, std::shared_ptr<Run> run) {
-  const BusyWorkerTask busy;
   qint64 nextFrameMs = Clock::current().nowMs();
   for (;;) {
     qint64 interval = 0;
