@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "platform/runtime/Dispatch.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
@@ -101,6 +103,28 @@ TEST_F(WorkerBatchTest, LandscapePhotoIsTurnedUpright) {
   realCore().libLoadOrg();  // the photo as stored, before the cut
   const QSize stored = currentPageSize(realCore());
   EXPECT_EQ(stored, QSize(300, 400));
+}
+
+TEST_F(WorkerBatchTest, PaddedPhotoIsStoredAsItLooks) {
+  // 300 x 400 pixels inside rows of 340: left half blue, right half red, the padding green.
+  cv::Mat rows(400, 340, CV_8UC4, cv::Scalar(0, 255, 0, 255));
+  cv::Mat photo = rows(cv::Rect(0, 0, 300, 400));
+  photo.colRange(0, 150).setTo(cv::Scalar(255, 0, 0, 255));
+  photo.colRange(150, 300).setTo(cv::Scalar(0, 0, 255, 255));
+  enqueuePhoto(photo);
+  advance(WorkerBatch::kPassMs);
+  ASSERT_EQ(realCore().libNPages(), 1);
+  CoreBytes jpeg;
+  ASSERT_TRUE(realCore().libGetImage(1, &jpeg, 0));  // the photo as taken
+  const cv::Mat stored = cv::imdecode(cv::Mat(1, int(jpeg.size()), CV_8UC1, const_cast<uint8_t*>(jpeg.data())),
+                                      cv::IMREAD_COLOR);
+  ASSERT_EQ(stored.size(), cv::Size(300, 400));
+  for (int y : {5, 200, 395}) {
+    SCOPED_TRACE(y);
+    EXPECT_GT(stored.at<cv::Vec3b>(y, 20)[0], 200);   // blue
+    EXPECT_GT(stored.at<cv::Vec3b>(y, 280)[2], 200);  // red
+    EXPECT_LT(stored.at<cv::Vec3b>(y, 280)[1], 60);   // no padding read into the picture
+  }
 }
 
 TEST_F(WorkerBatchTest, ClearDropsTheWaitingPhotosOnly) {
