@@ -26,7 +26,7 @@ ViewDetectionRect::ViewDetectionRect() : QWidget(nullptr) {
   connect(&anim, &QVariantAnimation::finished, this, [this] { animationDidStop(true); });
   m_fade.setDuration(kAnimationMs);
   connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    m_presentedOpacity = value.toReal();
+    shapeLayer.presentedOpacity = value.toReal();
     update();
   });
   connect(&Appearance::instance(), &Appearance::changed, this, &ViewDetectionRect::traitCollectionDidChange);
@@ -38,9 +38,9 @@ void ViewDetectionRect::setPolygonColor(const QColor& color) {
 }
 
 void ViewDetectionRect::traitCollectionDidChange() {
-  m_fillColor = m_polygonColor;
-  m_fillColor.setAlphaF(0.5);
-  m_strokeColor = m_polygonColor;
+  shapeLayer.fillColor = m_polygonColor;
+  shapeLayer.fillColor.setAlphaF(0.5);
+  shapeLayer.strokeColor = m_polygonColor;
   update();
 }
 
@@ -74,7 +74,7 @@ void ViewDetectionRect::drawRect() {
   if (m_isAnimating) return;
   m_isAnimating = true;
   const Path path = corners();
-  if (boundsEmpty(path) && m_shapeOpacity == 1) {
+  if (boundsEmpty(path) && shapeLayer.opacity == 1) {
     // The page is lost: fade out and refresh at once, without waiting for an animation.
     fadeTo(0);
     m_isAnimating = false;
@@ -82,12 +82,12 @@ void ViewDetectionRect::drawRect() {
     return;
   }
   if (boundsEmpty(pathBefore) && !boundsEmpty(path)) pathBefore = path;  // shown in place, not grown
-  m_animFrom = pathBefore;
-  m_animTo = path;
+  shapeLayer.from = pathBefore;
+  shapeLayer.to = path;
   anim.stop();
   anim.start();
   pathBefore = path;
-  if (!boundsEmpty(path) && m_shapeOpacity == 0) fadeTo(1);
+  if (!boundsEmpty(path) && shapeLayer.opacity == 0) fadeTo(1);
 }
 
 void ViewDetectionRect::animationDidStop(bool) {
@@ -97,7 +97,7 @@ void ViewDetectionRect::animationDidStop(bool) {
 
 void ViewDetectionRect::hide() {
   m_fade.stop();
-  m_shapeOpacity = m_presentedOpacity = 0;
+  shapeLayer.opacity = shapeLayer.presentedOpacity = 0;
   p1 = p2 = p3 = p4 = QPointF();
   update();
 }
@@ -115,16 +115,17 @@ void ViewDetectionRect::cancel() {
 }
 
 void ViewDetectionRect::paintEvent(QPaintEvent*) {
-  if (m_presentedOpacity <= 0) return;
+  if (shapeLayer.presentedOpacity <= 0) return;
   const Path shown = presentedPath();
   QPainterPath outline;
   outline.addPolygon(QPolygonF({shown[0], shown[1], shown[2], shown[3]}));
   outline.closeSubpath();
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(m_presentedOpacity);
-  painter.fillPath(outline, m_fillColor);
-  painter.strokePath(outline, QPen(m_strokeColor, kLineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+  painter.setOpacity(shapeLayer.presentedOpacity);
+  painter.fillPath(outline, shapeLayer.fillColor);
+  const QPen outlinePen(shapeLayer.strokeColor, shapeLayer.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  painter.strokePath(outline, outlinePen);
 }
 
 bool ViewDetectionRect::boundsEmpty(const Path& path) {
@@ -133,9 +134,9 @@ bool ViewDetectionRect::boundsEmpty(const Path& path) {
 }
 
 void ViewDetectionRect::fadeTo(qreal opacity) {
-  m_shapeOpacity = opacity;
+  shapeLayer.opacity = opacity;
   m_fade.stop();
-  m_fade.setStartValue(m_presentedOpacity);
+  m_fade.setStartValue(shapeLayer.presentedOpacity);
   m_fade.setEndValue(opacity);
   m_fade.start();
 }
@@ -144,6 +145,6 @@ ViewDetectionRect::Path ViewDetectionRect::presentedPath() const {
   // A finished morph keeps its end shape, as a layer animation that is not removed on completion.
   const qreal t = anim.state() == QAbstractAnimation::Running ? anim.currentValue().toReal() : 1.0;
   Path shown{};
-  for (size_t k = 0; k < shown.size(); ++k) shown[k] = m_animFrom[k] + (m_animTo[k] - m_animFrom[k]) * t;
+  for (size_t k = 0; k < shown.size(); ++k) shown[k] = shapeLayer.from[k] + (shapeLayer.to[k] - shapeLayer.from[k]) * t;
   return shown;
 }

@@ -51,10 +51,10 @@ class ViewDetectionRect : public QWidget {
   bool isStarted() const { return mStarted; }
   bool isCanceled() const { return mCanceled; }
   // The shape layer's opacity as set (0 or 1) and as presented now.
-  qreal shapeOpacity() const { return m_shapeOpacity; }
-  qreal presentedOpacity() const { return m_presentedOpacity; }
-  QColor fillColor() const { return m_fillColor; }
-  QColor strokeColor() const { return m_strokeColor; }
+  qreal shapeOpacity() const { return shapeLayer.opacity; }
+  qreal presentedOpacity() const { return shapeLayer.presentedOpacity; }
+  QColor fillColor() const { return shapeLayer.fillColor; }
+  QColor strokeColor() const { return shapeLayer.strokeColor; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -65,14 +65,19 @@ class ViewDetectionRect : public QWidget {
   void fadeTo(qreal opacity);
   Path presentedPath() const;
 
+  // What a shape layer keeps: its model values and the morph it presents (from, to at anim's progress).
+  struct ShapeLayer {
+    qreal lineWidth = kLineWidth;
+    qreal opacity = 0;
+    qreal presentedOpacity = 0;
+    QColor fillColor;
+    QColor strokeColor;
+    Path from{};
+    Path to{};
+  };
+
   QPointF p1, p2, p3, p4;
-  // The shape layer.
-  qreal m_shapeOpacity = 0;
-  qreal m_presentedOpacity = 0;
-  QColor m_fillColor;
-  QColor m_strokeColor;
-  Path m_animFrom{};
-  Path m_animTo{};
+  ShapeLayer shapeLayer;
   Path pathBefore{};
   bool m_isAnimating = false;
   QVariantAnimation anim;

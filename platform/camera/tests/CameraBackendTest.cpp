@@ -189,7 +189,8 @@ TEST_F(CameraBackendTest, StoppedCameraDeliversNothingAndAnswersPhotosWithAnErro
   camera.capturePhoto(log.photoCallbacks());
   advance(500);
   EXPECT_EQ(log.frameCount(), 2u);
-  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"error: the camera is not running", "error: the camera is not running"}));
+  const std::string refused = "error: the camera is not running";
+  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{refused, refused}));
 
   // A new start after a stop runs again, from a new frame thread.
   camera.start();

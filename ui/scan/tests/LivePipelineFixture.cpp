@@ -16,8 +16,9 @@ cv::Mat pagePhoto(int width, int height) {
   cv::Mat photo = emptyDesk(width, height);
   const float shorter = static_cast<float>(std::min(width, height));
   const cv::Point2f centre(width / 2.0f, height / 2.0f);
-  const cv::RotatedRect sheet(centre, cv::Size2f(shorter * 0.62f, shorter * 0.62f * 1.414f * (height >= width ? 1 : 0.6f)),
-                              3.0f);
+  // A4 upright; in a landscape photo a shorter sheet, so that it stays inside.
+  const float sheetHeight = shorter * 0.62f * 1.414f * (height >= width ? 1 : 0.6f);
+  const cv::RotatedRect sheet(centre, cv::Size2f(shorter * 0.62f, sheetHeight), 3.0f);
   cv::Point2f corners[4];
   sheet.points(corners);
   const std::vector<cv::Point> polygon(corners, corners + 4);

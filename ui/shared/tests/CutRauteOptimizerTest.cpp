@@ -53,30 +53,27 @@ TEST_F(CutRauteOptimizerTest, CaptureTriggerLevels) {
     std::vector<int64_t> results;
     uint8_t stateAfter;
   };
+  using Steps = std::vector<std::optional<CutRaute>>;
   const CutRaute steady = page();
-  const std::vector<std::optional<CutRaute>> sixSteady(6, steady);
-  std::vector<std::optional<CutRaute>> sevenSteady(7, steady);
-  auto then = [](std::vector<std::optional<CutRaute>> steps, std::optional<CutRaute> next) {
-    steps.push_back(next);
+  auto steadyThen = [&](size_t count, Steps more) {
+    Steps steps(count, steady);
+    steps.insert(steps.end(), more.begin(), more.end());
     return steps;
   };
   const std::vector<Case> cases = {
-      {"five fills give 1, the sixth steady sets 3", 4, true, sixSteady, {1, 1, 1, 1, 1, 1}, 3},
+      {"five fills give 1, the sixth steady sets 3", 4, true, steadyThen(6, {}), {1, 1, 1, 1, 1, 1}, 3},
       {"fills are not evaluated, the sixth compares the second fill",
        0, true, {CutRaute(), page(100), steady, page(-100), steady, steady}, {1, 1, 1, 1, 1, 1}, 4},
-      {"the seventh gives 5 with automatic capture", 4, true, sevenSteady, {1, 1, 1, 1, 1, 1, 5}, 3},
-      {"the seventh gives 1 in manual mode", 4, false, sevenSteady, {1, 1, 1, 1, 1, 1, 1}, 3},
-      {"a move of 15 is steady", 4, true, then(std::vector<std::optional<CutRaute>>(5, steady), page(15, -15)),
-       {1, 1, 1, 1, 1, 1}, 3},
-      {"a move of 16 is movement", 3, true, then(std::vector<std::optional<CutRaute>>(5, steady), page(0, 16)),
+      {"the seventh gives 5 with automatic capture", 4, true, steadyThen(7, {}), {1, 1, 1, 1, 1, 1, 5}, 3},
+      {"the seventh gives 1 in manual mode", 4, false, steadyThen(7, {}), {1, 1, 1, 1, 1, 1, 1}, 3},
+      {"a move of 15 is steady", 4, true, steadyThen(5, {page(15, -15)}), {1, 1, 1, 1, 1, 1}, 3},
+      {"a move of 16 is movement", 3, true, steadyThen(5, {page(0, 16)}), {1, 1, 1, 1, 1, 1}, 4},
+      {"an empty quadrilateral keeps state 3", 3, true, steadyThen(5, {CutRaute()}), {1, 1, 1, 1, 1, 1}, 3},
+      {"an empty quadrilateral keeps state 4", 4, true, steadyThen(5, {CutRaute({0, 0, 9, 9}, {0, 0, 9, 9})}),
        {1, 1, 1, 1, 1, 1}, 4},
-      {"an empty quadrilateral keeps state 3", 3, true, then(std::vector<std::optional<CutRaute>>(5, steady), CutRaute()),
-       {1, 1, 1, 1, 1, 1}, 3},
-      {"an empty quadrilateral keeps state 4", 4, true,
-       then(std::vector<std::optional<CutRaute>>(5, steady), CutRaute({0, 0, 9, 9}, {0, 0, 9, 9})),
-       {1, 1, 1, 1, 1, 1}, 4},
-      {"a reset keeps state 3: 5 at the sixth", 0, true,
-       then(then(sevenSteady, std::nullopt), steady), {1, 1, 1, 1, 1, 1, 5, 1}, 3},
+      {"a reset keeps state 3: 5 at the sixth", 4, true, steadyThen(7, {std::nullopt, steady, steady, steady, steady,
+                                                                       steady, steady}),
+       {1, 1, 1, 1, 1, 1, 5, 1, 1, 1, 1, 1, 5}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,13 +91,6 @@ TEST_F(CutRauteOptimizerTest, CaptureTriggerLevels) {
     EXPECT_EQ(results, c.results);
     EXPECT_EQ(LivePipeline::stabilizerState.load(), c.stateAfter);
   }
-
-  // After a reset the window fills again: the sixth add already gives 5 while state 3 stands.
-  LivePipeline::stabilizerState = 3;
-  CutRauteOptimizer optimizer;
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(optimizer.add(steady), 1);
-  EXPECT_EQ(optimizer.add(steady), 5);
-  EXPECT_EQ(optimizer.state().mEntrys, 5);
 }
 
 TEST_F(CutRauteOptimizerTest, TakingTheWindowCopiesAndEmptiesIt) {

@@ -185,7 +185,8 @@ TEST_F(ImageManagerTest, CutFromViewPointsTurnsThemIntoCorePixels) {
   loadPage(600, 800);
   ImageManager::currentImage(0);
   ImageManager::updateViewScale(300, 400);  // half size
-  ASSERT_TRUE(ImageManager::cutFromViewPoints({QPointF(140, 10), QPointF(140, 190.7), QPointF(10, 190), QPointF(10.9, 10.9)}));
+  ASSERT_TRUE(ImageManager::cutFromViewPoints(
+      {QPointF(140, 10), QPointF(140, 190.7), QPointF(10, 190), QPointF(10.9, 10.9)}));
   EXPECT_EQ(core->cuts.back(), (CoreCorners{280, 20, 280, 381, 20, 380, 21, 21}));  // truncated
 
   // No view scale yet (a view of no size): refused before the core sees an endless coordinate.
