@@ -1,17 +1,27 @@
 # velunora_module(NAME <name> [OUTSIDE_CORE] [LABEL <label>] [LIBS <targets>...] [TEST_LIBS ...]
-#                 [TEST_ENVIRONMENT <VAR=value>...])
-#   Builds the static library <name> from every .cpp beside the calling CMakeLists.txt, adds it to
+#                 [TEST_ENVIRONMENT <VAR=value>...] [SOURCE_DIRS <folders>...])
+#   Builds the static library <name> from every .cpp beside the calling CMakeLists.txt (and in each of
+#   SOURCE_DIRS, for a module whose headers are split over folders by who may include them), adds it to
 #   velunora_core (unless OUTSIDE_CORE: the platform layer and the screens are not part of the core)
 #   and builds the tests in tests/ when present. Test files are compiled into one binary per module;
 #   each test case is registered with CTest and labelled <label> ("unit" unless given) so the
 #   sanitizer pass can pick them out.
 function(velunora_module)
-  cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT;SOURCE_DIRS" ${ARGN})
   if(NOT M_LABEL)
     set(M_LABEL unit)
   endif()
   set(target ${M_NAME})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR} ${M_SOURCE_DIRS})
+  set(sources)
+  set(test_sources)
+  foreach(dir ${dirs})
+    # Headers are listed too, so that moc sees a Q_OBJECT class that has no .cpp of its own.
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.h)
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+    list(APPEND sources ${dir_sources})
+    list(APPEND test_sources ${dir_tests})
+  endforeach()
   add_library(${target} STATIC ${sources})
   # Headers are included by their path from the repository root: "core/foundation/Tracer.h".
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -20,8 +30,7 @@ function(velunora_module)
     target_link_libraries(velunora_core INTERFACE ${target})
   endif()
 
-  if(VELUNORA_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(VELUNORA_BUILD_TESTS)
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
       target_link_libraries(${target}_tests PRIVATE ${target} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

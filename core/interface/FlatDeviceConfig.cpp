@@ -1,5 +1,5 @@
 // Flat functions: the device configuration.
-#include "core/interface/DeviceConfigBridge.h"
+#include "core/interface/DeviceConfigAccess.h"
 #include "core/interface/InterfaceGuard.h"
 #include "core/interface/velunora.h"
 

@@ -2,22 +2,17 @@
 
 #include <atomic>
 
-#include "platform/coreapi/StubCore.h"
+#include "platform/coreapi/FlatCore.h"
 
 namespace {
 
 std::atomic<CoreApi*> g_testCore{nullptr};
 
-CoreApi& defaultCore() {
-  static StubCore* core = new StubCore();  // never destroyed
-  return *core;
-}
-
 }  // namespace
 
 CoreApi& CoreApi::current() {
   CoreApi* core = g_testCore.load();
-  return core ? *core : defaultCore();
+  return core ? *core : FlatCore::instance();
 }
 
 void CoreApi::setCurrentForTest(CoreApi* core) { g_testCore.store(core); }

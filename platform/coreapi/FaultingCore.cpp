@@ -82,3 +82,171 @@ bool FaultingCore::libReadDeviceConfig(uint8_t* autoCapture) {
 bool FaultingCore::libWriteDeviceConfig(uint8_t autoCapture) {
   return !enter("libWriteDeviceConfig") && m_inner.libWriteDeviceConfig(autoCapture);
 }
+
+bool FaultingCore::libInitSDK(const std::string& basePath, int appVersion) {
+  return !enter("libInitSDK") && m_inner.libInitSDK(basePath, appVersion);
+}
+
+bool FaultingCore::libSetLastError(int code, const std::string& text) {
+  return !enter("libSetLastError") && m_inner.libSetLastError(code, text);
+}
+
+std::string FaultingCore::libLoggerFilename() {
+  return enter("libLoggerFilename") ? std::string() : m_inner.libLoggerFilename();
+}
+
+void FaultingCore::libSetClipingModelPath(const std::string& path) {
+  if (!enter("libSetClipingModelPath")) m_inner.libSetClipingModelPath(path);
+}
+
+bool FaultingCore::libSetScanConfig(int jpegQuality, int ocrColorMode) {
+  return !enter("libSetScanConfig") && m_inner.libSetScanConfig(jpegQuality, ocrColorMode);
+}
+
+bool FaultingCore::libNextOCRPageJPG(CoreBytes* jpeg, int* page) {
+  if (!enter("libNextOCRPageJPG")) return m_inner.libNextOCRPageJPG(jpeg, page);
+  if (jpeg) *jpeg = CoreBytes();
+  return false;
+}
+
+bool FaultingCore::libFulltextOpenPage(int page, int width, int height) {
+  return !enter("libFulltextOpenPage") && m_inner.libFulltextOpenPage(page, width, height);
+}
+
+bool FaultingCore::libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) {
+  return !enter("libFulltextAddWord") && m_inner.libFulltextAddWord(text, left, top, right, bottom);
+}
+
+bool FaultingCore::libFulltextWriteOCRFile(int page) {
+  return !enter("libFulltextWriteOCRFile") && m_inner.libFulltextWriteOCRFile(page);
+}
+
+void FaultingCore::libSetCallbackReadOCRAusschnitt(CoreReadOCRAusschnittFn callback) {
+  if (!enter("libSetCallbackReadOCRAusschnitt")) m_inner.libSetCallbackReadOCRAusschnitt(callback);
+}
+
+std::optional<std::string> FaultingCore::libFulltextGetText(int page) {
+  return enter("libFulltextGetText") ? std::nullopt : m_inner.libFulltextGetText(page);
+}
+
+std::optional<std::string> FaultingCore::libAnalyze() {
+  return enter("libAnalyze") ? std::nullopt : m_inner.libAnalyze();
+}
+
+int FaultingCore::libCheckAnalyzeResultValid(const std::string& json) {
+  return enter("libCheckAnalyzeResultValid") ? 0 : m_inner.libCheckAnalyzeResultValid(json);
+}
+
+bool FaultingCore::libInitScanStapel() { return !enter("libInitScanStapel") && m_inner.libInitScanStapel(); }
+
+bool FaultingCore::libLoadFile(const std::string& path) { return !enter("libLoadFile") && m_inner.libLoadFile(path); }
+
+bool FaultingCore::libLoad(std::span<const uint8_t> data, const std::string& extension) {
+  return !enter("libLoad") && m_inner.libLoad(data, extension);
+}
+
+bool FaultingCore::libAddPageFile(const std::string& path) {
+  return !enter("libAddPageFile") && m_inner.libAddPageFile(path);
+}
+
+bool FaultingCore::libAddPage(std::span<const uint8_t> data, const std::string& extension) {
+  return !enter("libAddPage") && m_inner.libAddPage(data, extension);
+}
+
+bool FaultingCore::libLoadOrgJPEGFile(std::span<const uint8_t> data) {
+  return !enter("libLoadOrgJPEGFile") && m_inner.libLoadOrgJPEGFile(data);
+}
+
+bool FaultingCore::libLoadOrgJPEGCamera(const uint8_t* bgra, int bytesPerRow, int width, int height,
+                                        bool swappedDimensions, bool replace) {
+  return !enter("libLoadOrgJPEGCamera") &&
+         m_inner.libLoadOrgJPEGCamera(bgra, bytesPerRow, width, height, swappedDimensions, replace);
+}
+
+bool FaultingCore::libLoadDocFile(const std::string& path, int documentType, int pageCount) {
+  return !enter("libLoadDocFile") && m_inner.libLoadDocFile(path, documentType, pageCount);
+}
+
+bool FaultingCore::libLoadDocFileMemory(std::span<const uint8_t> data, int documentType, int pageCount) {
+  return !enter("libLoadDocFileMemory") && m_inner.libLoadDocFileMemory(data, documentType, pageCount);
+}
+
+bool FaultingCore::libStoreAktToOrgCut() { return !enter("libStoreAktToOrgCut") && m_inner.libStoreAktToOrgCut(); }
+
+void FaultingCore::libGetSizeAktImage(int* width, int* height) {
+  if (!enter("libGetSizeAktImage")) return m_inner.libGetSizeAktImage(width, height);
+  if (width) *width = 0;
+  if (height) *height = 0;
+}
+
+bool FaultingCore::libCalcCliping(CoreCorners* corners) {
+  if (!enter("libCalcCliping")) return m_inner.libCalcCliping(corners);
+  if (corners) *corners = CoreCorners();
+  return false;
+}
+
+void FaultingCore::libCancelCalcCliping() {
+  if (!enter("libCancelCalcCliping")) m_inner.libCancelCalcCliping();
+}
+
+bool FaultingCore::libLoadAndCalcClipingColor(const uint8_t* frame, int width, int height, CoreCorners* corners,
+                                              bool bgra) {
+  if (!enter("libLoadAndCalcClipingColor")) return m_inner.libLoadAndCalcClipingColor(frame, width, height, corners, bgra);
+  if (corners) *corners = CoreCorners();
+  return false;
+}
+
+bool FaultingCore::libCut(const CoreCorners& corners) { return !enter("libCut") && m_inner.libCut(corners); }
+
+bool FaultingCore::libImageGetCornerPoints(int page, CoreCorners* corners) {
+  if (!enter("libImageGetCornerPoints")) return m_inner.libImageGetCornerPoints(page, corners);
+  if (corners) *corners = CoreCorners();
+  return false;
+}
+
+bool FaultingCore::libLoadOrg() { return !enter("libLoadOrg") && m_inner.libLoadOrg(); }
+
+bool FaultingCore::libConvert(int colorMode) { return !enter("libConvert") && m_inner.libConvert(colorMode); }
+
+bool FaultingCore::libGetColorModeAktPage(short* colorMode, uint8_t* direction) {
+  return !enter("libGetColorModeAktPage") && m_inner.libGetColorModeAktPage(colorMode, direction);
+}
+
+bool FaultingCore::libLoadAktPageColorMode(int colorMode, int direction) {
+  return !enter("libLoadAktPageColorMode") && m_inner.libLoadAktPageColorMode(colorMode, direction);
+}
+
+bool FaultingCore::libLoadPreviewImage() { return !enter("libLoadPreviewImage") && m_inner.libLoadPreviewImage(); }
+
+std::optional<std::string> FaultingCore::libGetFilterPreviewImage(int colorMode) {
+  return enter("libGetFilterPreviewImage") ? std::nullopt : m_inner.libGetFilterPreviewImage(colorMode);
+}
+
+bool FaultingCore::libAktImageJPG(CoreBytes* jpeg, int* width, int* height, int maxWidth, int maxHeight) {
+  if (!enter("libAktImageJPG")) return m_inner.libAktImageJPG(jpeg, width, height, maxWidth, maxHeight);
+  if (jpeg) *jpeg = CoreBytes();
+  if (width) *width = 0;
+  if (height) *height = 0;
+  return false;
+}
+
+bool FaultingCore::libGetStampJPG(int page, CoreBytes* jpeg) {
+  if (!enter("libGetStampJPG")) return m_inner.libGetStampJPG(page, jpeg);
+  if (jpeg) *jpeg = CoreBytes();
+  return false;
+}
+
+std::optional<std::string> FaultingCore::libWritePDF(const std::string& folder, const std::string& name,
+                                                     bool overwrite, int pageFormat, int maxSizeKB) {
+  return enter("libWritePDF") ? std::nullopt : m_inner.libWritePDF(folder, name, overwrite, pageFormat, maxSizeKB);
+}
+
+std::optional<std::string> FaultingCore::libWriteImage(int page, const std::string& path) {
+  return enter("libWriteImage") ? std::nullopt : m_inner.libWriteImage(page, path);
+}
+
+bool FaultingCore::libGetImage(int page, CoreBytes* jpeg, int source) {
+  if (!enter("libGetImage")) return m_inner.libGetImage(page, jpeg, source);
+  if (jpeg) *jpeg = CoreBytes();
+  return false;
+}

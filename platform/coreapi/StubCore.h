@@ -1,10 +1,14 @@
 // A small in-memory core: a page stack of JPEG byte strings, a current page, a last error, the trace
-// lines and the auto-capture byte of a stored device configuration, with every call recorded by name and arguments ("libGoToPage(2,0)"). It stands in for the
-// flat functions until they are linked. Thread-safe (one mutex).
+// lines and the auto-capture byte of a stored device configuration, with every call recorded by name
+// and arguments ("libGoToPage(2,0)"). It stands in for the core only where a test needs a core that
+// cannot exist (a recorded trace, a device configuration that is missing); everything beyond the page
+// stack of byte strings (recognition, analysis, files, corners, filters, export) fails with code 7
+// "StubCore: <function> not available". Thread-safe (one mutex).
 #pragma once
 
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +40,55 @@ class StubCore : public CoreApi {
   bool libReadDeviceConfig(uint8_t* autoCapture) override;
   bool libWriteDeviceConfig(uint8_t autoCapture) override;
 
+  bool libInitSDK(const std::string& basePath, int appVersion) override;
+  bool libSetLastError(int code, const std::string& text) override;
+  std::string libLoggerFilename() override;
+  void libSetClipingModelPath(const std::string& path) override;
+  bool libSetScanConfig(int jpegQuality, int ocrColorMode) override;
+
+  bool libNextOCRPageJPG(CoreBytes* jpeg, int* page) override;
+  bool libFulltextOpenPage(int page, int width, int height) override;
+  bool libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) override;
+  bool libFulltextWriteOCRFile(int page) override;
+  void libSetCallbackReadOCRAusschnitt(CoreReadOCRAusschnittFn callback) override;
+  std::optional<std::string> libFulltextGetText(int page) override;
+
+  std::optional<std::string> libAnalyze() override;
+  int libCheckAnalyzeResultValid(const std::string& json) override;
+
+  bool libInitScanStapel() override;
+  bool libLoadFile(const std::string& path) override;
+  bool libLoad(std::span<const uint8_t> data, const std::string& extension) override;
+  bool libAddPageFile(const std::string& path) override;
+  bool libAddPage(std::span<const uint8_t> data, const std::string& extension) override;
+  bool libLoadOrgJPEGFile(std::span<const uint8_t> data) override;
+  bool libLoadOrgJPEGCamera(const uint8_t* bgra, int bytesPerRow, int width, int height, bool swappedDimensions,
+                            bool replace) override;
+  bool libLoadDocFile(const std::string& path, int documentType, int pageCount) override;
+  bool libLoadDocFileMemory(std::span<const uint8_t> data, int documentType, int pageCount) override;
+  bool libStoreAktToOrgCut() override;
+
+  void libGetSizeAktImage(int* width, int* height) override;
+  bool libCalcCliping(CoreCorners* corners) override;
+  void libCancelCalcCliping() override;
+  bool libLoadAndCalcClipingColor(const uint8_t* frame, int width, int height, CoreCorners* corners,
+                                  bool bgra) override;
+  bool libCut(const CoreCorners& corners) override;
+  bool libImageGetCornerPoints(int page, CoreCorners* corners) override;
+  bool libLoadOrg() override;
+  bool libConvert(int colorMode) override;
+  bool libGetColorModeAktPage(short* colorMode, uint8_t* direction) override;
+  bool libLoadAktPageColorMode(int colorMode, int direction) override;
+  bool libLoadPreviewImage() override;
+  std::optional<std::string> libGetFilterPreviewImage(int colorMode) override;
+  bool libAktImageJPG(CoreBytes* jpeg, int* width, int* height, int maxWidth, int maxHeight) override;
+  bool libGetStampJPG(int page, CoreBytes* jpeg) override;
+
+  std::optional<std::string> libWritePDF(const std::string& folder, const std::string& name, bool overwrite,
+                                         int pageFormat, int maxSizeKB) override;
+  std::optional<std::string> libWriteImage(int page, const std::string& path) override;
+  bool libGetImage(int page, CoreBytes* jpeg, int source) override;
+
   // Test set-up and inspection.
   void addPage(std::string jpeg);
   std::vector<std::string> pages() const;
@@ -49,6 +102,10 @@ class StubCore : public CoreApi {
  private:
   void record(std::string call);
   bool fail(int code, std::string text);
+  // Records the call and fails with code 7: the stub has no such function.
+  bool unavailable(const std::string& function, std::string call);
+  // A malloc'ed copy of page (1-based) into *jpeg; false with code 2 for no such page.
+  bool copyPage(const char* function, int page, CoreBytes* jpeg);
 
   mutable std::mutex m_mutex;
   // Guarded by m_mutex.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "platform/runtime/Dispatch.h"
 
@@ -13,6 +14,13 @@ constexpr auto kSettleLimit = std::chrono::seconds(5);
 
 }  // namespace
 
+ManualClock::~ManualClock() {
+  std::unique_lock lock(m_mutex);
+  m_now = std::numeric_limits<qint64>::max();
+  m_changed.notify_all();
+  m_changed.wait(lock, [&] { return m_sleepDeadlines.empty(); });
+}
+
 qint64 ManualClock::nowMs() const {
   std::lock_guard lock(m_mutex);
   return m_now;
@@ -20,7 +28,8 @@ qint64 ManualClock::nowMs() const {
 
 void ManualClock::sleepFor(qint64 ms) {
   std::unique_lock lock(m_mutex);
-  const qint64 deadline = m_now + qMax<qint64>(ms, 0);
+  const qint64 wait = qMax<qint64>(ms, 0);
+  const qint64 deadline = m_now > std::numeric_limits<qint64>::max() - wait ? m_now : m_now + wait;
   m_sleepDeadlines.push_back(deadline);
   m_changed.notify_all();
   m_changed.wait(lock, [&] { return m_now >= deadline; });

@@ -18,6 +18,14 @@
 
 class ManualClock final : public Clock {
  public:
+  ManualClock() = default;
+  // Wakes the threads still parked in sleepFor and waits until they have left it: a worker that
+  // outlives the test (a camera's frame thread, a process-long loop) goes on with the clock in force
+  // then instead of waiting in a destroyed one.
+  ~ManualClock() override;
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
+
   qint64 nowMs() const override;
   void sleepFor(qint64 ms) override;
   TimerHandle after(qint64 ms, QObject* ctx, std::function<void()> fn) override;

@@ -19,6 +19,7 @@
 #include "platform/kit/Presenter.h"
 #include "platform/kit/UserDefaults.h"
 #include "platform/runtime/Dispatch.h"
+#include "platform/testing/RealCore.h"
 #include "platform/testing/TestAnimationDriver.h"
 
 namespace {
@@ -82,6 +83,12 @@ void UiHarness::TearDown() {
   m_driver.reset();
   CoreApi::setCurrentForTest(nullptr);
   Clock::setCurrentForTest(nullptr);
+}
+
+CoreApi& UiHarness::useRealCore() {
+  CoreApi& core = RealCore::start();
+  CoreApi::setCurrentForTest(&core);
+  return core;
 }
 
 QRect UiHarness::rectOf(const QString& id) const {
@@ -215,6 +222,9 @@ void UiHarness::runUntilIdle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // What the work just run posted to Qt's own objects (an animation started there registers with
+    // the animation timer through a posted call): sent now, else it would wait for the next advance.
+    QCoreApplication::sendPostedEvents();
     const bool idle = Dispatch::pendingMainTasks() == 0 && Dispatch::busyWorkerTasks() <= m_clock.parkedSleepers();
     if (idle) return;
     if (std::chrono::steady_clock::now() > limit) {

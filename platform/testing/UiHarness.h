@@ -1,6 +1,7 @@
 // GoogleTest fixture that runs screens headless on the manual clock. Each test gets a fresh host window
 // (390 x 844, a phone's size in points), the manual clock with the animation driver, its own settings
-// file, light appearance, phone idiom, zero safe-area insets and a recording StubCore. Widgets are
+// file, light appearance, phone idiom, zero safe-area insets and a recording StubCore (or the real
+// core, useRealCore). Widgets are
 // found by objectName (the accessibility identifier) in the window and its overlays; input helpers
 // settle the event queue afterwards. QApplication is made once per test binary.
 #pragma once
@@ -26,6 +27,7 @@
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class AlertView;
+class CoreApi;
 class NavigationContainer;
 class Screen;
 class TestAnimationDriver;
@@ -46,6 +48,8 @@ class UiHarness : public ::testing::Test {
   ManualClock& clock() { return m_clock; }
   StubCore& core() { return m_core; }
   QSettings& settings() { return *m_settings; }
+  // Puts the process's real core (RealCore) in place of the recording stub for this test.
+  CoreApi& useRealCore();
 
   // The visible widget with that objectName (else any), or null.
   template <class T = QWidget>

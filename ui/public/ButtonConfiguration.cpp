@@ -1,6 +1,6 @@
 #include "ui/public/ButtonConfiguration.h"
 
-#include "ui/public/Bundle.h"
+#include "ui/shared/Bundle.h"
 
 ButtonConfiguration::ButtonConfiguration(QObject* parent) : QObject(parent) {
   for (QPointer<VelunoraButton>* field :

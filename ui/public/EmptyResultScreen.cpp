@@ -1,7 +1,8 @@
 #include "ui/public/EmptyResultScreen.h"
 
-#include "ui/public/Adopt.h"
-#include "ui/public/Bundle.h"
+#include "ui/shared/Adopt.h"
+#include "ui/shared/Bundle.h"
+#include "ui/shared/SharedListItems.h"
 
 EmptyResultScreen::EmptyResultScreen(QObject* parent)
     : QObject(parent),

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "ui/public/ButtonConfiguration.h"
+#include "ui/public/VelunoraButton.h"
 #include "ui/public/VelunoraListItem.h"
 
 class EmptyResultScreen : public QObject {

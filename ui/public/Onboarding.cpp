@@ -1,8 +1,9 @@
 #include "ui/public/Onboarding.h"
 
 #include "platform/kit/UserDefaults.h"
-#include "ui/public/Adopt.h"
-#include "ui/public/Bundle.h"
+#include "ui/shared/Adopt.h"
+#include "ui/shared/Bundle.h"
+#include "ui/shared/SharedListItems.h"
 
 Onboarding::Onboarding(QObject* parent)
     : QObject(parent),

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "ui/public/ButtonConfiguration.h"
 #include "ui/public/ScanHintPopup.h"
+#include "ui/public/VelunoraButton.h"
 #include "ui/public/VelunoraListItem.h"
 
 class Onboarding : public QObject {

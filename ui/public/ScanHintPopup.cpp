@@ -1,6 +1,6 @@
 #include "ui/public/ScanHintPopup.h"
 
-#include "ui/public/Bundle.h"
+#include "ui/shared/Bundle.h"
 
 ScanHintPopup::ScanHintPopup(QObject* parent)
     : QObject(parent),

@@ -1,6 +1,7 @@
 #include "ui/public/ScanTips.h"
 
-#include "ui/public/Adopt.h"
+#include "ui/shared/Adopt.h"
+#include "ui/shared/SharedListItems.h"
 
 ScanTips::ScanTips(QObject* parent) : QObject(parent), m_toolbarItem(new VelunoraButton(QString(), "help", this)) {
   setItems(defaultItems());

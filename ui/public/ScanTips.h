@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ui/public/ButtonConfiguration.h"
+#include "ui/public/VelunoraButton.h"
 #include "ui/public/VelunoraListItem.h"
 
 class ScanTips : public QObject {

@@ -1,6 +1,6 @@
 #include "ui/public/TextConfiguration.h"
 
-#include "ui/public/Bundle.h"
+#include "ui/shared/Bundle.h"
 
 TextConfiguration::TextConfiguration(QObject* parent) : QObject(parent) {
   textTitleFilterPage = Bundle::localizedString("Filter");

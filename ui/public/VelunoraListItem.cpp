@@ -1,17 +1,5 @@
 #include "ui/public/VelunoraListItem.h"
 
-#include "ui/public/Bundle.h"
-
-VelunoraListItems sharedListItems(std::initializer_list<ListItemKeys> entries) {
-  static QObject* owner = new QObject();  // never destroyed: the shared lists live for the process
-  VelunoraListItems items;
-  for (const ListItemKeys& entry : entries) {
-    items.append(new VelunoraListItem(entry.image, Bundle::localizedString(entry.titleKey),
-                                      Bundle::localizedString(entry.messageKey), owner));
-  }
-  return items;
-}
-
 VelunoraListItems ListItemsField::items() const {
   VelunoraListItems live;
   for (const QPointer<VelunoraListItem>& item : m_items) {

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <initializer_list>
-
 class VelunoraListItem : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title MEMBER title)
@@ -25,17 +23,6 @@ class VelunoraListItem : public QObject {
 };
 
 using VelunoraListItems = QList<VelunoraListItem*>;
-
-// The keys of one of the library's own entries.
-struct ListItemKeys {
-  const char* titleKey;
-  const char* messageKey;
-  const char* image;
-};
-
-// A list of the library's own entries with their texts localized now. The items live for the process
-// and belong to no configuration, so every holder of the list may share them.
-VelunoraListItems sharedListItems(std::initializer_list<ListItemKeys> entries);
 
 // A list of items held by a configuration: items set without an owner are kept alive by the holder;
 // an item deleted elsewhere drops out of the list. An empty list stands for absent items.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/Dispatch.h"
@@ -99,6 +100,20 @@ TEST_F(ClockTest, RealClockTimersAreBoundToTheirContextAndCancellable) {
   const qint64 before = real.nowMs();
   real.sleepFor(1);
   EXPECT_GE(real.nowMs(), before + 1);
+}
+
+TEST(ManualClockTest, DestroyedClockReleasesItsSleepers) {
+  std::atomic<bool> left{false};
+  auto clock = std::make_unique<ManualClock>();
+  std::thread sleeper([&] {
+    clock->sleepFor(60'000);
+    left = true;
+  });
+  ASSERT_TRUE(clock->waitForSleepers(1));
+  EXPECT_FALSE(left.load());
+  clock.reset();  // wakes the sleeper instead of leaving it in a destroyed clock
+  sleeper.join();
+  EXPECT_TRUE(left.load());
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "platform/coreapi/FaultingCore.h"
-#include "platform/testing/UiHarness.h"
-#include "ui/public/Bundle.h"
-#include "ui/public/ConfigurationEnums.h"
-#include "ui/public/CurrentValues.h"
-#include "ui/public/DeviceConfigBridge.h"
-#include "ui/public/ScannerConfiguration.h"
 #include "platform/kit/UserDefaults.h"
+#include "platform/testing/UiHarness.h"
+#include "ui/public/AnalyzeConfiguration.h"
+#include "ui/public/DeviceConfigBridge.h"
+#include "ui/public/DocumentScannerConfiguration.h"
+#include "ui/public/PhotoPaymentConfiguration.h"
+#include "ui/public/ScanFilter.h"
+#include "ui/public/Source.h"
+#include "ui/public/VelunoraError.h"
+#include "ui/shared/Bundle.h"
+#include "ui/shared/CurrentValues.h"
 
 namespace {
 

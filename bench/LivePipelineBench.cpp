@@ -1,0 +1,113 @@
+// The live path of one camera frame as the scan screen runs it, on one core: the frame delegate (gate,
+// packed-frame check, the core's page detection, the new current quadrilateral), the re-arm of the
+// gate, and the overlay's refresh (stabiliser and the polygon in preview coordinates, the start of its
+// redraw). Beside it, in the same run and on the same frames, the core's live detection alone through
+// the same seam. Frames: a sample photo of a page, letterboxed into 1280 x 720 and 1920 x 1080 BGRA
+// camera frames. Frames per second are the items per second. Goal: at least 60 at 1280 x 720.
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/foundation/testing/TempFolder.h"
+#include "core/interface/velunora.h"
+#include "platform/coreapi/CoreApi.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/ManualClock.h"
+#include "ui/shared/ImageManager.h"
+#include "ui/shared/LivePipeline.h"
+#include "ui/scan/CameraDataOutputDelegate.h"
+#include "ui/scan/ViewDetectionRect.h"
+
+namespace {
+
+const std::string kModelPath = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
+const std::string kPhotoPath = std::string(VELUNORA_EXAMPLES_DIR) + "/photos/page-2.jpg";
+
+// The landscape sample photo (a page on a desk, 4:3) in the middle of a dark 16:9 camera frame.
+cv::Mat CameraFrame(int width, int height) {
+  cv::Mat photo = cv::imread(kPhotoPath, cv::IMREAD_REDUCED_COLOR_2);
+  cv::Mat frame(height, width, CV_8UC3, cv::Scalar(40, 45, 50));
+  if (photo.empty()) return cv::Mat();
+  const int photoWidth = height * photo.cols / photo.rows;
+  cv::resize(photo, photo, cv::Size(photoWidth, height), 0, 0, cv::INTER_AREA);
+  photo.copyTo(frame(cv::Rect((width - photoWidth) / 2, 0, photoWidth, height)));
+  cv::Mat bgra;
+  cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
+  return bgra;
+}
+
+class NoScreen : public CalcClipingImageDelegate {
+ public:
+  void didCalcClipingImage() override {}
+  void paymentCodeFound(const QString&, bool) override {}
+};
+
+// One process-wide core and Qt application, made by the first benchmark that needs them.
+bool ReadyCore(benchmark::State& state) {
+  static std::unique_ptr<CTempFolder> folder;
+  static bool ready = false;
+  if (!folder) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "LivePipelineBench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives for the whole run
+    folder = std::make_unique<CTempFolder>("velunora-livebench");
+    ready = std::filesystem::exists(kModelPath) && libInitSDK(folder->Path().c_str(), 11000);
+    if (ready) libSetClipingModelPath(kModelPath.c_str());
+  }
+  cv::setNumThreads(1);
+  if (!ready) state.SkipWithError("no core: the edge model or the start-up failed");
+  return ready;
+}
+
+// Arguments: frame width, height.
+void BM_WholeLivePath(benchmark::State& state) {
+  if (!ReadyCore(state)) return;
+  const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  ManualClock clock;
+  Clock::setCurrentForTest(&clock);
+  NoScreen screen;
+  CameraDataOutputDelegate delegate(&screen);
+  ViewDetectionRect overlay;
+  overlay.setGeometry(0, 0, 375, 500);
+  LivePipeline::previewScale = 375 / 312.0;
+  LivePipeline::captureProgress = 0;
+  overlay.start(true);
+  int found = 0;
+  for (auto _ : state) {
+    delegate.captureOutput(frame);
+    found += LivePipeline::detectionCode == 2;
+    QCoreApplication::sendPostedEvents();  // the re-arm's hop to the main queue
+    clock.advance(CameraDataOutputDelegate::kRearmDelayMs);
+    overlay.animationDidStop(true);        // the morph's end: the overlay's refresh
+    QCoreApplication::sendPostedEvents();  // its redraw, starting the next morph
+  }
+  overlay.cancel();
+  Clock::setCurrentForTest(nullptr);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeLivePath)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_DetectionAlone(benchmark::State& state) {
+  if (!ReadyCore(state)) return;
+  const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  CoreCorners corners;
+  int found = 0;
+  for (auto _ : state) {
+    found += CoreApi::current().libLoadAndCalcClipingColor(frame.data, frame.cols, frame.rows, &corners, true);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DetectionAlone)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+}  // namespace

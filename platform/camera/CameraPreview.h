@@ -1,0 +1,49 @@
+// The live camera image: paints the latest frame aspect-filled (covering the view, the overflow
+// clipped, centred) on black, at frameOpacity, and carries an overlay widget that always covers it
+// exactly. setFrame may be called from the camera's frame thread; all else belongs to the main thread.
+// Frames must stop (CameraBackend::stop) before the preview is destroyed.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+#include <mutex>
+
+class CameraPreview : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(qreal frameOpacity READ frameOpacity WRITE setFrameOpacity)
+
+ public:
+  explicit CameraPreview(QWidget* parent = nullptr);
+
+  // Shows frame (packed 32-bit BGRA, kept without a copy) at the next paint; other images are ignored.
+  void setFrame(const cv::Mat& bgra);
+  // The frame painted last or about to be painted; empty before the first.
+  cv::Mat frame() const;
+
+  qreal frameOpacity() const { return m_frameOpacity; }
+  void setFrameOpacity(qreal opacity);
+
+  // Makes overlay a child covering the preview and keeps it so; null removes the current one (which is
+  // left to its new owner).
+  void setOverlay(QWidget* overlay);
+  QWidget* overlay() const { return m_overlay; }
+
+  // Where a frame of that size is painted in the view's coordinates (reaches past the view).
+  QRectF frameRect(QSize frameSize) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  mutable std::mutex m_frameMutex;
+  cv::Mat m_frame;  // guarded by m_frameMutex
+  // One repaint request in flight at a time, however fast frames come.
+  std::atomic<bool> m_repaintQueued{false};
+  qreal m_frameOpacity = 1.0;
+  QPointer<QWidget> m_overlay;
+};

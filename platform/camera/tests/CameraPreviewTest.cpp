@@ -1,0 +1,69 @@
+#include <QImage>
+
+#include <opencv2/imgproc.hpp>
+
+#include <thread>
+
+#include "platform/camera/BgraFrame.h"
+#include "platform/camera/CameraPreview.h"
+#include "platform/testing/UiHarness.h"
+
+namespace {
+
+using CameraPreviewTest = UiHarness;
+
+// 200 x 100: left half red, right half blue.
+cv::Mat twoColourFrame() {
+  cv::Mat frame(100, 200, CV_8UC4, cv::Scalar(0, 0, 255, 255));
+  frame(cv::Rect(100, 0, 100, 100)).setTo(cv::Scalar(255, 0, 0, 255));
+  return frame;
+}
+
+TEST_F(CameraPreviewTest, PaintsTheLatestFrameAspectFilledAndKeepsItsOverlayOverIt) {
+  CameraPreview preview(window());
+  preview.setGeometry(0, 0, 100, 100);
+  preview.show();
+  auto* overlay = new QWidget;
+  preview.setOverlay(overlay);
+  std::thread([&] { preview.setFrame(twoColourFrame()); }).join();  // as from the frame thread
+  runUntilIdle();
+
+  // Filled by height: the 200 x 100 frame is drawn 200 wide from x = -50, its middle shows.
+  EXPECT_EQ(preview.frameRect({200, 100}), QRectF(-50, 0, 200, 100));
+  const QImage shown = preview.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(10, 50), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(90, 50), QColor(0, 0, 255));
+
+  preview.resize(300, 120);
+  EXPECT_EQ(overlay->geometry(), QRect(0, 0, 300, 120));
+  EXPECT_EQ(overlay->parentWidget(), &preview);
+
+  preview.setFrameOpacity(0);
+  EXPECT_EQ(preview.grab().toImage().pixelColor(10, 50), QColor(0, 0, 0));
+}
+
+TEST_F(CameraPreviewTest, ImagesAreHandedOnAsPackedBgra) {
+  cv::Mat wide(4, 6, CV_8UC4, cv::Scalar(1, 2, 3, 255));
+  const cv::Mat padded = wide(cv::Rect(1, 1, 4, 2));  // rows keep the parent's length
+  const cv::Mat bgr(2, 4, CV_8UC3, cv::Scalar(1, 2, 3));
+  const cv::Mat grey(2, 4, CV_8UC1, cv::Scalar(7));
+  struct Case {
+    const char* name;
+    cv::Mat image;
+    cv::Scalar expected;
+  };
+  for (const Case& c : {Case{"padded BGRA", padded, {1, 2, 3, 255}}, Case{"BGR", bgr, {1, 2, 3, 255}},
+                        Case{"grey", grey, {7, 7, 7, 255}}}) {
+    SCOPED_TRACE(c.name);
+    const cv::Mat packed = asPackedBgra(c.image);
+    EXPECT_EQ(packed.type(), CV_8UC4);
+    EXPECT_TRUE(packed.isContinuous());
+    EXPECT_EQ(packed.size(), cv::Size(4, 2));
+    EXPECT_EQ(cv::mean(packed), c.expected);
+  }
+  const cv::Mat already(2, 4, CV_8UC4);
+  EXPECT_EQ(asPackedBgra(already).data, already.data);  // no copy
+  EXPECT_TRUE(packedBgra(cv::Mat(2, 2, CV_16UC3)).empty());
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// What the live-pipeline tests share: camera-like test images and a fixture on the real core (with the
+// shipped edge model) behind a FaultingCore, with the pipeline's module-wide values reset around each
+// test.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+
+#include "platform/coreapi/FaultingCore.h"
+#include "platform/testing/UiHarness.h"
+
+namespace scan_test {
+
+// A white sheet, turned by 3 degrees, with a few text lines, on a dark desk: width x height, BGRA.
+cv::Mat pagePhoto(int width, int height);
+// The desk alone.
+cv::Mat emptyDesk(int width, int height);
+
+class LivePipelineTest : public UiHarness {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  FaultingCore& faulting() { return *m_faulting; }
+  CoreApi& realCore() { return *m_realCore; }
+
+ private:
+  CoreApi* m_realCore = nullptr;
+  std::unique_ptr<FaultingCore> m_faulting;
+};
+
+}  // namespace scan_test

@@ -1,0 +1,29 @@
+// The module-wide values through which the live camera pipeline coordinates automatic capture: the
+// frame delegate, the stabiliser, the edge overlay and the scan screen. The three bytes are written
+// and read on the camera, capture and main threads, hence atomic; the preview mapping is written by
+// the scan screen's layout and read by the overlay, both on the main thread.
+#pragma once
+
+#include <QPointF>
+
+#include <atomic>
+#include <cstdint>
+
+class LivePipeline {
+ public:
+  // 2: the core found corners in the last frame; 3: it found none; 0: no frame processed yet.
+  static std::atomic<uint8_t> detectionCode;
+  // 1: tracking; 5: automatic capture due; 6: capture or payment-code hand-over running (frames then
+  // no longer feed the overlay and the stabiliser); 0 after a capture or when the scan screen shows.
+  static std::atomic<uint8_t> captureProgress;
+  // 3: the quadrilateral is steady; 4: it moved.
+  static std::atomic<uint8_t> stabilizerState;
+
+  // How the 312 x 416 reference frame maps onto the preview (aspect fill):
+  // view point = previewScale * reference point + previewOffset.
+  static double previewScale;
+  static QPointF previewOffset;
+
+  // Tests only: every value back to its initial state.
+  static void resetForTest();
+};

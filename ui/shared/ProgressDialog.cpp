@@ -1,0 +1,105 @@
+#include "ui/shared/ProgressDialog.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+
+#include "platform/kit/ActivityIndicator.h"
+#include "platform/kit/Appearance.h"
+#include "platform/kit/Presenter.h"
+#include "platform/runtime/Dispatch.h"
+#include "ui/shared/CurrentValues.h"
+
+ProgressDialog::ProgressDialog(const QString& message, bool indeterminate)
+    : m_message(message), m_indeterminate(indeterminate), m_box(new QWidget(this)), m_progressBar(new QProgressBar) {
+  setObjectName("progressDialog");
+  setModalPresentationStyle(PresentationStyle::OverCurrentContext);
+  m_progressBar->setTextVisible(false);
+  m_progressBar->setRange(0, 100);
+  m_progressBar->setValue(0);
+}
+
+void ProgressDialog::viewDidLoad() {
+  m_box->setObjectName("progressDialogBox");
+  m_box->setFixedSize(kBoxWidth, kBoxHeight);
+
+  auto* label = new QLabel(m_message);
+  label->setObjectName("progressDialogMessage");
+  label->setFont(configuredBoldSystemFont(kLabelFontSize));
+  label->setWordWrap(true);
+
+  const int inset = static_cast<int>(padding);
+  if (m_indeterminate) {
+    auto* layout = new QHBoxLayout(m_box);
+    layout->setContentsMargins(2 * inset, inset, inset, inset);
+    layout->setSpacing(24);
+    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Medium);
+    spinner->setObjectName("progressDialogSpinner");
+    spinner->startAnimating();
+    layout->addWidget(spinner);
+    layout->addWidget(label, 1);
+    m_progressBar->setParent(m_box);
+    m_progressBar->hide();
+  } else {
+    auto* layout = new QVBoxLayout(m_box);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    layout->addWidget(m_progressBar);
+  }
+  traitCollectionDidChange();
+}
+
+void ProgressDialog::traitCollectionDidChange() {
+  QPalette palette = m_box->palette();
+  palette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::Label));
+  m_box->setPalette(palette);
+  tintProgressBar();
+  update();
+}
+
+void ProgressDialog::tintProgressBar() {
+  QPalette palette = m_progressBar->palette();
+  palette.setColor(QPalette::Highlight, CurrentValues::colour(ColorConfiguration::Role::Primary));
+  m_progressBar->setPalette(palette);
+}
+
+void ProgressDialog::show(QWidget* presenter, std::function<void()> completion, double delaySeconds) {
+  QPointer<QWidget> target(presenter);
+  Dispatch::after(qRound64(delaySeconds * 1000), this, [this, target, completion = std::move(completion)] {
+    if (m_closed || !target) return;
+    Presenter::present(target, this, true, completion);
+  });
+}
+
+void ProgressDialog::close(std::function<void()> completion) {
+  if (m_closed) {
+    if (completion) completion();
+    return;
+  }
+  m_closed = true;
+  if (!presentingWidget()) {
+    // Never came up (closed before its delay, or its presenter was busy): nothing to dismiss, but the
+    // caller still gets its completion.
+    if (completion) completion();
+    deleteLater();
+    return;
+  }
+  Presenter::dismiss(this, true, std::move(completion));
+}
+
+void ProgressDialog::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, qRound(0.2 * 255)));
+  // The box is drawn here so that its corners can be rounded.
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(SystemColors::color(SystemColor::SecondaryBackground));
+  painter.drawRoundedRect(QRectF(m_box->geometry()), 8, 8);
+}
+
+void ProgressDialog::resizeEvent(QResizeEvent* event) {
+  Screen::resizeEvent(event);
+  m_box->move((width() - kBoxWidth) / 2, (height() - kBoxHeight) / 2);
+}

@@ -1,0 +1,32 @@
+#include "ui/shared/TabBarItem.h"
+
+#include <QPainter>
+
+TabBarItem::TabBarItem(const QString& title, const Image& image, int tag) : m_image(image), m_tag(tag) {
+  setText(title);
+}
+
+void TabBarItem::setImageInsets(QMargins insets) {
+  m_imageInsets = insets;
+  update();
+}
+
+void TabBarItem::setTintColor(const QColor& colour) {
+  m_tint = colour;
+  update();
+}
+
+void TabBarItem::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QSizeF imageSize = m_image.isNull() ? QSizeF() : m_image.pointSize();
+  const int textHeight = text().isEmpty() ? 0 : fontMetrics().height();
+  const double top = (height() - imageSize.height() - textHeight) / 2 + m_imageInsets.top();
+  if (!m_image.isNull()) {
+    painter.drawImage(QRectF((width() - imageSize.width()) / 2, top, imageSize.width(), imageSize.height()),
+                      m_image.rendered(m_tint));
+  }
+  if (textHeight) {
+    painter.setPen(m_tint);
+    painter.drawText(QRectF(0, top + imageSize.height(), width(), textHeight), Qt::AlignCenter, text());
+  }
+}

@@ -1,0 +1,26 @@
+// A tab bar whose caption-less items centre their icons: after laying out the items, each item with an
+// image and no title moves its image down by a quarter of the free height. Main thread only.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include "platform/kit/Image.h"
+#include "ui/shared/TabBarItem.h"
+
+class VelunoraTabBar : public QWidget {
+  Q_OBJECT
+ public:
+  VelunoraTabBar();
+
+  TabBarItem* addItem(const QString& title, const Image& image, int tag);
+  QList<TabBarItem*> items() const { return m_items; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void layoutItems();
+
+  QList<TabBarItem*> m_items;
+};

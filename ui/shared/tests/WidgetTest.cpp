@@ -1,0 +1,194 @@
+#include <QLabel>
+
+#include "platform/kit/Appearance.h"
+#include "platform/kit/ImageView.h"
+#include "platform/kit/Switch.h"
+#include "platform/testing/UiHarness.h"
+#include "ui/public/TextConfiguration.h"
+#include "ui/shared/BadgeButton.h"
+#include "ui/shared/Colors.h"
+#include "ui/shared/CurrentValues.h"
+#include "ui/shared/LabeledUISwitch.h"
+#include "ui/shared/PaddingLabel.h"
+#include "ui/shared/PrimaryButton.h"
+#include "ui/shared/SecondaryButton.h"
+#include "ui/shared/VelunoraTabBar.h"
+#include "ui/shared/VelunoraTitleLabel.h"
+
+namespace {
+
+class WidgetTest : public UiHarness {
+ public:
+  void SetUp() override {
+    UiHarness::SetUp();
+    CurrentValues::resetForTest();
+  }
+  void TearDown() override {
+    CurrentValues::currentTextConfiguration()->textSizeTitle = QVariant();
+    CurrentValues::currentColorConfiguration()->hasDarkMode = false;
+    UiHarness::TearDown();
+  }
+  static Image icon(int side) {
+    QImage pixels(side, side, QImage::Format_ARGB32);
+    pixels.fill(Qt::black);
+    return Image(pixels);
+  }
+};
+
+TEST_F(WidgetTest, ThemedButtonTitleGoesToNormalStateAndSpacingFollowsImageAndTitle) {
+  PrimaryButton button;
+  button.setTitle("Done", ThemedButton::State::Highlighted);
+  EXPECT_EQ(button.title(), "Done");
+
+  PrimaryButton imageFirst;
+  imageFirst.setImage(icon(20));
+  EXPECT_EQ(imageFirst.spacing(), 0);
+  EXPECT_TRUE(imageFirst.image(ThemedButton::State::Normal).isTemplate());
+  imageFirst.setTitle("Import");
+  EXPECT_EQ(imageFirst.spacing(), 16);
+  EXPECT_EQ(imageFirst.imageEdgeInsets(), QMarginsF(-8, 0, 8, 0));
+  EXPECT_EQ(imageFirst.titleEdgeInsets(), QMarginsF(8, 0, -8, 0));
+  imageFirst.setLayoutDirection(Qt::RightToLeft);
+  imageFirst.setTitle("Import");
+  EXPECT_EQ(imageFirst.imageEdgeInsets(), QMarginsF(8, 0, -8, 0));
+  imageFirst.setTitle(QString());
+  EXPECT_EQ(imageFirst.spacing(), 0);
+  imageFirst.setTitle("Import");
+  imageFirst.setImage(Image());
+  EXPECT_EQ(imageFirst.spacing(), 0);
+}
+
+TEST_F(WidgetTest, ThemedButtonsTakeTheCurrentColoursAndFollowTheAppearance) {
+  CurrentValues::currentColorConfiguration()->setColorPrimary(Qt::red, Qt::blue);
+  PrimaryButton primary;
+  primary.setTitle("OK");
+  primary.resize(120, 44);
+  window()->show();
+  EXPECT_EQ(primary.grab().toImage().pixelColor(60, 4), QColor(Qt::red));
+  CurrentValues::currentColorConfiguration()->hasDarkMode = true;
+  Appearance::instance().setStyle(Appearance::Style::Dark);
+  EXPECT_EQ(primary.grab().toImage().pixelColor(60, 4), QColor(Qt::blue));
+  Appearance::instance().setStyle(Appearance::Style::Light);
+  CurrentValues::currentColorConfiguration()->setColorPrimary(QColor(76, 175, 80), QColor(76, 175, 80));
+}
+
+TEST_F(WidgetTest, BadgeIsACircleOfAtLeast18OrACapsuleNeverNarrowerThanTall) {
+  BadgeButton button(true, QMargins(12, 12, 12, 12));
+  button.resize(64, 64);
+  EXPECT_TRUE(button.badgeLabel()->isHidden());
+  for (const char* text : {"1", "7", "12", "1234"}) {
+    SCOPED_TRACE(text);
+    button.updateBadge(text);
+    const QRect badge = button.badgeLabel()->geometry();
+    EXPECT_FALSE(button.badgeLabel()->isHidden());
+    EXPECT_GE(badge.height(), 18);
+    EXPECT_GE(badge.width(), badge.height());
+    if (QString(text).size() == 1) {
+      EXPECT_EQ(badge.width(), badge.height());
+    }
+    if (QString(text).size() == 4) {
+      EXPECT_GT(badge.width(), badge.height());
+    }
+    EXPECT_EQ(badge.x(), 64 - badge.width() / 2);
+    EXPECT_EQ(badge.y(), -badge.height() / 2);
+  }
+  button.updateBadge(QString());
+  EXPECT_TRUE(button.badgeLabel()->isHidden());
+}
+
+TEST_F(WidgetTest, IconWithoutANameIsHiddenForGood) {
+  ButtonImageAboveText button(false, QMargins(), Qt::white, QColor());
+  button.setIcon(QString());
+  EXPECT_TRUE(button.imgView()->isHidden());
+  button.setIcon("camera");
+  EXPECT_TRUE(button.imgView()->isHidden());
+  button.setText("");
+  EXPECT_TRUE(button.label()->isHidden());
+  button.setText("Light");
+  EXPECT_FALSE(button.label()->isHidden());
+  EXPECT_EQ(button.label()->font().pixelSize(), 12);
+}
+
+TEST_F(WidgetTest, SelectedColoursAndTint) {
+  ButtonImageAboveText torch(true, QMargins(), Qt::white, Qt::green);
+  torch.setSelectedColors(true);
+  EXPECT_EQ(torch.imgView()->tintColor(), QColor(Qt::green));
+  EXPECT_EQ(torch.label()->palette().color(QPalette::WindowText), QColor(Qt::green));
+  torch.colorTint = Qt::yellow;
+  torch.applyTintColor();
+  EXPECT_EQ(torch.imgView()->tintColor(), QColor(Qt::yellow));
+  EXPECT_EQ(torch.borderColour(), QColor(Qt::yellow));
+}
+
+TEST_F(WidgetTest, TitleLabelShrinksOnlyWithoutAConfiguredSize) {
+  VelunoraTitleLabel shrinking(false);
+  EXPECT_TRUE(shrinking.font().bold());
+  EXPECT_EQ(shrinking.font().pixelSize(), 17);
+  EXPECT_DOUBLE_EQ(shrinking.minimumScaleFactor(), 9.0 / 17.0);
+  EXPECT_EQ(shrinking.palette().color(QPalette::WindowText), QColor(Qt::white));
+  shrinking.setText("Averyveryverylongdocumenttitlewithoutanyspaces");
+  shrinking.resize(120, 80);
+  EXPECT_LT(shrinking.fittedFont().pixelSize(), 17);
+  EXPECT_GE(shrinking.fittedFont().pixelSize(), 9);
+  EXPECT_EQ(shrinking.sizeThatFits(QSize(50, 30)), QSize(50, 30));
+
+  CurrentValues::currentTextConfiguration()->textSizeTitle = 20.0;
+  VelunoraTitleLabel fixed(true);
+  fixed.setText(shrinking.text());
+  fixed.resize(120, 80);
+  EXPECT_EQ(fixed.fittedFont().pixelSize(), 20);
+  EXPECT_DOUBLE_EQ(fixed.minimumScaleFactor(), 1.0);
+  EXPECT_EQ(fixed.palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+TEST_F(WidgetTest, TitleLabelTakesTheDarkTitleColourOnAnAppearanceChange) {
+  CurrentValues::currentColorConfiguration()->setColorTopBarTitle(Qt::black, Qt::yellow);
+  VelunoraTitleLabel label(false);
+  EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::black));
+  CurrentValues::currentColorConfiguration()->hasDarkMode = true;
+  Appearance::instance().setStyle(Appearance::Style::Dark);
+  EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(Qt::yellow));
+  Appearance::instance().setStyle(Appearance::Style::Light);
+  CurrentValues::currentColorConfiguration()->setColorTopBarTitle(Qt::white, QColor::fromRgbF(1, 1, 1, 0.87f));
+}
+
+TEST_F(WidgetTest, PaddingLabelAddsItsInsets) {
+  PaddingLabel padded;
+  QLabel plain;
+  padded.setText("3/12");
+  plain.setText("3/12");
+  EXPECT_EQ(padded.sizeHint(), plain.sizeHint() + QSize(16, 16));
+}
+
+TEST_F(WidgetTest, TabBarCentresOnlyCaptionlessIcons) {
+  VelunoraTabBar bar;
+  bar.setParent(window());
+  bar.show();
+  TabBarItem* iconOnly = bar.addItem(QString(), icon(25), 1);
+  TabBarItem* captioned = bar.addItem("Filter", icon(25), 2);
+  TabBarItem* captionOnly = bar.addItem("Done", Image(), 3);
+  bar.resize(390, 49);
+  EXPECT_EQ(iconOnly->imageInsets(), QMargins(0, 6, 0, -6));  // (49 - 25) / 4
+  EXPECT_EQ(captioned->imageInsets(), QMargins());
+  EXPECT_EQ(captionOnly->imageInsets(), QMargins());
+}
+
+TEST_F(WidgetTest, LabeledSwitchForwardsItsIdentifierAndToggles) {
+  LabeledUISwitch labeled("Automatic capture");
+  labeled.setParent(window());
+  labeled.show();
+  labeled.setAccessibilityIdentifier("captureModeSwitch");
+  EXPECT_EQ(labeled.toggleSwitch()->objectName(), "captureModeSwitch");
+  EXPECT_EQ(labeled.accessibilityIdentifier(), "captureModeSwitch");
+  labeled.resize(labeled.sizeHint());
+  EXPECT_EQ(labeled.label()->x(), labeled.toggleSwitch()->geometry().right() + 1 + 16);
+  EXPECT_FALSE(labeled.toggleSwitch()->isChecked());
+  ASSERT_TRUE(QMetaObject::invokeMethod(&labeled, "handleTap"));
+  EXPECT_TRUE(labeled.toggleSwitch()->isChecked());
+}
+
+TEST_F(WidgetTest, TranslucentDarkGray) {
+  EXPECT_EQ(Colors::translucentDarkGray(), QColor(45, 45, 45, 191));
+}
+
+}  // namespace
