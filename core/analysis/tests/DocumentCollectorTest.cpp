@@ -71,9 +71,9 @@ TEST(DocumentCollectorTest, PageAnalysedAgainCountsOnce) {
     d.scripts[1] = [](CPageScript& s) { return s.RechnNr("A-1"), true; };
     d.doc.Read(0, 1, true);
     d.doc.Read(0, 1, true);
-    EXPECT_EQ(d.doc.nPageCount(), 1);
+    EXPECT_EQ(d.doc.nSizePages(), 1);
     d.doc.Read(0, 2, true);
-    EXPECT_EQ(d.doc.nPageCount(), 2);
+    EXPECT_EQ(d.doc.nSizePages(), 2);
 }
 
 TEST(DocumentCollectorTest, SenderChoice) {
