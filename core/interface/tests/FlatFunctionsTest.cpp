@@ -582,7 +582,7 @@ TEST_F(FlatFunctionsTest, PageLoadedCutAndFilteredIsRecognisedAndAnalysedOnce) {
   const char* szJson = libAnalyze();
   ASSERT_NE(szJson, nullptr) << libGetLastError(nullptr);
   EXPECT_NE(std::string(szJson).find("DE89370400440532013000"), std::string::npos) << szJson;
-  EXPECT_EQ(DataAnalyzerDokument().nPageCount(), 1);
+  EXPECT_EQ(DataAnalyzerDokument().nSizePages(), 1);
 
   // Cut while the host reads the photo: the page is read again with its cut image, and analysed
   // only after that.
@@ -594,6 +594,6 @@ TEST_F(FlatFunctionsTest, PageLoadedCutAndFilteredIsRecognisedAndAnalysedOnce) {
   ASSERT_TRUE(libCut(0, 0, 0, 0, 0, 0, 0, 0));
   EXPECT_EQ(RecogniseWaitingPages(), 2);
   ASSERT_NE(libAnalyze(), nullptr) << libGetLastError(nullptr);
-  EXPECT_EQ(DataAnalyzerDokument().nPageCount(), 1);
+  EXPECT_EQ(DataAnalyzerDokument().nSizePages(), 1);
   EXPECT_TRUE(libInitScanStapel());
 }
