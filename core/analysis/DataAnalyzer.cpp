@@ -24,8 +24,9 @@ constexpr const char* kAdresseJsonNames[CXMLAdresse::eTexts] = {"Name1", "Name2"
                                                                "Street", "EMail", "Phone", "CustomerId", "IBAN", "Website"};
 
 CStoreMasterData& StoreMasterData() {
-    static CStoreMasterData master;
-    return master;
+    // Never destroyed: a worker may still analyse a page with it while the process ends.
+    static auto* pMaster = new CStoreMasterData();
+    return *pMaster;
 }
 
 // Characters as the host counts them.
