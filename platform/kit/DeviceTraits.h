@@ -21,4 +21,7 @@ class DeviceTraits {
 
   static QMargins safeAreaInsets();
   static void setSafeAreaInsets(const QMargins& insets);
+  // The part of the window's safe-area insets that covers widget (a screen below the navigation bar has
+  // no top inset left, one reaching the window's bottom has the bottom inset).
+  static QMargins safeAreaInsets(const QWidget* widget);
 };

@@ -4,10 +4,13 @@
 // the scan screen's layout and read by the overlay, both on the main thread.
 #pragma once
 
+#include <QList>
 #include <QPointF>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class LivePipeline {
  public:
@@ -23,6 +26,11 @@ class LivePipeline {
   // view point = previewScale * reference point + previewOffset.
   static double previewScale;
   static QPointF previewOffset;
+
+  // Photos picked in the scan screen's import menu, waiting for the edit screen's import; absent when
+  // there are none. Set on the main queue, read and cleared by the import on a worker (guarded).
+  static std::optional<QList<QUrl>> pendingPickerResults();
+  static void setPendingPickerResults(std::optional<QList<QUrl>> results);
 
   // Tests only: every value back to its initial state.
   static void resetForTest();
