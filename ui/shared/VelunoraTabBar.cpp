@@ -27,7 +27,8 @@ void VelunoraTabBar::setItems(const QList<TabBarItem*>& items) {
 
 void VelunoraTabBar::adopt(TabBarItem* item) {
   if (!item->parent()) item->setParent(this);
-  connect(item, &QAbstractButton::clicked, this, [this, item] { emit didSelectItem(item); }, Qt::UniqueConnection);
+  disconnect(item, &QAbstractButton::clicked, this, nullptr);
+  connect(item, &QAbstractButton::clicked, this, [this, item] { emit didSelectItem(item); });
 }
 
 void VelunoraTabBar::resizeEvent(QResizeEvent*) { layoutItems(); }

@@ -68,6 +68,16 @@ bool TracingCore::libRotate(int direction) {
   return FaultingCore::libRotate(direction);
 }
 
+std::optional<std::string> TracingCore::libGetFilterPreviewImage(int colorMode) {
+  count("libGetFilterPreviewImage");
+  return FaultingCore::libGetFilterPreviewImage(colorMode);
+}
+
+bool TracingCore::libLoadOrgJPEGFile(std::span<const uint8_t> data) {
+  count("libLoadOrgJPEGFile");
+  return FaultingCore::libLoadOrgJPEGFile(data);
+}
+
 void PageStackTest::SetUp() {
   UiHarness::SetUp();
   m_real = &useRealCore();
@@ -92,6 +102,15 @@ void PageStackTest::loadStack(int pages, int current) {
   ASSERT_TRUE(m_real->libInitScanStapel());
   for (int page = 1; page <= pages; ++page) {
     ASSERT_TRUE(m_real->libLoadOrgJPEGFile(plainPageJpeg(stackPageSize(page)))) << m_real->libGetLastError(nullptr);
+    // Cut (uncut) like a captured page, which queues it for text recognition.
+    ASSERT_TRUE(m_real->libCut(CoreCorners()));
+  }
+  // No text recognition runs here: every page is finished without words, else removing one waits for it.
+  CoreBytes jpeg;
+  int page = 0;
+  while (m_real->libNextOCRPageJPG(&jpeg, &page)) {
+    ASSERT_TRUE(m_real->libFulltextOpenPage(page, kPageWidth, kPageHeight));
+    ASSERT_TRUE(m_real->libFulltextWriteOCRFile(page));
   }
   if (pages > 0) ASSERT_TRUE(m_real->libGoToPage(current, false));
 }

@@ -30,6 +30,8 @@ class TracingCore : public FaultingCore {
   bool libGoToPage(int page, bool forceReload) override;
   bool libConvert(int colorMode) override;
   bool libRotate(int direction) override;
+  std::optional<std::string> libGetFilterPreviewImage(int colorMode) override;
+  bool libLoadOrgJPEGFile(std::span<const uint8_t> data) override;
 
   std::vector<int> convertedPages;
 

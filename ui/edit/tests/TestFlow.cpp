@@ -10,7 +10,9 @@
 
 namespace edit_test {
 
-TestFlow::TestFlow(BaseScannerConfiguration* config) : m_config(config) { setObjectName("testFlow"); }
+TestFlow::TestFlow(BaseScannerConfiguration* config, QStringList* events) : m_config(config), m_events(events) {
+  setObjectName("testFlow");
+}
 
 void TestFlow::setTitleOnDemand(Screen* screen) {
   const TextConfiguration* texts = CurrentValues::currentTextConfiguration();
@@ -23,24 +25,24 @@ void TestFlow::configureBarButtonItem(QAbstractButton* item, const VelunoraButto
 }
 
 void TestFlow::dismissAndFinish() {
-  events << "finish";
+  *m_events << "finish";
   dismiss(true);
 }
 
 void TestFlow::dismissAndCancel() {
-  events << "cancel";
+  *m_events << "cancel";
   dismiss(true);
 }
 
 void TestFlow::analyzePages(ProgressDialog* dialog, Screen*) {
   Dispatch::main(this, [this, dialog = QPointer<ProgressDialog>(dialog)] {
-    events << "analyze";
+    *m_events << "analyze";
     if (dialog) dialog->close({});
   });
 }
 
 Screen* TestFlow::standIn(const QString& name) {
-  events << name;
+  *m_events << name;
   auto* screen = new Screen;
   screen->setObjectName(name);
   return screen;

@@ -16,7 +16,8 @@ namespace edit_test {
 class TestFlow : public NavigationContainer, public EditFlow {
   Q_OBJECT
  public:
-  explicit TestFlow(BaseScannerConfiguration* config);
+  // Records into events, which outlives the flow (a dismissed flow is deleted).
+  TestFlow(BaseScannerConfiguration* config, QStringList* events);
 
   void setTitleOnDemand(Screen* screen) override;
   void configureBarButtonItem(QAbstractButton* item, const VelunoraButton* button, bool whiteOnIpad) override;
@@ -28,12 +29,11 @@ class TestFlow : public NavigationContainer, public EditFlow {
   Screen* makeCroppingScreen(CropDelegate* delegate) override;
   Screen* makeArrangementScreen(PageArrangementDelegate* delegate, bool isInConfirmationMode) override;
 
-  // "finish", "cancel", "analyze", "scan rescan", "scan add", "crop", "arrange", "arrange confirm", in order.
-  QStringList events;
-
  private:
   Screen* standIn(const QString& name);
   BaseScannerConfiguration* m_config;
+  // "finish", "cancel", "analyze", "scan rescan", "scan add", "crop", "arrange", "arrange confirm", in order.
+  QStringList* const m_events;
 };
 
 }  // namespace edit_test
