@@ -112,6 +112,7 @@ void ViewControllerEditImage::setupNavigationItems() {
   ButtonConfiguration* buttons = CurrentValues::currentButtonConfiguration();
   const auto makeBarItem = [this](const char* identifier, void (ViewControllerEditImage::*action)()) {
     auto* item = new QToolButton(this);
+    item->setAutoRaise(true);  // flat, as bar items are
     item->setObjectName(identifier);
     item->hide();
     connect(item, &QToolButton::clicked, this, action);
