@@ -47,6 +47,12 @@ void FilterItemCell::updateBorder() {
                        borderWidth);
 }
 
+void FilterItemCell::applyLabelColour() {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::Label));
+  label->setPalette(palette);
+}
+
 void FilterItemCell::loadPreview(const std::shared_ptr<FilterItem>& item) {
   m_imageOpacity->setOpacity(0);
   Dispatch::global([cell = Dispatch::Context(this), item] {

@@ -33,6 +33,8 @@ class FilterItemCell : public QWidget {
   // Shows item's preview, rendering it by the core first when it has none yet.
   void loadPreview(const std::shared_ptr<FilterItem>& item);
   void updateBorder();
+  // The title in the label colour of the appearance in force.
+  void applyLabelColour();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -5,6 +5,7 @@
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertView.h"
+#include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
@@ -159,6 +160,7 @@ void ViewControllerFilter::prepareCell(QWidget* widget, int index) {
   item->selected = cell->mSelected = static_cast<int>(item->filter) == mSelectedColorMode;
   cell->updateBorder();
   cell->label->setText(item->title);
+  cell->applyLabelColour();
 }
 
 void ViewControllerFilter::didSelectItemAt(int row) {
@@ -241,9 +243,15 @@ void ViewControllerFilter::applyColors() {
   if (auto* cell = static_cast<FilterItemCell*>(collectionView->cellForItem(collectionView->selectedItem()))) {
     cell->updateBorder();
   }
+  for (int row = 0; row < collectionView->numberOfItems(); ++row) {
+    if (auto* cell = static_cast<FilterItemCell*>(collectionView->cellForItem(row))) cell->applyLabelColour();
+  }
   imageView->setAutoFillBackground(true);
   QPalette pagePalette = imageView->palette();
   pagePalette.setColor(QPalette::Window, CurrentValues::colour(Role::SurfaceBelowImage));
   imageView->setPalette(pagePalette);
   filterAllPagesSwitch->toggleSwitch()->setOnTintColor(CurrentValues::colour(Role::Secondary));
+  QPalette caption = filterAllPagesSwitch->label()->palette();
+  caption.setColor(QPalette::WindowText, SystemColors::color(SystemColor::Label));
+  filterAllPagesSwitch->label()->setPalette(caption);
 }

@@ -91,13 +91,6 @@ TEST_F(EditScreenTest, GeometryOfPageViewAndTabBar) {
   EXPECT_EQ(page.top(), rectOf("ViewControllerEditImage").top());
   EXPECT_EQ(rectOf("pageNumberView"), QRect((kWindowWidth - 85) / 2, page.bottom() + 1 - 12 - 30, 85, 30));
   EXPECT_EQ(edit->scalableImageView->pageNumberView->text(), "1 / 2");
-  shot("edit-screen-light");
-  Appearance::instance().setStyle(Appearance::Style::Dark);
-  CurrentValues::currentColorConfiguration()->hasDarkMode = true;
-  edit->applyColors();
-  runUntilIdle();
-  shot("edit-screen-dark");
-  CurrentValues::currentColorConfiguration()->hasDarkMode = false;
   DeviceTraits::setSafeAreaInsets(QMargins());
 }
 

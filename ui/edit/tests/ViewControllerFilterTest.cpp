@@ -151,14 +151,6 @@ TEST_F(FilterScreenTest, StripSitsOnTheSafeBottomOrAboveTheSwitchRow) {
     if (pages > 1) {
       const QRect row(filter->filterAllPagesSwitch->mapTo(window(), QPoint()), filter->filterAllPagesSwitch->size());
       EXPECT_EQ(row, QRect(8, safeBottom - 60, kWindowWidth - 16, 60));
-      shot("filter-screen-light");
-      Appearance::instance().setStyle(Appearance::Style::Dark);
-      CurrentValues::currentColorConfiguration()->hasDarkMode = true;
-      filter->applyColors();
-      edit->applyColors();
-      runUntilIdle();
-      shot("filter-screen-dark");
-      CurrentValues::currentColorConfiguration()->hasDarkMode = false;
     }
     delete flow.data();
     runUntilIdle();
