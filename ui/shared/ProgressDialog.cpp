@@ -27,7 +27,7 @@ void ProgressDialog::viewDidLoad() {
   m_box->setObjectName("progressDialogBox");
   m_box->setFixedSize(kBoxWidth, kBoxHeight);
 
-  auto* label = new QLabel(m_message);
+  auto* label = new QLabel(m_message, m_box);
   label->setObjectName("progressDialogMessage");
   label->setFont(configuredBoldSystemFont(kLabelFontSize));
   label->setWordWrap(true);
@@ -37,7 +37,7 @@ void ProgressDialog::viewDidLoad() {
     auto* layout = new QHBoxLayout(m_box);
     layout->setContentsMargins(2 * inset, inset, inset, inset);
     layout->setSpacing(24);
-    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Medium);
+    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Medium, m_box);
     spinner->setObjectName("progressDialogSpinner");
     spinner->startAnimating();
     layout->addWidget(spinner);
