@@ -21,10 +21,9 @@ InterfaceOrientation DeviceTraits::orientation(const QWidget* widget) {
 QMargins DeviceTraits::safeAreaInsets() { return g_safeArea; }
 void DeviceTraits::setSafeAreaInsets(const QMargins& insets) { g_safeArea = insets; }
 
-QMargins DeviceTraits::safeAreaInsets(const QWidget* widget) {
+QRect DeviceTraits::safeAreaRect(const QWidget* widget) {
   const QWidget* window = widget->window();
   const QRect safe = window->rect().marginsRemoved(g_safeArea);
-  const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
-  return QMargins(qMax(0, safe.left() - inWindow.left()), qMax(0, safe.top() - inWindow.top()),
-                  qMax(0, inWindow.right() - safe.right()), qMax(0, inWindow.bottom() - safe.bottom()));
+  const QRect own(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  return own.intersected(safe).translated(-own.topLeft());
 }

@@ -191,7 +191,7 @@ void ViewControllerEditImage::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewControllerEditImage::layoutSubviews() {
-  const QRect safe = rect().marginsRemoved(DeviceTraits::safeAreaInsets(this));
+  const QRect safe = DeviceTraits::safeAreaRect(this);
   bottomTabBar->setGeometry(0, safe.bottom() + 1 - kTabBarHeight, width(), kTabBarHeight);
   const int pageBottom = bottomTabBar->isVisibleTo(this) ? bottomTabBar->geometry().top() : safe.bottom() + 1;
   scalableImageView->setGeometry(0, safe.top(), width(), std::max(0, pageBottom - safe.top()));

@@ -82,7 +82,7 @@ void ViewControllerFilter::resizeEvent(QResizeEvent* event) {
 }
 
 void ViewControllerFilter::layoutSubviews() {
-  const QRect safe = rect().marginsRemoved(DeviceTraits::safeAreaInsets(this));
+  const QRect safe = DeviceTraits::safeAreaRect(this);
   filterAllPagesSwitch->setGeometry(safe.left() + 8, safe.bottom() + 1 - kSwitchHeight, safe.width() - 16, kSwitchHeight);
   const int stripBottom = multiPageAvailable ? filterAllPagesSwitch->geometry().top() : safe.bottom() + 1;
   collectionView->setGeometry(safe.left(), stripBottom - kItemHeight, safe.width(), kItemHeight);
