@@ -10,7 +10,6 @@
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Presenter.h"
-#include "ui/edit/EditFlow.h"
 #include "ui/edit/PageImageLoader.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewScalableImage.h"
@@ -155,7 +154,7 @@ bool PageImporter::reportImportResult(int64_t failed, int64_t total) {
       auto* alert = new AlertView(Bundle::localizedString("Error"), message, AlertView::Style::Alert);
       alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction", [screen] {
         if (!screen) return;
-        if (EditFlow* flow = EditFlow::of(static_cast<ViewControllerEditImage*>(screen.data()))) flow->dismissAndCancel();
+        if (screen) static_cast<ViewControllerEditImage*>(screen.data())->dismissFlowAndCancel();
       });
       if (!Presenter::present(self, alert, true)) delete alert;
     });

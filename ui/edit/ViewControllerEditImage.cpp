@@ -1,7 +1,6 @@
 #include "ui/edit/ViewControllerEditImage.h"
 
 #include <QProgressBar>
-#include <QToolButton>
 
 #include <cstdio>
 
@@ -13,7 +12,7 @@
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/SerialQueue.h"
-#include "ui/edit/EditFlow.h"
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/PageImageLoader.h"
 #include "ui/edit/PageImporter.h"
 #include "ui/edit/ViewControllerFilter.h"
@@ -23,9 +22,11 @@
 #include "ui/public/PageEditConfiguration.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/shared/AlertHandler.h"
+#include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
@@ -62,8 +63,7 @@ ViewControllerEditImage::ViewControllerEditImage()
 ViewControllerEditImage::~ViewControllerEditImage() = default;
 
 void ViewControllerEditImage::viewDidLoad() {
-  EditFlow* flow = EditFlow::of(this);
-  if (flow) flow->setTitleOnDemand(this);
+  NavigationControllerVelunora::setTitleOnDemand(this);
 
   const auto makeItem = [this](int64_t tag, const char* identifier) {
     auto* item = new TabBarItem(QString(), Image(), static_cast<int>(tag));
@@ -82,7 +82,7 @@ void ViewControllerEditImage::viewDidLoad() {
 
   bottomTabBar->setItems({});
   QList<TabBarItem*> items;
-  const BaseScannerConfiguration* config = flow ? flow->scanConfig() : nullptr;
+  const BaseScannerConfiguration* config = flow() ? flow()->scanConfig.data() : nullptr;
   if (const PageEditConfiguration* edit = config ? config->pageEditConfig() : nullptr) {
     // Crop comes first and rotate second, whatever the field order.
     if (edit->allowPageCropping) items << croppingItem;
@@ -108,31 +108,27 @@ void ViewControllerEditImage::viewDidLoad() {
 }
 
 void ViewControllerEditImage::setupNavigationItems() {
-  EditFlow* flow = EditFlow::of(this);
   ButtonConfiguration* buttons = CurrentValues::currentButtonConfiguration();
-  const auto makeBarItem = [this](const char* identifier, void (ViewControllerEditImage::*action)()) {
-    auto* item = new QToolButton(this);
-    item->setAutoRaise(true);  // flat, as bar items are
+  const auto makeBarItem = [this](const char* identifier, BarButtonItem::Style style,
+                                  void (ViewControllerEditImage::*action)()) {
+    auto* item = new BarButtonItem(style, this);
     item->setObjectName(identifier);
     item->hide();
-    connect(item, &QToolButton::clicked, this, action);
+    connect(item, &QAbstractButton::clicked, this, action);
     return item;
   };
   if (!CurrentValues::isCameraSource()) {
-    closeItem = makeBarItem("closeEditButton", &ViewControllerEditImage::closeItemClicked);
-    if (flow) flow->configureBarButtonItem(closeItem, buttons->buttonEditCancelImport(), false);
+    closeItem = makeBarItem("closeEditButton", BarButtonItem::Style::Plain, &ViewControllerEditImage::closeItemClicked);
+    NavigationControllerVelunora::configureBarButtonItem(closeItem, buttons->buttonEditCancelImport(), false);
     setLeftBarItems({closeItem});
   }
-  deleteItem = makeBarItem("deleteEditButton", &ViewControllerEditImage::deleteItemClicked);
-  if (flow) flow->configureBarButtonItem(deleteItem, buttons->buttonEditDelete(), false);
+  deleteItem = makeBarItem("deleteEditButton", BarButtonItem::Style::Plain, &ViewControllerEditImage::deleteItemClicked);
+  NavigationControllerVelunora::configureBarButtonItem(deleteItem, buttons->buttonEditDelete(), false);
   const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
   // The button belongs to the button configuration: the title stays "Next" for the rest of its life.
   if (config && config->confirmPages && !buttons->buttonEditFinish()->title.isNull()) buttons->useNextTitleForConfirmation();
-  finishItem = makeBarItem("finishEditButton", &ViewControllerEditImage::finishItemClicked);
-  if (flow) flow->configureBarButtonItem(finishItem, buttons->buttonEditFinish(), false);
-  QFont bold = finishItem->font();
-  bold.setBold(true);  // the done style
-  finishItem->setFont(bold);
+  finishItem = makeBarItem("finishEditButton", BarButtonItem::Style::Done, &ViewControllerEditImage::finishItemClicked);
+  NavigationControllerVelunora::configureBarButtonItem(finishItem, buttons->buttonEditFinish(), false);
   if (config && config->pageEditConfig() && config->pageEditConfig()->allowPageDeletion) {
     setRightBarItems({finishItem, NavigationBar::fixedSpace(kFixedSpaceWidth), deleteItem});
   } else {
@@ -176,11 +172,7 @@ void ViewControllerEditImage::applyColors() {
     item->setFont(font);
     item->setTintColor(CurrentValues::colour(Role::BottomBarForeground));
   }
-  if (closeItem) {
-    QPalette closePalette = closeItem->palette();
-    closePalette.setColor(QPalette::ButtonText, CurrentValues::colour(Role::TopBarForeground));
-    closeItem->setPalette(closePalette);
-  }
+  if (closeItem) closeItem->setTintColor(CurrentValues::colour(Role::TopBarForeground));
 }
 
 void ViewControllerEditImage::traitCollectionDidChange() { applyColors(); }
@@ -227,8 +219,27 @@ void ViewControllerEditImage::pushScreen(Screen* screen) {
   }
 }
 
+NavigationControllerVelunora* ViewControllerEditImage::flow() const {
+  return qobject_cast<NavigationControllerVelunora*>(navigationContainer());
+}
+
+void ViewControllerEditImage::dismissFlowAndFinish() {
+  if (NavigationControllerVelunora* container = flow()) {
+    container->dismiss(true, [container = QPointer<NavigationControllerVelunora>(container)] {
+      if (container) container->finish();
+    });
+  }
+}
+
+void ViewControllerEditImage::dismissFlowAndCancel() {
+  if (NavigationControllerVelunora* container = flow()) {
+    container->dismiss(true, [container = QPointer<NavigationControllerVelunora>(container)] {
+      if (container) container->cancel();
+    });
+  }
+}
+
 void ViewControllerEditImage::tabBarDidSelectItem(TabBarItem* item) {
-  EditFlow* flow = EditFlow::of(this);
   const int64_t tag = item ? item->tag() : 0;
   if (tag == tagRotate) {
     item->setEnabled(false);
@@ -241,13 +252,13 @@ void ViewControllerEditImage::tabBarDidSelectItem(TabBarItem* item) {
   } else if (tag == tagFilter) {
     pushScreen(new ViewControllerFilter(this));
   } else if (tag == tagCrop) {
-    if (flow) pushScreen(flow->makeCroppingScreen(this));
+    pushScreen(EditScreenFactories::makeCropping(this));
   } else if (tag == tagPageArrangement) {
-    if (flow) pushScreen(flow->makeArrangementScreen(this, false));
+    pushScreen(EditScreenFactories::makeArrangement(this, false));
   } else if (tag == tagPageRetake) {
-    if (flow) pushScreen(flow->makeScanScreen(true, false, this));
+    pushScreen(EditScreenFactories::makeScan(true, false, this));
   } else if (tag == tagAddPage) {
-    if (flow) pushScreen(flow->makeScanScreen(false, true, this));
+    pushScreen(EditScreenFactories::makeScan(false, true, this));
   } else {
     std::puts("invalid tab bar item clicked");
   }
@@ -330,30 +341,31 @@ void ViewControllerEditImage::leaveAfterLastPage() {
     if (NavigationContainer* container = navigationContainer()) container->popScreen(true);
     return;
   }
-  if (EditFlow* flow = EditFlow::of(this)) flow->dismissAndCancel();
+  dismissFlowAndCancel();
 }
 
 void ViewControllerEditImage::finishItemClicked() {
-  EditFlow* flow = EditFlow::of(this);
   const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
   if (config && config->confirmPages) {
-    if (flow) pushScreen(flow->makeArrangementScreen(this, true));
+    pushScreen(EditScreenFactories::makeArrangement(this, true));
     return;
   }
+  NavigationControllerVelunora* container = flow();
   if (CurrentValues::isPhotoPaymentMode()) {
-    const BaseScannerConfiguration* flowConfig = flow ? flow->scanConfig() : nullptr;
+    const BaseScannerConfiguration* flowConfig = container ? container->scanConfig.data() : nullptr;
     const TextConfiguration* texts = flowConfig ? flowConfig->textConfig() : nullptr;
     auto* dialog = new ProgressDialog(texts ? texts->textScanProgress : QString(), true);
     dialog->show(this, {}, 0.3);
-    if (flow) flow->analyzePages(dialog, this);
+    // The container analyses the pages on a worker and ends the flow.
+    if (container) container->analyzeFile(QUrl(), dialog, this, false);
     return;
   }
-  if (flow) flow->dismissAndFinish();
+  dismissFlowAndFinish();
 }
 
 void ViewControllerEditImage::closeItemClicked() {
   closedDueToCancel->store(true);
-  if (EditFlow* flow = EditFlow::of(this)) flow->dismissAndCancel();
+  dismissFlowAndCancel();
 }
 
 void ViewControllerEditImage::handleBackPress() {
@@ -395,7 +407,7 @@ void ViewControllerEditImage::didDeleteAllItems() {
     if (NavigationContainer* container = navigationContainer()) container->popToRoot(true);
     return;
   }
-  if (EditFlow* flow = EditFlow::of(this)) flow->dismissAndCancel();
+  dismissFlowAndCancel();
 }
 
 void ViewControllerEditImage::didChangeFilterAllPages(ImageManager::Filter filter, ProgressDialog* dialog) {

@@ -2,8 +2,8 @@
 // a bottom tab bar (crop, rotate, filter, arrange, retake, add page, as the page-edit configuration
 // allows) and navigation-bar items for close, delete and finish. Rotation happens in place; the other
 // tabs push a screen that reports back through the delegate interfaces implemented here. As the root of
-// a flow with given or picked images it first imports them (PageImporter). Runs in a flow container
-// implementing EditFlow. Main thread; core work on workers and on the page views' queue.
+// a flow with given or picked images it first imports them (PageImporter). Runs in the flow container
+// (NavigationControllerVelunora). Main thread; core work on workers and on the page views' queue.
 #pragma once
 
 #include <QList>
@@ -17,8 +17,9 @@
 #include "platform/kit/Screen.h"
 #include "ui/edit/EditDelegates.h"
 
+class BarButtonItem;
+class NavigationControllerVelunora;
 class ProgressDialog;
-class QToolButton;
 class TabBarItem;
 class VelunoraTabBar;
 class ViewScalableImage;
@@ -47,9 +48,9 @@ class ViewControllerEditImage : public Screen,
   const int64_t tagAddPage = 6;
   ViewScalableImage* const scalableImageView;
   VelunoraTabBar* const bottomTabBar;
-  QToolButton* deleteItem = nullptr;
-  QToolButton* finishItem = nullptr;
-  QToolButton* closeItem = nullptr;
+  BarButtonItem* deleteItem = nullptr;
+  BarButtonItem* finishItem = nullptr;
+  BarButtonItem* closeItem = nullptr;
   TabBarItem* rotateItem = nullptr;
   TabBarItem* filterItem = nullptr;
   TabBarItem* croppingItem = nullptr;
@@ -68,6 +69,11 @@ class ViewControllerEditImage : public Screen,
   Q_INVOKABLE void handleBackPress();
   void setItemsEnabled(bool enabled);
   void leaveAfterLastPage();
+  // The flow container holding this screen, or null.
+  NavigationControllerVelunora* flow() const;
+  // Dismisses the flow container (animated), then reports the result, or the cancel, to the host.
+  void dismissFlowAndFinish();
+  void dismissFlowAndCancel();
   void deleteAktPage();
   void deleteAllPages();
   void applyColors();
@@ -93,6 +99,7 @@ class ViewControllerEditImage : public Screen,
   void layoutSubviews();
   void loadPages();
   void pushScreen(Screen* screen);
+
   // On a worker: the current page into the page view, else the loading alert with traceText.
   void reload(const QString& traceText, bool importPickedFirst = false);
   void showError(const QString& key, const QString& traceText);

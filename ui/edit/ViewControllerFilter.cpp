@@ -13,7 +13,6 @@
 #include "platform/runtime/Dispatch.h"
 #include "platform/runtime/SerialQueue.h"
 #include "ui/edit/EditDelegates.h"
-#include "ui/edit/EditFlow.h"
 #include "ui/edit/FilterItem.h"
 #include "ui/edit/FilterItemCell.h"
 #include "ui/edit/PageImageLoader.h"
@@ -22,6 +21,7 @@
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LabeledUISwitch.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
 
 namespace {
@@ -67,7 +67,7 @@ ViewControllerFilter::ViewControllerFilter(FilterDelegate* delegate)
 ViewControllerFilter::~ViewControllerFilter() = default;
 
 void ViewControllerFilter::viewDidLoad() {
-  if (EditFlow* flow = EditFlow::of(this)) flow->setTitleOnDemand(this);
+  NavigationControllerVelunora::setTitleOnDemand(this);
   applyColors();
   filterAllPagesSwitch->setVisible(multiPageAvailable);
   filterAllPagesSwitch->setAccessibilityIdentifier("filterAllPagesSwitch");

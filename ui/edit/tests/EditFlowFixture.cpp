@@ -4,22 +4,45 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/public/DocumentScannerConfiguration.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/tests/FlowReports.h"
 
 namespace edit_test {
+
+namespace {
+
+Screen* standIn(QStringList* events, const QString& name) {
+  events->append(name);
+  auto* screen = new Screen;
+  screen->setObjectName(name);
+  return screen;
+}
+
+}  // namespace
 
 void EditFlowTest::SetUp() {
   PageStackTest::SetUp();
   config = std::make_unique<DocumentScannerConfiguration>();
   LivePipeline::resetForTest();
+  EditScreenFactories::setScan([this](bool rescan, bool addPage, InternalScanPageDelegate*) {
+    return standIn(&events, rescan ? "scan rescan" : addPage ? "scan add" : "scan");
+  });
+  EditScreenFactories::setCropping([this](CropDelegate*) { return standIn(&events, "crop"); });
+  EditScreenFactories::setArrangement([this](PageArrangementDelegate*, bool confirmation) {
+    return standIn(&events, confirmation ? "arrange confirm" : "arrange");
+  });
 }
 
 void EditFlowTest::TearDown() {
   if (flow) delete flow.data();
   runUntilIdle();
+  EditScreenFactories::setScan({});
+  EditScreenFactories::setCropping({});
+  EditScreenFactories::setArrangement({});
   LivePipeline::resetForTest();
   PageStackTest::TearDown();
   config.reset();
@@ -27,18 +50,24 @@ void EditFlowTest::TearDown() {
 
 void EditFlowTest::startFlow(int64_t source, const std::function<void(ViewControllerEditImage*)>& configure) {
   config->source = source;
-  CurrentValues::publish(config.get());
+  const bool camera = source == 0 || source == 4;
+  Screen* root = nullptr;
+  if (camera) {
+    root = new Screen;
+    root->setObjectName("scan");
+  }
+  flow = new NavigationControllerVelunora(root);
+  flow->scanConfig = config.get();
+  flow->scanDelegate = std::make_shared<RecordingScanDelegate>(&events);
+  flow->photoPaymentDelegate = std::make_shared<RecordingPaymentDelegate>(&events);
+  CurrentValues::setPhotoPaymentMode(photoPayment);
+  flow->configure();
   edit = new ViewControllerEditImage;
   if (configure) configure(edit);
-  if (CurrentValues::isCameraSource()) {
-    auto* scan = new Screen;
-    scan->setObjectName("scan");
-    flow = new TestFlow(config.get(), &events);
-    flow->push(scan, false);
+  if (camera) {
     presentOverWindow(flow);
     flow->push(edit, false);
   } else {
-    flow = new TestFlow(config.get(), &events);
     flow->push(edit, false);
     presentOverWindow(flow);
   }

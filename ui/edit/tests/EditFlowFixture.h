@@ -1,6 +1,6 @@
-// A flow around the edit screen for the screen tests: a scan configuration published as a flow does,
-// the test flow container presented over the window, and in camera flows a plain screen named "scan"
-// below the edit screen.
+// A flow around the edit screen for the screen tests: the flow container with a scan configuration and
+// recording host delegates, presented over the window, with a plain screen named "scan" below the edit
+// screen in camera flows; the screens of other modules are plain screens named after them.
 #pragma once
 
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ui/edit/tests/PageStackFixture.h"
-#include "ui/edit/tests/TestFlow.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 
 class DocumentScannerConfiguration;
 class ViewControllerEditImage;
@@ -22,7 +22,8 @@ class EditFlowTest : public PageStackTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts a flow of source (0: camera) on the stack as it is; configure runs before the screen loads.
+  // Starts a flow of source (0: camera) on the stack as it is, a photo payment when photoPayment;
+  // configure runs before the screen loads.
   void startFlow(int64_t source, const std::function<void(ViewControllerEditImage*)>& configure = {});
   // A file in the test's folder with those bytes.
   QUrl writeFile(const QString& name, const QByteArray& bytes);
@@ -31,10 +32,12 @@ class EditFlowTest : public PageStackTest {
   QByteArray pageImage(int page, const char* extension);
 
   std::unique_ptr<DocumentScannerConfiguration> config;
-  QPointer<TestFlow> flow;
+  bool photoPayment = false;
+  QPointer<NavigationControllerVelunora> flow;
   QPointer<ViewControllerEditImage> edit;
   QTemporaryDir files;
-  // How the flows of this test ended and what they were asked for (TestFlow).
+  // How the flows of this test ended ("scan:true", "scan:false", "payment:...") and which screens of
+  // other modules were made ("scan rescan", "scan add", "crop", "arrange", "arrange confirm").
   QStringList events;
 };
 

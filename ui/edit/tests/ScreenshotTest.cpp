@@ -2,7 +2,6 @@
 
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
-#include "platform/kit/NavigationBar.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewControllerFilter.h"
 #include "ui/edit/tests/EditFlowFixture.h"
@@ -35,8 +34,6 @@ TEST_F(ScreenshotTest, EditAndFilterScreensOnARealPage) {
     Appearance::instance().setStyle(dark ? Appearance::Style::Dark : Appearance::Style::Light);
     CurrentValues::currentColorConfiguration()->hasDarkMode = dark;
     startFlow(0);
-    flow->navigationBar()->setColors(CurrentValues::colour(ColorConfiguration::Role::TopBarBackground),
-                                     CurrentValues::colour(ColorConfiguration::Role::TopBarForeground));
     advance(1000);
     const QString suffix = dark ? "-dark" : "-light";
     shot("edit-page" + suffix);

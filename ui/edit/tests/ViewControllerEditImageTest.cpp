@@ -17,6 +17,7 @@
 #include "ui/public/DocumentScannerConfiguration.h"
 #include "ui/public/PageEditConfiguration.h"
 #include "ui/public/TextConfiguration.h"
+#include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LivePipeline.h"
@@ -56,7 +57,7 @@ TEST_F(EditScreenTest, TabBarShowsTheAllowedItemsCropFirstAndRetakeOnlyInCameraF
                                          "pageArrangeEditButton", "retakeEditButton", "addPageEditButton"}));
   EXPECT_EQ(edit->closeItem, nullptr);
   EXPECT_EQ(edit->rightBarItems().size(), 3);
-  EXPECT_EQ(edit->rightBarItems().first(), edit->finishItem);
+  EXPECT_EQ(edit->rightBarItems().first(), static_cast<QWidget*>(edit->finishItem));
   delete flow.data();
 
   startFlow(1);
@@ -75,7 +76,7 @@ TEST_F(EditScreenTest, NoTabFlagsHidesTheBarAndThePageViewReachesTheSafeBottom) 
   startFlow(0);
   EXPECT_FALSE(this->edit->bottomTabBar->isVisibleTo(this->edit));
   EXPECT_EQ(rectOf("scalableImageView").bottom() + 1, kWindowHeight - 34);
-  EXPECT_EQ(this->edit->rightBarItems(), QList<QWidget*>{this->edit->finishItem});
+  EXPECT_EQ(this->edit->rightBarItems(), QList<QWidget*>{static_cast<QWidget*>(this->edit->finishItem)});
   DeviceTraits::setSafeAreaInsets(QMargins());
 }
 
@@ -104,7 +105,7 @@ TEST_F(EditScreenTest, DeletingTheOnlyPageLeavesTheFlowByItsKind) {
     if (source == 0) {
       EXPECT_EQ(flow->topScreen()->objectName(), "scan");
     } else {
-      EXPECT_EQ(events, QStringList{"cancel"});
+      EXPECT_EQ(events, QStringList{"scan:false"});
     }
     delete flow.data();
     runUntilIdle();
@@ -137,7 +138,7 @@ TEST_F(EditScreenTest, DeleteSheetRemovesTheCurrentPageOrAll) {
   alert()->triggerAction("deleteAllPagesAction");
   settle();
   EXPECT_EQ(realCore().libNPages(), 0);
-  EXPECT_EQ(events, QStringList{"cancel"});
+  EXPECT_EQ(events, QStringList{"scan:false"});
 }
 
 TEST_F(EditScreenTest, FinishGoesToConfirmationToAnalysisOrToTheHost) {
@@ -146,16 +147,20 @@ TEST_F(EditScreenTest, FinishGoesToConfirmationToAnalysisOrToTheHost) {
     bool photoPayment;
     QString event;
   };
-  const Case cases[] = {{true, false, "arrange confirm"}, {false, true, "analyze"}, {false, false, "finish"}};
+  // The photo payment's analysis of a plain page finds nothing usable and ends the flow without data.
+  const Case cases[] = {{true, false, "arrange confirm"}, {false, true, "payment:"}, {false, false, "scan:true"}};
   for (const Case& c : cases) {
     loadStack(1);
     config->confirmPages = c.confirmPages;
-    CurrentValues::setPhotoPaymentMode(c.photoPayment);
+    photoPayment = c.photoPayment;
     startFlow(0);
     tap("finishEditButton");
     settle();
-    EXPECT_EQ(events, QStringList{c.event});
+    settle();
+    ASSERT_EQ(events.size(), 1) << events.join(",").toStdString();
+    EXPECT_TRUE(events.first().startsWith(c.event)) << events.first().toStdString();
     if (c.confirmPages) EXPECT_EQ(CurrentValues::currentButtonConfiguration()->buttonEditFinish()->title, "Next");
+    photoPayment = false;
     CurrentValues::setPhotoPaymentMode(false);
     delete flow.data();
     runUntilIdle();
@@ -257,7 +262,7 @@ TEST_F(EditScreenTest, ImportFailuresAreCountedInOneAlertAndAllFailingOnAnEmptyS
   EXPECT_FALSE(edit->finishItem->isEnabled());
   alert()->triggerAction("errorOkAction");
   settle();
-  EXPECT_EQ(events, QStringList{"cancel"});
+  EXPECT_EQ(events, QStringList{"scan:false"});
 }
 
 TEST_F(EditScreenTest, PickedPhotosAndPhotosPickedOnTheScanScreenBecomePages) {
@@ -287,7 +292,7 @@ TEST_F(EditScreenTest, ClosingDuringAnImportStopsBeforeTheNextImage) {
   advance(500);
   settle();
   EXPECT_EQ(realCore().libNPages(), 1);
-  EXPECT_EQ(events, QStringList{"cancel"});
+  EXPECT_EQ(events, QStringList{"scan:false"});
 }
 
 }  // namespace
