@@ -56,8 +56,9 @@ QString filterCaseName(ImageManager::Filter filter) {
 
 ViewControllerEditImage::ViewControllerEditImage()
     : closedDueToCancel(std::make_shared<std::atomic<bool>>(false)), scalableImageView(new ViewScalableImage),
-      bottomTabBar(new VelunoraTabBar) {
+      bottomTabBar(new VelunoraTabBar), m_tabBarSafeArea(new QWidget(this)) {
   setObjectName("ViewControllerEditImage");
+  m_tabBarSafeArea->setAutoFillBackground(true);
 }
 
 ViewControllerEditImage::~ViewControllerEditImage() = default;
@@ -165,6 +166,7 @@ void ViewControllerEditImage::applyColors() {
   QPalette barPalette = bottomTabBar->palette();
   barPalette.setColor(QPalette::Window, CurrentValues::colour(Role::BottomBarBackground));
   bottomTabBar->setPalette(barPalette);
+  m_tabBarSafeArea->setPalette(barPalette);
   const QVariant size = CurrentValues::currentTextConfiguration()->textSizeBottomToolbar;
   const QFont font = configuredSystemFont(size.isValid() ? size.toDouble() : kDefaultTabTitleSize);
   for (TabBarItem* item : {rotateItem, filterItem, croppingItem, pageArrangementItem, retakeItem, addPageItem}) {
@@ -185,6 +187,8 @@ void ViewControllerEditImage::resizeEvent(QResizeEvent* event) {
 void ViewControllerEditImage::layoutSubviews() {
   const QRect safe = DeviceTraits::safeAreaRect(this);
   bottomTabBar->setGeometry(0, safe.bottom() + 1 - kTabBarHeight, width(), kTabBarHeight);
+  m_tabBarSafeArea->setGeometry(0, safe.bottom() + 1, width(), height() - safe.bottom() - 1);
+  m_tabBarSafeArea->setVisible(bottomTabBar->isVisibleTo(this));
   const int pageBottom = bottomTabBar->isVisibleTo(this) ? bottomTabBar->geometry().top() : safe.bottom() + 1;
   scalableImageView->setGeometry(0, safe.top(), width(), std::max(0, pageBottom - safe.top()));
 }

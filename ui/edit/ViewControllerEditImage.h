@@ -102,5 +102,8 @@ class ViewControllerEditImage : public Screen,
 
   // On a worker: the current page into the page view, else the loading alert with traceText.
   void reload(const QString& traceText, bool importPickedFirst = false);
+
+  // The bar's background continued below it through the safe area, as the platform's tab bar does.
+  QWidget* const m_tabBarSafeArea;
   void showError(const QString& key, const QString& traceText);
 };
