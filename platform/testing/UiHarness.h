@@ -1,7 +1,7 @@
 // GoogleTest fixture that runs screens headless on the manual clock. Each test gets a fresh host window
 // (390 x 844, a phone's size in points), the manual clock with the animation driver, its own settings
-// file, light appearance, phone idiom, zero safe-area insets and a recording StubCore (or the real
-// core, useRealCore). Widgets are
+// file, light appearance, phone idiom, zero safe-area insets, recording haptics and a recording StubCore
+// (or the real core, useRealCore). Widgets are
 // found by objectName (the accessibility identifier) in the window and its overlays; input helpers
 // settle the event queue afterwards. QApplication is made once per test binary.
 #pragma once
@@ -22,6 +22,7 @@
 #include "platform/coreapi/StubCore.h"
 #include "platform/kit/Gestures.h"
 #include "platform/runtime/ManualClock.h"
+#include "platform/testing/RecordingHaptics.h"
 
 // Readable texts in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -47,6 +48,7 @@ class UiHarness : public ::testing::Test {
   QWidget* window() const { return m_window.get(); }
   ManualClock& clock() { return m_clock; }
   StubCore& core() { return m_core; }
+  RecordingHaptics& haptics() { return m_haptics; }
   QSettings& settings() { return *m_settings; }
   // Puts the process's real core (RealCore) in place of the recording stub for this test.
   CoreApi& useRealCore();
@@ -97,6 +99,7 @@ class UiHarness : public ::testing::Test {
 
   ManualClock m_clock;
   StubCore m_core;
+  RecordingHaptics m_haptics;
   std::unique_ptr<TestAnimationDriver> m_driver;
   std::unique_ptr<QTemporaryDir> m_settingsDir;
   std::unique_ptr<QSettings> m_settings;

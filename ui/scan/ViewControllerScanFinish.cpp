@@ -1,0 +1,310 @@
+// The scan screen's ways out and the imports: finishing after the batch worker, closing, the import
+// menu with the photo and document pickers, the scan tips and the one-time edge-detection hint.
+#include <QPointer>
+#include <QToolButton>
+
+#include "platform/coreapi/CoreApi.h"
+#include "platform/kit/AlertView.h"
+#include "platform/kit/NavigationContainer.h"
+#include "platform/kit/UserDefaults.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Dispatch.h"
+#include "ui/public/BaseScannerConfiguration.h"
+#include "ui/public/Onboarding.h"
+#include "ui/public/PhotoPaymentConfiguration.h"
+#include "ui/public/ScanHintPopup.h"
+#include "ui/public/TextConfiguration.h"
+#include "ui/scan/CameraDataOutputDelegate.h"
+#include "ui/scan/ScanFlow.h"
+#include "ui/scan/ViewControllerScan.h"
+#include "ui/scan/WorkerBatch.h"
+#include "ui/shared/Bundle.h"
+#include "ui/shared/CurrentValues.h"
+#include "ui/shared/LivePipeline.h"
+#include "ui/shared/ProgressDialog.h"
+#include "ui/shared/Toast.h"
+
+namespace {
+
+constexpr uint8_t kCaptureRunning = 6;
+constexpr qint64 kPickerDismissPollMs = 10;
+
+QString scanProgressText() { return CurrentValues::currentTextConfiguration()->textScanProgress; }
+
+}  // namespace
+
+void ViewControllerScan::finishButtonTapped(QObject*, bool afterImageImport) {
+  updateDetectionOverlay(true, false, false);
+  auto* dialog = new ProgressDialog(scanProgressText(), true);
+  dialog->show(this, {}, 0.2);
+  m_videoCaptureQueue->async([self = m_self, this, afterImageImport, dialog = QPointer<QObject>(dialog)] {
+    if (self) waitForCaptureAndFinish(afterImageImport, dialog);
+  });
+}
+
+void ViewControllerScan::waitForCaptureAndFinish(bool afterImageImport, QPointer<QObject> dialog) {
+  LivePipeline::captureProgress = kCaptureRunning;
+  for (int poll = 0; m_captureInProgress && poll < kCaptureWaitPolls; ++poll) {
+    Clock::current().sleepFor(kSettlePollMs);
+  }
+  {
+    std::lock_guard lock(m_captureHandOverLock);
+    if (m_captureInProgress) {
+      m_abandonedCaptureId = m_captureId.load();
+      CoreApi::current().libWriteTrace(
+          3, "ViewControllerScan finishButtonTapped() capture still running after 5 s, its photo will be dropped");
+    }
+  }
+  WorkerBatch::waitUntilEmpty([self = m_self, this, afterImageImport, dialog] {
+    Dispatch::main(self, [this, afterImageImport, dialog] { finishAfterBatch(afterImageImport, dialog); });
+  });
+}
+
+void ViewControllerScan::finishAfterBatch(bool afterImageImport, QPointer<QObject> dialog) {
+  auto report = [self = m_self, this, afterImageImport] {
+    if (!self) return;
+    const int64_t errors = WorkerBatch::errorCount();
+    if (errors < 1) {
+      navigateAfterFinish(afterImageImport);
+      return;
+    }
+    CoreApi::current().libWriteTrace(
+        3, "ViewControllerScan finishButtonTapped() WorkerBatch has " + std::to_string(errors) + " errors");
+    auto* alert = new AlertView(Bundle::localizedString("Error"),
+                                Bundle::localizedFormat("ErrorBatchScanWithCount", errors), AlertView::Style::Alert);
+    alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction",
+                     [this, afterImageImport] { navigateAfterFinish(afterImageImport); });
+    presentAlert(alert);
+  };
+  if (auto* progress = qobject_cast<ProgressDialog*>(dialog.data())) {
+    progress->close(report);
+  } else {
+    report();
+  }
+}
+
+void ViewControllerScan::navigateAfterFinish(bool afterImageImport) {
+  const int64_t errors = WorkerBatch::errorCount();
+  const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
+  if (m_isInRescanMode || m_isInAddPageMode) {
+    if (NavigationContainer* container = navigationContainer()) container->popScreen(true);
+    if (m_delegateObject) {
+      if (m_isInRescanMode) {
+        m_internalScanPageDelegate->didRescanPage();
+      } else {
+        m_internalScanPageDelegate->didAddPage();
+      }
+    }
+  } else if (afterImageImport || !config || config->allowPageEditing) {
+    const auto& makeEditScreen = ScanScreenServices::current().makeEditScreen;
+    NavigationContainer* container = navigationContainer();
+    if (makeEditScreen && container) container->push(makeEditScreen(), true);
+  } else if (errors >= 1) {
+    dismissAndCancelFlow();
+  } else if (CurrentValues::isPhotoPaymentMode()) {
+    showProgressAndAnalyze(QUrl(), 0.3);
+  } else {
+    dismissAndFinishFlow(QString());
+  }
+  WorkerBatch::setErrorCount(0);
+}
+
+void ViewControllerScan::dismissAndFinishFlow(const QString& paymentData) {
+  if (m_flowEnding) return;
+  ScanFlow* f = flow();
+  if (!f) return;
+  m_flowEnding = true;
+  QPointer<Screen> container = f->flowScreen();
+  container->dismiss(true, [container, paymentData] {
+    if (auto* ending = dynamic_cast<ScanFlow*>(container.data())) ending->finish(paymentData);
+  });
+}
+
+void ViewControllerScan::showProgressAndAnalyze(const QUrl& fileURL, double delaySeconds) {
+  ScanFlow* f = flow();
+  if (!f) return;
+  const BaseScannerConfiguration* config = f->scanConfig();
+  auto* dialog = new ProgressDialog(config ? config->textConfig()->textScanProgress : scanProgressText(), true);
+  dialog->show(this, {}, delaySeconds);
+  // The analysis runs on a worker; the container outlives it (it ends the flow with its result).
+  Dispatch::global([f, fileURL, dialog, presenter = static_cast<QWidget*>(this)] {
+    f->analyzeFile(fileURL, dialog, presenter, false, {});
+  });
+}
+
+void ViewControllerScan::cancelTapped(QObject*) {
+  WorkerBatch::requestClear();
+  dismissAndCancelFlow();
+}
+
+void ViewControllerScan::importButtonTapped(QObject* sender) { showImportMenu(qobject_cast<QWidget*>(sender)); }
+
+void ViewControllerScan::showImportMenu(QWidget* sender) {
+  if (!CurrentValues::isPhotoPaymentMode()) {
+    showImagePicker();
+    return;
+  }
+  auto* sheet = new AlertView(Bundle::localizedString("Import"), QString(), AlertView::Style::ActionSheet);
+  if (CurrentValues::isIpad()) sheet->setSourceWidget(sender);
+  using Kind = ScanScreenServices::DocumentKind;
+  sheet->addAction(Bundle::localizedString("Images"), AlertView::ActionStyle::Default, "importImagesAction",
+                   [this] { showImagePicker(); });
+  sheet->addAction(Bundle::localizedString("PDFDocument"), AlertView::ActionStyle::Default, "importPDFAction",
+                   [this] { showDocumentPicker(Kind::Pdf); });
+  // Library-internal and off by default: an e-invoice loaded here replaces the pages taken so far.
+  auto* payment = qobject_cast<PhotoPaymentConfiguration*>(CurrentValues::currentScanConfiguration());
+  if (payment && payment->allowXRechnungImport) {
+    sheet->addAction(Bundle::localizedString("XRechnung"), AlertView::ActionStyle::Default, "importXRechnungAction",
+                     [this] { showDocumentPicker(Kind::Xml); });
+  }
+  sheet->addAction(Bundle::localizedString("Cancel"), AlertView::ActionStyle::Cancel, "importCancelAction",
+                   [this] { resumeCamera(); });
+  sheet->setParent(this);
+  if (!present(sheet, true)) {
+    sheet->deleteLater();
+    return;
+  }
+  m_dataOutputDelegate->paused = true;
+  m_blockTakePicture = true;
+}
+
+void ViewControllerScan::showImagePicker() {
+  m_dataOutputDelegate->paused = true;
+  m_blockTakePicture = true;
+  const auto& makePicker = ScanScreenServices::current().makePhotoPicker;
+  Screen* picker = nullptr;
+  if (makePicker) {
+    ScanScreenServices::PhotoPickerCallbacks callbacks;
+    callbacks.didFinishPicking = [self = m_self, this](Screen* p, const QList<QUrl>& results) {
+      if (self) handlePickedImages(p, results);
+    };
+    callbacks.presentationControllerDidDismiss = [self = m_self, this] {
+      if (self) resumeCamera();
+    };
+    picker = makePicker(std::move(callbacks));
+  }
+  if (!picker || !present(picker, true)) {
+    if (picker) picker->deleteLater();
+    resumeCamera();
+  }
+}
+
+void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kind) {
+  m_dataOutputDelegate->paused = true;
+  m_blockTakePicture = true;
+  const auto& makePicker = ScanScreenServices::current().makeDocumentPicker;
+  Screen* picker = nullptr;
+  if (makePicker) {
+    ScanScreenServices::DocumentPickerCallbacks callbacks;
+    callbacks.didPickDocuments = [self = m_self, this](Screen* p, const QList<QUrl>& urls) {
+      if (self) handlePickedDocument(p, urls);
+    };
+    callbacks.wasCancelled = [self = m_self, this](Screen* p) {
+      if (!self) return;
+      p->dismiss(true, [self, this] {
+        if (self) resumeCamera();
+      });
+    };
+    picker = makePicker(kind, std::move(callbacks));
+  }
+  if (!picker || !present(picker, true)) {
+    if (picker) picker->deleteLater();
+    resumeCamera();
+  }
+}
+
+void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& results) {
+  if (results.isEmpty()) {
+    picker->dismiss(true, [self = m_self, this] {
+      if (self) resumeCamera();
+    });
+    return;
+  }
+  if (!CurrentValues::isPhotoPaymentMode()) {
+    picker->dismiss(true, [self = m_self, this, results] {
+      if (self) importPickedImages(results);
+    });
+    return;
+  }
+  auto pickerDismissed = std::make_shared<bool>(false);
+  auto* dialog = new ProgressDialog(scanProgressText(), true);
+  dialog->show(this, {}, 1.0);
+  const auto& reader = ScanScreenServices::current().readPaymentCodeInImages;
+  Dispatch::global([self = m_self, this, reader, results, pickerDismissed, dialog = QPointer<ProgressDialog>(dialog)] {
+    const std::optional<QString> json = m_allowGiroCode && reader ? reader(results) : std::nullopt;
+    Dispatch::main(self, [this, results, pickerDismissed, dialog, json] {
+      // The dialog closes once the picker is gone, so the two transitions never overlap.
+      auto whenPickerGone = std::make_shared<std::function<void()>>();
+      *whenPickerGone = [self = m_self, this, results, pickerDismissed, dialog, json, whenPickerGone] {
+        if (!self) return;
+        if (!*pickerDismissed) {
+          Dispatch::after(kPickerDismissPollMs, this, *whenPickerGone);
+          return;
+        }
+        auto goOn = [self, this, results, json] {
+          if (!self) return;
+          if (json) {
+            paymentCodeFound(*json, false);
+          } else {
+            importPickedImages(results);
+          }
+        };
+        if (dialog) {
+          dialog->close(goOn);
+        } else {
+          goOn();
+        }
+        *whenPickerGone = nullptr;  // ends the self-reference
+      };
+      (*whenPickerGone)();
+    });
+  });
+  picker->dismiss(true, [pickerDismissed] { *pickerDismissed = true; });
+}
+
+void ViewControllerScan::importPickedImages(const QList<QUrl>& results) {
+  LivePipeline::pendingPickerResults = results;
+  finishButtonTapped(nullptr, true);
+  resumeCamera();
+}
+
+void ViewControllerScan::handlePickedDocument(Screen* picker, const QList<QUrl>& urls) {
+  if (urls.isEmpty()) {
+    picker->dismiss(true, [self = m_self, this] {
+      if (self) resumeCamera();
+    });
+    return;
+  }
+  const QUrl url = urls.first();
+  picker->dismiss(true, [self = m_self, this, url] {
+    if (self) showProgressAndAnalyze(url, 0.3);
+  });
+}
+
+void ViewControllerScan::resumeCamera() {
+  m_dataOutputDelegate->paused = false;
+  m_blockTakePicture = false;
+}
+
+void ViewControllerScan::scanTipsItemTapped(QObject*) {
+  const auto& makeTips = ScanScreenServices::current().makeScanTipsScreen;
+  NavigationContainer* container = navigationContainer();
+  if (makeTips && container) container->push(makeTips(), true);
+}
+
+void ViewControllerScan::oneTimeHintCheck() {
+  // The user defaults belong to the main thread; the capture queue only orders this after the set-up.
+  Dispatch::main(m_self, [this] {
+    const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
+    ScanHintPopup* popup = config && config->onboarding() ? config->onboarding()->scanHintPopup() : nullptr;
+    const auto& showHint = ScanScreenServices::current().showScanHint;
+    if (popup && showHint && !UserDefaults::boolForKey(ScanHintPopup::kShownKey)) {
+      UserDefaults::setBool(ScanHintPopup::kShownKey, true);
+      showHint(this, popup, [self = m_self, this] {
+        if (self) startCameraSession();
+      });
+      return;
+    }
+    startCameraSession();
+  });
+}
