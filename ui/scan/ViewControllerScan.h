@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -26,6 +27,7 @@
 #include "ui/scan/CalcClipingImageDelegate.h"
 #include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/scan/ScanScreenServices.h"
+#include "ui/shared/Toast.h"
 
 class BadgeButton;
 class ButtonImageAboveText;
@@ -34,9 +36,7 @@ class PaddingLabel;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
-class QToolButton;
 class ScanFlow;
-class Toast;
 class ViewDetectionRect;
 class ViewLiveCamera;
 

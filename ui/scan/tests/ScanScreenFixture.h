@@ -1,0 +1,116 @@
+// What the scan-screen tests share: a flow container that records how the flow ended, a core decorator
+// that records trace lines, and a fixture that starts a scan flow on the real core with a scripted
+// camera showing a steady page.
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/camera/ScriptedCamera.h"
+#include "platform/coreapi/FaultingCore.h"
+#include "platform/kit/NavigationContainer.h"
+#include "platform/testing/UiHarness.h"
+#include "ui/public/BaseScannerConfiguration.h"
+#include "ui/scan/InternalScanPageDelegate.h"
+#include "ui/scan/ScanFlow.h"
+
+class ViewControllerScan;
+
+namespace scan_test {
+
+// How a flow ended, kept beyond the container (a dismissed container is deleted). Analyses arrive on a
+// worker thread.
+struct FlowRecord {
+  std::vector<QString> finishes;
+  int cancels = 0;
+  bool barTransparent = false;
+  bool statusBarHidden = false;
+  std::vector<QUrl> analyzedFiles() const;
+  void addAnalyzed(const QUrl& url);
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<QUrl> m_analyzed;  // guarded by m_mutex
+};
+
+// The flow container's part the scan screen uses; records into a FlowRecord.
+class RecordingFlow : public NavigationContainer, public ScanFlow {
+ public:
+  RecordingFlow(Screen* root, BaseScannerConfiguration* config, FlowRecord* record)
+      : NavigationContainer(root), m_config(config), m_record(record) {}
+
+  BaseScannerConfiguration* scanConfig() const override { return m_config; }
+  Screen* flowScreen() override { return this; }
+  void finish(const QString& paymentData) override { m_record->finishes.push_back(paymentData); }
+  void cancel(std::function<void()> completion) override;
+  void analyzeFile(const QUrl& fileURL, ProgressDialog* progressDialog, QWidget* presenter, bool fromExternalImport,
+                   std::function<void(bool)> completion) override;
+  void setTitleOnDemand(Screen*) override {}
+  void configureBarButtonItem(QAbstractButton* item, VelunoraButton* button, bool whiteOnIpad) override;
+  void updateBarAppearance(bool transparent) override { m_record->barTransparent = transparent; }
+  void setHideStatusBar(bool hide) override { m_record->statusBarHidden = hide; }
+
+ private:
+  BaseScannerConfiguration* const m_config;
+  FlowRecord* const m_record;
+};
+
+// Records every trace line on its way to the real core.
+class TraceRecordingCore : public FaultingCore {
+ public:
+  explicit TraceRecordingCore(CoreApi& inner) : FaultingCore(inner) {}
+  void libWriteTrace(int level, const std::string& text) override;
+  // The lines written so far that contain part.
+  QStringList traces(const QString& part) const;
+
+ private:
+  mutable std::mutex m_mutex;
+  QStringList m_traces;  // guarded by m_mutex
+};
+
+// The edit screen as the scan screen sees it in retake and add-page mode.
+class RecordingEditScreen : public Screen, public InternalScanPageDelegate {
+ public:
+  void didRescanPage() override { ++rescans; }
+  void didAddPage() override { ++adds; }
+  int rescans = 0;
+  int adds = 0;
+};
+
+class ScanScreenTest : public UiHarness {
+ public:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Publishes config (a document scan unless given) and presents a flow around a new scan screen.
+  ViewControllerScan* startFlow(BaseScannerConfiguration* config = nullptr, bool photoPayment = false);
+  // Pushes a scan screen in retake or add-page mode over an edit screen in a new flow.
+  ViewControllerScan* startFromEditScreen(bool rescan);
+  // Advances in 10 ms steps until done() or limitMs; the time it took (limitMs + 1 when never).
+  qint64 advanceUntil(const std::function<bool()>& done, qint64 limitMs);
+  // Lets the batch worker drain and finishing run through (clock steps of 50 ms).
+  void settleFinishing();
+
+  ScriptedCamera& camera() { return *m_camera; }
+  TraceRecordingCore& traceCore() { return *m_traceCore; }
+  CoreApi& realCore() { return *m_realCore; }
+  RecordingFlow* flow() const { return m_flow; }
+  FlowRecord& record() { return m_record; }
+  RecordingEditScreen* editScreen() const { return m_editScreen; }
+  BaseScannerConfiguration* config() const { return m_config.get(); }
+
+ private:
+  std::shared_ptr<ScriptedCamera> m_camera;
+  CoreApi* m_realCore = nullptr;
+  std::unique_ptr<TraceRecordingCore> m_traceCore;
+  std::unique_ptr<BaseScannerConfiguration> m_config;
+  FlowRecord m_record;
+  QPointer<RecordingFlow> m_flow;
+  QPointer<RecordingEditScreen> m_editScreen;
+};
+
+}  // namespace scan_test
