@@ -27,7 +27,6 @@
 namespace {
 
 constexpr uint8_t kCaptureRunning = 6;
-constexpr qint64 kPickerDismissPollMs = 10;
 
 QString scanProgressText() { return CurrentValues::currentTextConfiguration()->textScanProgress; }
 
@@ -226,40 +225,46 @@ void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& r
     });
     return;
   }
-  auto pickerDismissed = std::make_shared<bool>(false);
-  auto* dialog = new ProgressDialog(scanProgressText(), true);
-  dialog->show(this, {}, 1.0);
+  // The search and the picker's dismissal run side by side; whichever ends last goes on, so the dialog
+  // never closes while the picker is still leaving.
+  struct PickedImagesSearch {
+    bool pickerDismissed = false;
+    bool searched = false;
+    std::optional<QString> paymentJson;
+    QPointer<ProgressDialog> dialog;
+  };
+  auto search = std::make_shared<PickedImagesSearch>();
+  search->dialog = new ProgressDialog(scanProgressText(), true);
+  search->dialog->show(this, {}, 1.0);
+  auto goOnWhenBothDone = [self = m_self, this, results, search] {
+    if (!self || !search->pickerDismissed || !search->searched) return;
+    auto goOn = [self, this, results, json = search->paymentJson] {
+      if (!self) return;
+      if (json) {
+        paymentCodeFound(*json, false);
+      } else {
+        importPickedImages(results);
+      }
+    };
+    if (search->dialog) {
+      search->dialog->close(goOn);
+    } else {
+      goOn();
+    }
+  };
   const auto& reader = ScanScreenServices::current().readPaymentCodeInImages;
-  Dispatch::global([self = m_self, this, reader, results, pickerDismissed, dialog = QPointer<ProgressDialog>(dialog)] {
-    const std::optional<QString> json = m_allowGiroCode && reader ? reader(results) : std::nullopt;
-    Dispatch::main(self, [this, results, pickerDismissed, dialog, json] {
-      // The dialog closes once the picker is gone, so the two transitions never overlap.
-      auto whenPickerGone = std::make_shared<std::function<void()>>();
-      *whenPickerGone = [self = m_self, this, results, pickerDismissed, dialog, json, whenPickerGone] {
-        if (!self) return;
-        if (!*pickerDismissed) {
-          Dispatch::after(kPickerDismissPollMs, this, *whenPickerGone);
-          return;
-        }
-        auto goOn = [self, this, results, json] {
-          if (!self) return;
-          if (json) {
-            paymentCodeFound(*json, false);
-          } else {
-            importPickedImages(results);
-          }
-        };
-        if (dialog) {
-          dialog->close(goOn);
-        } else {
-          goOn();
-        }
-        *whenPickerGone = nullptr;  // ends the self-reference
-      };
-      (*whenPickerGone)();
+  Dispatch::global([self = m_self, this, reader, results, search, goOnWhenBothDone] {
+    std::optional<QString> json = m_allowGiroCode && reader ? reader(results) : std::nullopt;
+    Dispatch::main(self, [search, goOnWhenBothDone, json = std::move(json)] {
+      search->paymentJson = json;
+      search->searched = true;
+      goOnWhenBothDone();
     });
   });
-  picker->dismiss(true, [pickerDismissed] { *pickerDismissed = true; });
+  picker->dismiss(true, [search, goOnWhenBothDone] {
+    search->pickerDismissed = true;
+    goOnWhenBothDone();
+  });
 }
 
 void ViewControllerScan::importPickedImages(const QList<QUrl>& results) {
