@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -265,8 +266,12 @@ void ViewControllerScan::layoutViews() {
   finishLeft = std::max(finishLeft, shutter.right() + 1 + 8);
   m_finishButton->setGeometry(finishLeft, shutter.center().y() - finishHeight / 2, finishWidth, finishHeight);
 
-  m_landscapeInfoLabel->adjustSize();
-  QRect label(QPoint(0, 0), m_landscapeInfoLabel->sizeHint().boundedTo(size()));
+  // As wide as its text needs, up to the screen's width less a margin; as tall as that width needs.
+  const int labelMaxWidth = std::max(0, width() - 32);
+  const QFontMetrics metrics(m_landscapeInfoLabel->font());
+  const int textWidth = metrics.horizontalAdvance(m_landscapeInfoLabel->text()) + 16 + 1;
+  const int labelWidth = std::min(textWidth, labelMaxWidth);
+  QRect label(0, 0, labelWidth, std::min(m_landscapeInfoLabel->heightForWidth(labelWidth), height()));
   label.moveCenter(rect().center());
   m_landscapeInfoLabel->setGeometry(label);
 }

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
+#include "platform/kit/NavigationBar.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/DocumentScannerConfiguration.h"
@@ -16,6 +19,7 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/ImageManager.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/Helper.h"
 #include "ui/shared/ProgressDialog.h"
 
 namespace scan_test {
@@ -43,6 +47,23 @@ std::vector<QUrl> FlowRecord::analyzedFiles() const {
 
 void RecordingFlow::configureBarButtonItem(QAbstractButton* item, VelunoraButton* button, bool) {
   item->setText(button ? button->title : QString());
+  const Image icon = button ? Helper::image(button->icon) : Image();
+  const QColor tint = CurrentValues::colour(ColorConfiguration::Role::TopBarForeground);
+  item->setIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon.rendered(tint))));
+  QPalette palette = item->palette();
+  palette.setColor(QPalette::ButtonText, tint);
+  item->setPalette(palette);
+}
+
+void RecordingFlow::updateBarAppearance(bool transparent) {
+  m_record->barTransparent = transparent;
+  // As the flow container themes it: black at 30 % with white items over the camera image.
+  if (transparent) {
+    navigationBar()->setColors(QColor(0, 0, 0, 77), Qt::white);
+  } else {
+    navigationBar()->setColors(CurrentValues::colour(ColorConfiguration::Role::TopBarBackground),
+                               CurrentValues::colour(ColorConfiguration::Role::TopBarForeground));
+  }
 }
 
 void TraceRecordingCore::libWriteTrace(int level, const std::string& text) {
@@ -90,7 +111,7 @@ void ScanScreenTest::TearDown() {
   }
   m_camera->stop();
   WorkerBatch::requestClear();
-  advance(WorkerBatch::kPassMs);
+  UiHarness::advance(WorkerBatch::kPassMs);
   runUntilIdle();
   DefaultCamera::setFactoryForTest(nullptr);
   ScanScreenServices::current() = ScanScreenServices();
@@ -128,6 +149,11 @@ ViewControllerScan* ScanScreenTest::startFromEditScreen(bool rescan) {
   m_flow->push(scan, false);
   runUntilIdle();
   return scan;
+}
+
+void ScanScreenTest::advance(qint64 ms) {
+  constexpr qint64 kStepMs = 10;
+  for (qint64 done = 0; done < ms; done += kStepMs) UiHarness::advance(std::min(kStepMs, ms - done));
 }
 
 qint64 ScanScreenTest::advanceUntil(const std::function<bool()>& done, qint64 limitMs) {

@@ -50,7 +50,7 @@ class RecordingFlow : public NavigationContainer, public ScanFlow {
                    std::function<void(bool)> completion) override;
   void setTitleOnDemand(Screen*) override {}
   void configureBarButtonItem(QAbstractButton* item, VelunoraButton* button, bool whiteOnIpad) override;
-  void updateBarAppearance(bool transparent) override { m_record->barTransparent = transparent; }
+  void updateBarAppearance(bool transparent) override;
   void setHideStatusBar(bool hide) override { m_record->statusBarHidden = hide; }
 
  private:
@@ -90,6 +90,10 @@ class ScanScreenTest : public UiHarness {
   ViewControllerScan* startFlow(BaseScannerConfiguration* config = nullptr, bool photoPayment = false);
   // Pushes a scan screen in retake or add-page mode over an edit screen in a new flow.
   ViewControllerScan* startFromEditScreen(bool rescan);
+  // Moves the clock in steps of 10 ms, settling after each: the manual clock runs due timers but not the
+  // main-queue work they post until its whole advance is over, so one long advance would skip the
+  // overlay's refresh cycle and everything that follows from it.
+  void advance(qint64 ms);
   // Advances in 10 ms steps until done() or limitMs; the time it took (limitMs + 1 when never).
   qint64 advanceUntil(const std::function<bool()>& done, qint64 limitMs);
   // Lets the batch worker drain and finishing run through (clock steps of 50 ms).

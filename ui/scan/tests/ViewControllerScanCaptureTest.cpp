@@ -53,8 +53,8 @@ TEST_F(ScanScreenTest, AutomaticCaptureNeedsTheSeventhRefreshOfAPageInView) {
 }
 
 TEST_F(ScanScreenTest, ManualModeCapturesOnlyOnTapsEvenWithinTheBlock) {
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   ViewControllerScan* scan = startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   advance(4000);
   EXPECT_EQ(camera().photosTaken(), 0);
   tap("takePhotoButton");
@@ -113,8 +113,8 @@ TEST_F(ScanScreenTest, FocusHintShowsOncePerCaptureAndOnlyWithItsText) {
     auto* config = new DocumentScannerConfiguration();
     config->textConfig()->textFocusHint = c.hint;
     std::unique_ptr<DocumentScannerConfiguration> owned(config);
-    DeviceConfigBridge::shared().bAutomatischAusloesen = false;
     ViewControllerScan* scan = startFlow(config);
+    DeviceConfigBridge::shared().bAutomatischAusloesen = false;
     // Focus, then exposure, then white balance adjust: one budget, one hint.
     camera().scriptAdjusting(3, 2, 2);
     tap("takePhotoButton");
@@ -127,8 +127,8 @@ TEST_F(ScanScreenTest, FocusHintShowsOncePerCaptureAndOnlyWithItsText) {
 }
 
 TEST_F(ScanScreenTest, CaptureErrorAlertReArmsCapture) {
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   camera().failNextPhoto("sensor unplugged");
   tap("takePhotoButton");
   advanceUntil([&] { return alert() != nullptr; }, 200);
@@ -145,7 +145,6 @@ TEST_F(ScanScreenTest, CaptureErrorAlertReArmsCapture) {
 }
 
 TEST_F(ScanScreenTest, BatchErrorsAreReportedWithTheirCountAndTheFlowGoesOn) {
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   bool editPushed = false;
   ScanScreenServices::current().makeEditScreen = [&] {
     editPushed = true;
@@ -154,6 +153,7 @@ TEST_F(ScanScreenTest, BatchErrorsAreReportedWithTheirCountAndTheFlowGoesOn) {
     return edit;
   };
   startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   for (int photo = 1; photo <= 2; ++photo) {
     traceCore().failCall("libLoadOrgJPEGCamera", 1);
     tap("takePhotoButton");
@@ -196,8 +196,8 @@ TEST_F(ScanScreenTest, PaymentCodesFromAFrameAndThePhotoAtOnceEndTheFlowOnce) {
   };
   auto* config = new PhotoPaymentConfiguration();
   std::unique_ptr<PhotoPaymentConfiguration> owned(config);
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   ViewControllerScan* scan = startFlow(config, true);
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   photoRequested = true;
   scan->paymentCodeFound(json, false);  // the photo's code
   scan->paymentCodeFound(json, true);   // a frame's code meanwhile
@@ -208,8 +208,8 @@ TEST_F(ScanScreenTest, PaymentCodesFromAFrameAndThePhotoAtOnceEndTheFlowOnce) {
 }
 
 TEST_F(ScanScreenTest, TorchFollowsTheDeviceAndHidesWithoutOne) {
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   ViewControllerScan* scan = startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   ASSERT_TRUE(scan->toggleFlashButton()->isVisible());
   tap("flashScanButton");
   EXPECT_EQ(camera().torchMode(), CameraBackend::TorchMode::On);

@@ -118,8 +118,8 @@ class ScanFlowTest : public ScanScreenTest {
 TEST_F(ScanFlowTest, CaptureStillRunningAfterFiveSecondsIsAbandonedAndItsPhotoDropped) {
   auto held = std::make_shared<HeldPhotoCamera>(camera());
   DefaultCamera::setFactoryForTest([held] { return held; });
-  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   ViewControllerScan* scan = startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   tap("takePhotoButton");
   ASSERT_EQ(held->held(), 1);
   ASSERT_TRUE(scan->captureInProgress());
