@@ -93,6 +93,7 @@ void setBackground(QWidget* widget, const QColor& colour) {
 ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate)
     : m_internalScanPageDelegate(delegate),
       m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_delegateIsObject(m_delegateObject != nullptr),
       m_liveView(new ViewLiveCamera()),
       m_shutterView(new QWidget()),
       m_shutterEffect(new QGraphicsOpacityEffect(m_shutterView)),
@@ -157,6 +158,7 @@ void ViewControllerScan::viewDidLoad() {
   m_toggleFlashButton = new ButtonImageAboveText(false, QMargins(), Qt::white, Qt::white);
   m_toggleFlashButton->setText(Bundle::localizedString("Light"));
   m_toggleFlashButton->setObjectName("flashScanButton");
+  m_toggleFlashButton->hide();  // until the camera says it has a torch
   m_importButton = new ButtonImageAboveText(false, QMargins(), Qt::white, Qt::white);
   m_importButton->setText(Bundle::localizedString("Import"));
   m_importButton->setObjectName("importScanButton");
@@ -192,18 +194,7 @@ void ViewControllerScan::checkCameraPermission() {
   CameraAuthorization::requestAccess([self = m_self, this](bool granted) {
     Dispatch::main(self, [this, granted] {
       if (!granted) {
-        dismissAndCancelFlow([] {
-          QWidget* window = activeKeyWindow();
-          Screen* top = Presenter::topMostPresented(window);
-          AlertHandler::showQuestion(top ? top : window, Bundle::localizedString("ErrorNoCameraPermission"),
-                                     [](bool openSettings) {
-                                       // A desktop has no settings page for an application's camera access.
-                                       if (openSettings) {
-                                         CoreApi::current().libWriteTrace(
-                                             3, "ViewControllerScan no settings page for the camera permission");
-                                       }
-                                     });
-        });
+        endFlowForRefusedAccess();
         return;
       }
       prepareCamera();
@@ -213,6 +204,21 @@ void ViewControllerScan::checkCameraPermission() {
         });
       }
     });
+  });
+}
+
+void ViewControllerScan::endFlowForRefusedAccess() {
+  dismissAndCancelFlow([] {
+    QWidget* window = activeKeyWindow();
+    Screen* top = Presenter::topMostPresented(window);
+    AlertHandler::showQuestion(top ? top : window, Bundle::localizedString("ErrorNoCameraPermission"),
+                               [](bool openSettings) {
+                                 // A desktop has no settings page for an application's camera access.
+                                 if (openSettings) {
+                                   CoreApi::current().libWriteTrace(
+                                       3, "ViewControllerScan no settings page for the camera permission");
+                                 }
+                               });
   });
 }
 
@@ -394,41 +400,46 @@ void ViewControllerScan::prepareCamera() {
     delegate->captureOutput(frame);
   });
   m_videoCaptureQueue->async([self = m_self, this] {
-    if (!self || setupLiveCameraStream()) return;
-    // The cause was already shown (missing device) or the access refused: the flow ends once.
-    Dispatch::main(self, [this] { dismissAndCancelFlow(); });
+    if (!self) return;
+    switch (setupLiveCameraStream()) {
+      case CameraSetup::Ready:
+        break;
+      case CameraSetup::NoCamera:
+        // The alert's OK ends the flow: one dismissal and one cancel.
+        Dispatch::main(self, [this] { showNoCameraAlert(); });
+        break;
+      case CameraSetup::Refused:
+        Dispatch::main(self, [this] { endFlowForRefusedAccess(); });
+        break;
+    }
   });
 }
 
-bool ViewControllerScan::setupLiveCameraStream() {
+ViewControllerScan::CameraSetup ViewControllerScan::setupLiveCameraStream() {
   QString error;
   switch (m_camera->setUp(&error)) {
     case CameraBackend::SetupResult::Ready:
       m_cameraSetup = true;
       Dispatch::main(m_self, [this] { m_toggleFlashButton->setVisible(m_camera->hasTorch()); });
-      return true;
+      return CameraSetup::Ready;
     case CameraBackend::SetupResult::AccessDenied:
       CameraAuthorization::noteDeviceRefused();
       CoreApi::current().libWriteTrace(3, "ViewControllerScan setupLiveCameraStream camera access refused: " +
                                               error.toStdString());
-      return false;
+      return CameraSetup::Refused;
     case CameraBackend::SetupResult::NoDevice:
       break;
   }
   CoreApi::current().libWriteTrace(3, "ViewControllerScan setupLiveCameraStream captureDevice is null on simulator");
-  Dispatch::main(m_self, [this] {
-    m_toggleFlashButton->hide();
-    auto* alert = new AlertView(Bundle::localizedString("Error"), "Please use a real (physical) device for testing.",
-                                AlertView::Style::Alert);
-    // Ends the flow itself: the set-up failure's own dismissal then finds the flow ending already.
-    m_flowEnding = true;
-    alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction", [this] {
-      m_flowEnding = false;
-      dismissAndCancelFlow();
-    });
-    presentAlert(alert);
-  });
-  return false;
+  return CameraSetup::NoCamera;
+}
+
+void ViewControllerScan::showNoCameraAlert() {
+  auto* alert = new AlertView(Bundle::localizedString("Error"), "Please use a real (physical) device for testing.",
+                              AlertView::Style::Alert);
+  alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction",
+                   [this] { dismissAndCancelFlow(); });
+  presentAlert(alert);
 }
 
 void ViewControllerScan::presentAlert(Screen* alert) {
@@ -441,10 +452,9 @@ void ViewControllerScan::presentAlert(Screen* alert) {
 }
 
 void ViewControllerScan::dismissAndCancelFlow(std::function<void()> afterCancel) {
-  if (m_flowEnding) return;
-  m_flowEnding = true;
   ScanFlow* f = flow();
-  if (!f) return;
+  if (m_flowEnding || !f) return;
+  m_flowEnding = true;
   QPointer<Screen> container = f->flowScreen();
   container->dismiss(true, [container, afterCancel = std::move(afterCancel)] {
     if (auto* ending = dynamic_cast<ScanFlow*>(container.data())) ending->cancel(afterCancel);

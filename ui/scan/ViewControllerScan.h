@@ -84,6 +84,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   // The frame delegate resumes and capturing is unblocked (a picker or menu was left).
   void resumeCamera();
 
+  // The scan screen is used upright only (a stored preference: a desktop window does not turn).
+  Qt::ScreenOrientations supportedInterfaceOrientations() const { return Qt::PortraitOrientation; }
+
   bool isInRescanMode() const { return m_isInRescanMode; }
   bool isInAddPageMode() const { return m_isInAddPageMode; }
   bool blockTakePicture() const { return m_blockTakePicture; }
@@ -125,10 +128,16 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void applyColors();
   void applyButtonConfiguration();
   void applyButtonTextSize();
+  enum class CameraSetup { Ready, NoCamera, Refused };
+
   void checkCameraPermission();
   void prepareCamera();
-  // On videoCaptureQueue: sets the camera up; false (after queuing the alert) when no camera can be used.
-  bool setupLiveCameraStream();
+  // On videoCaptureQueue: sets the camera up (cameraSetup on success); a failure is traced.
+  CameraSetup setupLiveCameraStream();
+  // "Please use a real (physical) device for testing."; its OK ends the flow as cancelled.
+  void showNoCameraAlert();
+  // Ends the flow as cancelled, then asks on the top-most screen about the settings page.
+  void endFlowForRefusedAccess();
   void oneTimeHintCheck();
   bool isLandscapeOnIpad() const;
   void animatePreviewVisibility(qreal opacity, qreal alpha);
@@ -167,7 +176,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void showProgressAndAnalyze(const QUrl& fileURL, double delaySeconds);
 
   InternalScanPageDelegate* const m_internalScanPageDelegate;
-  const QPointer<QObject> m_delegateObject;  // the delegate as an object, to see when it is gone
+  // The delegate as an object (the edit screen), to see when it is gone.
+  const QPointer<QObject> m_delegateObject;
+  const bool m_delegateIsObject;
   ViewLiveCamera* m_liveView;
   QWidget* m_shutterView;
   QGraphicsOpacityEffect* m_shutterEffect;

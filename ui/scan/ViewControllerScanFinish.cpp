@@ -87,7 +87,7 @@ void ViewControllerScan::navigateAfterFinish(bool afterImageImport) {
   const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
   if (m_isInRescanMode || m_isInAddPageMode) {
     if (NavigationContainer* container = navigationContainer()) container->popScreen(true);
-    if (m_delegateObject) {
+    if (m_internalScanPageDelegate && (!m_delegateIsObject || m_delegateObject)) {
       if (m_isInRescanMode) {
         m_internalScanPageDelegate->didRescanPage();
       } else {
@@ -109,9 +109,8 @@ void ViewControllerScan::navigateAfterFinish(bool afterImageImport) {
 }
 
 void ViewControllerScan::dismissAndFinishFlow(const QString& paymentData) {
-  if (m_flowEnding) return;
   ScanFlow* f = flow();
-  if (!f) return;
+  if (m_flowEnding || !f) return;
   m_flowEnding = true;
   QPointer<Screen> container = f->flowScreen();
   container->dismiss(true, [container, paymentData] {

@@ -151,13 +151,26 @@ TEST_F(ScanFlowTest, MissingUsageTextAsksForNoAccessAndEndsTheFlowOnce) {
 }
 
 TEST_F(ScanFlowTest, RefusedAccessCancelsTheFlowAndAsksAboutTheSettings) {
-  CameraAuthorization::scriptForTest(CameraAuthorization::Status::NotDetermined, false);
-  startFlow();
-  advance(1000);
-  EXPECT_EQ(record().cancels, 1);
-  ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->message(), Bundle::localizedString("ErrorNoCameraPermission"));
-  EXPECT_EQ(camera().framesDelivered(), 0);
+  // Refused when asked, or by the device itself (EACCES) although nothing was asked.
+  for (const bool byDevice : {false, true}) {
+    SCOPED_TRACE(byDevice);
+    CameraAuthorization::resetForTest();
+    if (byDevice) {
+      camera().setSetupResult(CameraBackend::SetupResult::AccessDenied, "Permission denied");
+    } else {
+      CameraAuthorization::scriptForTest(CameraAuthorization::Status::NotDetermined, false);
+    }
+    const int cancelsBefore = record().cancels;
+    startFlow();
+    advance(1000);
+    EXPECT_EQ(record().cancels, cancelsBefore + 1);
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->message(), Bundle::localizedString("ErrorNoCameraPermission"));
+    EXPECT_EQ(camera().framesDelivered(), 0);
+    alert()->triggerAction("questionCancelAction");
+    advance(400);
+  }
+  EXPECT_EQ(CameraAuthorization::status(), CameraAuthorization::Status::Denied);
 }
 
 TEST_F(ScanFlowTest, GrantedAccessStartsTheCameraAfterTheAnswer) {
