@@ -1,18 +1,14 @@
-// The pieces of other parts of the public layer the scan screen uses and that plug in here: the QR
-// payment-code reader, the edit and scan-tips screens, the edge-detection hint dialog and the photo and
-// document pickers. The flow's start-up fills them in; tests fill in their own. Left empty, a piece
-// does nothing (no code is read, no screen is pushed, the camera starts without a hint, a picker
-// counts as cancelled). Main thread, except readPaymentCode (any thread).
+// The pieces of other parts of the public layer the scan screen uses and that plug in here: the
+// scan-tips screen, the edge-detection hint dialog and the photo and document pickers. The flow's
+// start-up fills them in; tests fill in their own. Left empty, a piece does nothing (no screen is
+// pushed, the camera starts without a hint, a picker counts as cancelled). Main thread only.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <QUrl>
 
-#include <opencv2/core/mat.hpp>
-
 #include <functional>
-#include <optional>
 
 class QWidget;
 class ScanHintPopup;
@@ -33,11 +29,6 @@ class ScanScreenServices {
     std::function<void(Screen* picker)> wasCancelled;
   };
 
-  // A QR payment code in a BGRA image (a frame or a photo): its payment JSON, or nothing.
-  std::function<std::optional<QString>(const cv::Mat& bgra)> readPaymentCode;
-  // The same for picked image files.
-  std::function<std::optional<QString>(const QList<QUrl>& images)> readPaymentCodeInImages;
-  std::function<Screen*()> makeEditScreen;
   std::function<Screen*()> makeScanTipsScreen;
   // Shows the hint dialog over presenter; done runs when the user closed it.
   std::function<void(QWidget* presenter, ScanHintPopup* popup, std::function<void()> done)> showScanHint;

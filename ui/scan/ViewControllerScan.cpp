@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -24,7 +23,6 @@
 #include "ui/public/PhotoPaymentConfiguration.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
-#include "ui/scan/ScanFlow.h"
 #include "ui/scan/ViewDetectionRect.h"
 #include "ui/scan/ViewLiveCamera.h"
 #include "ui/shared/AlertHandler.h"
@@ -33,7 +31,9 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
 #include "ui/shared/ImageManager.h"
+#include "ui/shared/GiroCode.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/PaddingLabel.h"
 #include "ui/shared/Toast.h"
 
@@ -109,11 +109,7 @@ ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode
       m_isInAddPageMode(isInAddPageMode),
       m_self(this),
       m_videoCaptureQueue(std::make_unique<SerialQueue>("Video Capture Queue")) {
-  m_dataOutputDelegate = std::make_unique<CameraDataOutputDelegate>(this, [this](const cv::Mat& frame) {
-    const auto& reader = ScanScreenServices::current().readPaymentCode;
-    if (!m_allowGiroCode || !reader) return std::optional<QString>();
-    return reader(frame);
-  });
+  m_dataOutputDelegate = std::make_unique<CameraDataOutputDelegate>(this, &ViewControllerScan::readPaymentCode);
   m_shutterView->setObjectName("shutterView");
   m_shutterView->setGraphicsEffect(m_shutterEffect);
   m_shutterEffect->setOpacity(0);
@@ -149,10 +145,16 @@ ViewControllerScan::~ViewControllerScan() {
   m_videoCaptureQueue.reset();
 }
 
-ScanFlow* ViewControllerScan::flow() const { return dynamic_cast<ScanFlow*>(navigationContainer()); }
+NavigationControllerVelunora* ViewControllerScan::flow() const {
+  return qobject_cast<NavigationControllerVelunora*>(navigationContainer());
+}
+
+std::optional<QString> ViewControllerScan::readPaymentCode(const cv::Mat& pixelBuffer) {
+  return GiroCode::analyze(pixelBuffer);
+}
 
 void ViewControllerScan::viewDidLoad() {
-  if (ScanFlow* f = flow()) f->setTitleOnDemand(this);
+  NavigationControllerVelunora::setTitleOnDemand(this);
   setupNavigationItems();
 
   m_toggleFlashButton = new ButtonImageAboveText(false, QMargins(), Qt::white, Qt::white);
@@ -284,39 +286,34 @@ void ViewControllerScan::layoutViews() {
 
 void ViewControllerScan::setupNavigationItems() {
   ButtonConfiguration* buttons = CurrentValues::currentButtonConfiguration();
-  ScanFlow* f = flow();
-  auto style = [&](QToolButton* item, VelunoraButton* button) {
-    if (f) {
-      f->configureBarButtonItem(item, button, true);
-    } else if (button) {
-      item->setText(button->title);
-    }
-  };
   if (!m_isInRescanMode && !m_isInAddPageMode) {
     m_closeItem = makeBarItem("closeScanButton", &ViewControllerScan::cancelTapped);
-    style(m_closeItem, buttons->buttonScanCancel());
+    NavigationControllerVelunora::configureBarButtonItem(m_closeItem, buttons->buttonScanCancel(), true);
     setLeftBarItems({m_closeItem.data()});
   }
-  BaseScannerConfiguration* config = f ? f->scanConfig() : CurrentValues::currentScanConfiguration();
+  NavigationControllerVelunora* f = flow();
+  const BaseScannerConfiguration* config = f ? f->scanConfig.data() : CurrentValues::currentScanConfiguration();
   QList<QWidget*> right;
   if (config && config->scanTips()) {
     m_scanTipsItem = makeBarItem("scanTipsToolbarItem", &ViewControllerScan::scanTipsItemTapped);
-    style(m_scanTipsItem, config->scanTips()->toolbarItem());
+    NavigationControllerVelunora::configureBarButtonItem(m_scanTipsItem, config->scanTips()->toolbarItem(), true);
     right.append(m_scanTipsItem);
   }
   if (config && config->allowCaptureModeSetting) {
     m_manualCaptureItem = makeBarItem("captureModeScanButton", &ViewControllerScan::manualCaptureItemapped);
-    style(m_manualCaptureItem, DeviceConfigBridge::shared().bAutomatischAusloesen ? buttons->buttonScanAutoCaptureOn()
-                                                                                   : buttons->buttonScanAutoCaptureOff());
+    NavigationControllerVelunora::configureBarButtonItem(
+        m_manualCaptureItem,
+        DeviceConfigBridge::shared().bAutomatischAusloesen ? buttons->buttonScanAutoCaptureOn()
+                                                            : buttons->buttonScanAutoCaptureOff(),
+        true);
     right.append(m_manualCaptureItem);
   }
   setRightBarItems(right);
 }
 
-QToolButton* ViewControllerScan::makeBarItem(const QString& identifier, void (ViewControllerScan::*action)(QObject*)) {
-  auto* item = new QToolButton(this);
+BarButtonItem* ViewControllerScan::makeBarItem(const QString& identifier, void (ViewControllerScan::*action)(QObject*)) {
+  auto* item = new BarButtonItem(BarButtonItem::Style::Plain, this);
   item->setObjectName(identifier);
-  item->setAutoRaise(true);
   item->hide();  // shown by the bar that borrows it
   connect(item, &QToolButton::clicked, this, [this, item, action] { (this->*action)(item); });
   return item;
@@ -336,14 +333,11 @@ void ViewControllerScan::applyColors() {
     button->applyTintColor();
   }
   const QColor itemTint = pad ? QColor(Qt::white) : CurrentValues::colour(Role::TopBarForeground);
-  for (QToolButton* item : {m_closeItem.data(), m_manualCaptureItem.data(), m_scanTipsItem.data()}) {
-    if (!item) continue;
-    QPalette palette = item->palette();
-    palette.setColor(QPalette::ButtonText, itemTint);
-    item->setPalette(palette);
+  for (BarButtonItem* item : {m_closeItem.data(), m_manualCaptureItem.data(), m_scanTipsItem.data()}) {
+    if (item) item->setTintColor(itemTint);
   }
   if (pad) {
-    if (ScanFlow* f = flow()) f->updateBarAppearance(true);
+    if (NavigationControllerVelunora* f = flow()) f->updateBarAppearance(true);
   }
   m_toggleFlashButton->colorSelected = CurrentValues::colour(Role::Secondary);
   static_cast<ShutterButton*>(m_takePhotoButton)
@@ -452,12 +446,11 @@ void ViewControllerScan::presentAlert(Screen* alert) {
 }
 
 void ViewControllerScan::dismissAndCancelFlow(std::function<void()> afterCancel) {
-  ScanFlow* f = flow();
+  NavigationControllerVelunora* f = flow();
   if (m_flowEnding || !f) return;
   m_flowEnding = true;
-  QPointer<Screen> container = f->flowScreen();
-  container->dismiss(true, [container, afterCancel = std::move(afterCancel)] {
-    if (auto* ending = dynamic_cast<ScanFlow*>(container.data())) ending->cancel(afterCancel);
+  f->dismiss(true, [container = QPointer<NavigationControllerVelunora>(f), afterCancel = std::move(afterCancel)] {
+    if (container) container->cancel(afterCancel);
   });
 }
 
@@ -465,8 +458,8 @@ void ViewControllerScan::viewWillAppear(bool) {
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) appBecomeActive();
   });
-  if (ScanFlow* f = flow()) {
-    f->setHideStatusBar(true);
+  if (NavigationControllerVelunora* f = flow()) {
+    f->hideStatusBar = true;
     f->updateBarAppearance(CurrentValues::isIpad());
   }
   if (m_needSetBlockTakePicture) {
@@ -477,8 +470,6 @@ void ViewControllerScan::viewWillAppear(bool) {
   ImageManager::cutRauteOptimizer().reset();
   ImageManager::setCutRaute(CutRaute());
   m_toggleFlashButton->setSelectedColors(false);
-  auto* payment = qobject_cast<PhotoPaymentConfiguration*>(CurrentValues::currentScanConfiguration());
-  m_allowGiroCode = !payment || payment->allowGiroCode;
   m_multiPage = !CurrentValues::currentScanConfiguration() || CurrentValues::currentScanConfiguration()->multiPage;
   m_isVisible = true;
   m_videoCaptureQueue->async([self = m_self, this] {
@@ -581,8 +572,8 @@ void ViewControllerScan::showMissingUsageDescriptionAlert() {
 
 void ViewControllerScan::viewWillDisappear(bool) {
   disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
-  if (ScanFlow* f = flow()) {
-    f->setHideStatusBar(false);
+  if (NavigationControllerVelunora* f = flow()) {
+    f->hideStatusBar = false;
     f->updateBarAppearance(false);
   }
   m_isVisible = false;

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -27,6 +26,7 @@
 #include "ui/scan/CalcClipingImageDelegate.h"
 #include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/scan/ScanScreenServices.h"
+#include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Toast.h"
 
 class BadgeButton;
@@ -36,7 +36,7 @@ class PaddingLabel;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
-class ScanFlow;
+class NavigationControllerVelunora;
 class ViewDetectionRect;
 class ViewLiveCamera;
 
@@ -103,9 +103,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   ButtonImageAboveText* importButton() const { return m_importButton; }
   BadgeButton* finishButton() const { return m_finishButton; }
   PaddingLabel* landscapeInfoLabel() const { return m_landscapeInfoLabel; }
-  QToolButton* closeItem() const { return m_closeItem; }
-  QToolButton* manualCaptureItem() const { return m_manualCaptureItem; }
-  QToolButton* scanTipsItem() const { return m_scanTipsItem; }
+  BarButtonItem* closeItem() const { return m_closeItem; }
+  BarButtonItem* manualCaptureItem() const { return m_manualCaptureItem; }
+  BarButtonItem* scanTipsItem() const { return m_scanTipsItem; }
   Toast* toast() const { return m_toast; }
   qreal previewOpacity() const;
   qreal rectViewAlpha() const;
@@ -122,7 +122,7 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
  private:
   // Construction and appearance.
   void setupNavigationItems();
-  QToolButton* makeBarItem(const QString& identifier, void (ViewControllerScan::*action)(QObject*));
+  BarButtonItem* makeBarItem(const QString& identifier, void (ViewControllerScan::*action)(QObject*));
   void layoutBottomBar();
   void layoutViews();
   void applyColors();
@@ -143,7 +143,7 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void animatePreviewVisibility(qreal opacity, qreal alpha);
   void showMissingUsageDescriptionAlert();
   // The flow's container, when the screen runs in one.
-  ScanFlow* flow() const;
+  NavigationControllerVelunora* flow() const;
   // Dismisses the flow container (animated), then cancels the flow. Only the first call of a screen
   // does anything: the set-up failure's alert and its own dismissal both lead here.
   void dismissAndCancelFlow(std::function<void()> afterCancel = {});
@@ -174,6 +174,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void handlePickedDocument(Screen* picker, const QList<QUrl>& urls);
   void importPickedImages(const QList<QUrl>& results);
   void showProgressAndAnalyze(const QUrl& fileURL, double delaySeconds);
+  // The QR payment code in a frame or photo (GiroCode, only in photo payments that allow codes).
+  static std::optional<QString> readPaymentCode(const cv::Mat& pixelBuffer);
 
   InternalScanPageDelegate* const m_internalScanPageDelegate;
   // The delegate as an object (the edit screen), to see when it is gone.
@@ -192,9 +194,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   QHBoxLayout* m_leftButtonsLayout;
   QWidget* m_buttonsContainerView;
   PaddingLabel* m_landscapeInfoLabel;
-  QPointer<QToolButton> m_closeItem;
-  QPointer<QToolButton> m_manualCaptureItem;
-  QPointer<QToolButton> m_scanTipsItem;
+  QPointer<BarButtonItem> m_closeItem;
+  QPointer<BarButtonItem> m_manualCaptureItem;
+  QPointer<BarButtonItem> m_scanTipsItem;
   QPointer<Toast> m_toast;
   QVariantAnimation m_previewFade;
   QVariantAnimation m_shutterFade;
@@ -217,9 +219,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   std::atomic<bool> m_cameraSetup{false};
   std::atomic<bool> m_blockTakePicture{true};
   std::atomic<bool> m_captureInProgress{false};
-  // The flow's settings the frame thread and the capture queue read (taken on the main thread at each
-  // appearance, as the configuration is a main-thread object).
-  std::atomic<bool> m_allowGiroCode{true};
+  // The flow's setting the capture queue reads (taken on the main thread at each appearance, as the
+  // configuration is a main-thread object).
   std::atomic<bool> m_multiPage{true};
 
   // Serialises the hand-over of QR payment codes from frames and photos; only the first goes on.

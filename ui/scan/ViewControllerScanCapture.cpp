@@ -13,7 +13,6 @@
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/scan/BatchElement.h"
-#include "ui/scan/ScanFlow.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/ViewDetectionRect.h"
 #include "ui/scan/WorkerBatch.h"
@@ -22,6 +21,7 @@
 #include "ui/shared/ButtonImageAboveText.h"
 #include "ui/shared/ImageManager.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/Toast.h"
 
 namespace {
@@ -133,9 +133,8 @@ void ViewControllerScan::photoOutput(const cv::Mat& photo, const QString& error,
     m_captureInProgress = false;
     return;
   }
-  if (CurrentValues::isPhotoPaymentMode() && m_allowGiroCode) {
-    const auto& reader = ScanScreenServices::current().readPaymentCode;
-    if (const std::optional<QString> json = reader ? reader(photo) : std::nullopt) {
+  if (CurrentValues::isPhotoPaymentMode()) {
+    if (const std::optional<QString> json = readPaymentCode(photo)) {
       paymentCodeFound(*json, false);
       m_captureInProgress = false;
       return;
@@ -215,13 +214,7 @@ void ViewControllerScan::manualCaptureItemapped(QObject* sender) {
   bridge.bAutomatischAusloesen = !bridge.bAutomatischAusloesen;
   ButtonConfiguration* buttons = CurrentValues::currentButtonConfiguration();
   VelunoraButton* button = bridge.bAutomatischAusloesen ? buttons->buttonScanAutoCaptureOn() : buttons->buttonScanAutoCaptureOff();
-  if (auto* item = qobject_cast<QAbstractButton*>(sender)) {
-    if (ScanFlow* f = flow()) {
-      f->configureBarButtonItem(item, button, true);
-    } else if (button) {
-      item->setText(button->title);
-    }
-  }
+  NavigationControllerVelunora::configureBarButtonItem(qobject_cast<BarButtonItem*>(sender), button, true);
   Dispatch::global([] {
     if (!DeviceConfigBridge::shared().write()) {
       CoreApi::current().libWriteTrace(3, "ViewControllerScan manualCaptureItemapped() writing device config failed");

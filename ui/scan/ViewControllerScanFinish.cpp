@@ -15,18 +15,22 @@
 #include "ui/public/ScanHintPopup.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
-#include "ui/scan/ScanFlow.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
+#include "ui/shared/GiroCode.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/Toast.h"
 
 namespace {
 
 constexpr uint8_t kCaptureRunning = 6;
+// Picked photos are read for a payment code at most this many at once.
+constexpr int64_t kMaxConcurrentPickerReads = 2;
 
 QString scanProgressText() { return CurrentValues::currentTextConfiguration()->textScanProgress; }
 
@@ -95,9 +99,9 @@ void ViewControllerScan::navigateAfterFinish(bool afterImageImport) {
       }
     }
   } else if (afterImageImport || !config || config->allowPageEditing) {
-    const auto& makeEditScreen = ScanScreenServices::current().makeEditScreen;
     NavigationContainer* container = navigationContainer();
-    if (makeEditScreen && container) container->push(makeEditScreen(), true);
+    Screen* edit = container ? ScreenFactories::makeEdit({}) : nullptr;
+    if (edit) container->push(edit, true);
   } else if (errors >= 1) {
     dismissAndCancelFlow();
   } else if (CurrentValues::isPhotoPaymentMode()) {
@@ -109,25 +113,22 @@ void ViewControllerScan::navigateAfterFinish(bool afterImageImport) {
 }
 
 void ViewControllerScan::dismissAndFinishFlow(const QString& paymentData) {
-  ScanFlow* f = flow();
+  NavigationControllerVelunora* f = flow();
   if (m_flowEnding || !f) return;
   m_flowEnding = true;
-  QPointer<Screen> container = f->flowScreen();
-  container->dismiss(true, [container, paymentData] {
-    if (auto* ending = dynamic_cast<ScanFlow*>(container.data())) ending->finish(paymentData);
+  f->dismiss(true, [container = QPointer<NavigationControllerVelunora>(f), paymentData] {
+    if (container) container->finish(paymentData);
   });
 }
 
 void ViewControllerScan::showProgressAndAnalyze(const QUrl& fileURL, double delaySeconds) {
-  ScanFlow* f = flow();
+  NavigationControllerVelunora* f = flow();
   if (!f) return;
-  const BaseScannerConfiguration* config = f->scanConfig();
+  const BaseScannerConfiguration* config = f->scanConfig;
   auto* dialog = new ProgressDialog(config ? config->textConfig()->textScanProgress : scanProgressText(), true);
   dialog->show(this, {}, delaySeconds);
-  // The analysis runs on a worker; the container outlives it (it ends the flow with its result).
-  Dispatch::global([f, fileURL, dialog, presenter = static_cast<QWidget*>(this)] {
-    f->analyzeFile(fileURL, dialog, presenter, false, {});
-  });
+  // The container loads and analyses on the global queue and ends the flow with the result.
+  f->analyzeFile(fileURL, dialog, this, false);
 }
 
 void ViewControllerScan::cancelTapped(QObject*) {
@@ -251,9 +252,8 @@ void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& r
       goOn();
     }
   };
-  const auto& reader = ScanScreenServices::current().readPaymentCodeInImages;
-  Dispatch::global([self = m_self, this, reader, results, search, goOnWhenBothDone] {
-    std::optional<QString> json = m_allowGiroCode && reader ? reader(results) : std::nullopt;
+  Dispatch::global([self = m_self, results, search, goOnWhenBothDone] {
+    std::optional<QString> json = GiroCode::analyzePickerResults(results, kMaxConcurrentPickerReads);
     Dispatch::main(self, [search, goOnWhenBothDone, json = std::move(json)] {
       search->paymentJson = json;
       search->searched = true;

@@ -2,12 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QIcon>
-#include <QPixmap>
 
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
-#include "platform/kit/NavigationBar.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/DocumentScannerConfiguration.h"
@@ -19,50 +16,23 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/ImageManager.h"
 #include "ui/shared/LivePipeline.h"
-#include "ui/shared/Helper.h"
 #include "ui/shared/ProgressDialog.h"
 
 namespace scan_test {
 
-void RecordingFlow::cancel(std::function<void()> completion) {
-  ++m_record->cancels;
-  if (completion) completion();
-}
-
-void RecordingFlow::analyzeFile(const QUrl& fileURL, ProgressDialog* progressDialog, QWidget*, bool,
-                                std::function<void(bool)>) {
-  m_record->addAnalyzed(fileURL);
-  Dispatch::main(progressDialog, [progressDialog] { progressDialog->close({}); });
-}
-
-void FlowRecord::addAnalyzed(const QUrl& url) {
-  std::lock_guard lock(m_mutex);
-  m_analyzed.push_back(url);
-}
-
-std::vector<QUrl> FlowRecord::analyzedFiles() const {
-  std::lock_guard lock(m_mutex);
-  return m_analyzed;
-}
-
-void RecordingFlow::configureBarButtonItem(QAbstractButton* item, VelunoraButton* button, bool) {
-  item->setText(button ? button->title : QString());
-  const Image icon = button ? Helper::image(button->icon) : Image();
-  const QColor tint = CurrentValues::colour(ColorConfiguration::Role::TopBarForeground);
-  item->setIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon.rendered(tint))));
-  QPalette palette = item->palette();
-  palette.setColor(QPalette::ButtonText, tint);
-  item->setPalette(palette);
-}
-
-void RecordingFlow::updateBarAppearance(bool transparent) {
-  m_record->barTransparent = transparent;
-  // As the flow container themes it: black at 30 % with white items over the camera image.
-  if (transparent) {
-    navigationBar()->setColors(QColor(0, 0, 0, 77), Qt::white);
+void FlowRecord::didFinishScan(bool withResult) {
+  if (withResult) {
+    finishes.push_back(QString());
   } else {
-    navigationBar()->setColors(CurrentValues::colour(ColorConfiguration::Role::TopBarBackground),
-                               CurrentValues::colour(ColorConfiguration::Role::TopBarForeground));
+    ++cancels;
+  }
+}
+
+void FlowRecord::didFinishPhotoPayment(const QString& withPaymentData) {
+  if (withPaymentData.isNull()) {
+    ++cancels;
+  } else {
+    finishes.push_back(withPaymentData);
   }
 }
 
@@ -130,21 +100,27 @@ ViewControllerScan* ScanScreenTest::startFlow(BaseScannerConfiguration* config, 
     m_config = std::make_unique<DocumentScannerConfiguration>();
     config = m_config.get();
   }
-  CurrentValues::publish(config);
-  CurrentValues::setPhotoPaymentMode(photoPayment);
   auto* scan = new ViewControllerScan(false, false, nullptr);
-  m_flow = new RecordingFlow(scan, config, &m_record);
+  presentFlow(scan, config, photoPayment);
+  return scan;
+}
+
+void ScanScreenTest::presentFlow(Screen* root, BaseScannerConfiguration* config, bool photoPayment) {
+  m_flow = new NavigationControllerVelunora(root);
+  m_flow->scanConfig = config;
+  // The record outlives every flow of the test.
+  m_flow->scanDelegate = std::shared_ptr<ScanDelegate>(&m_record, [](ScanDelegate*) {});
+  m_flow->photoPaymentDelegate = std::shared_ptr<PhotoPaymentDelegate>(&m_record, [](PhotoPaymentDelegate*) {});
+  CurrentValues::setPhotoPaymentMode(photoPayment);
+  m_flow->configure();
   presentOverWindow(m_flow);
   runUntilIdle();
-  return scan;
 }
 
 ViewControllerScan* ScanScreenTest::startFromEditScreen(bool rescan) {
   m_config = std::make_unique<DocumentScannerConfiguration>();
-  CurrentValues::publish(m_config.get());
   m_editScreen = new RecordingEditScreen();
-  m_flow = new RecordingFlow(m_editScreen, m_config.get(), &m_record);
-  presentOverWindow(m_flow);
+  presentFlow(m_editScreen, m_config.get(), false);
   auto* scan = new ViewControllerScan(rescan, !rescan, m_editScreen);
   m_flow->push(scan, false);
   runUntilIdle();

@@ -1,6 +1,6 @@
-// What the scan-screen tests share: a flow container that records how the flow ended, a core decorator
-// that records trace lines, and a fixture that starts a scan flow on the real core with a scripted
-// camera showing a steady page.
+// What the scan-screen tests share: host delegates that record how the flow ended, a core decorator
+// that records trace lines, and a fixture that starts a scan flow in the real flow container on the
+// real core with a scripted camera showing a steady page.
 #pragma once
 
 #include <QStringList>
@@ -11,51 +11,26 @@
 
 #include "platform/camera/ScriptedCamera.h"
 #include "platform/coreapi/FaultingCore.h"
-#include "platform/kit/NavigationContainer.h"
 #include "platform/testing/UiHarness.h"
 #include "ui/public/BaseScannerConfiguration.h"
 #include "ui/scan/InternalScanPageDelegate.h"
-#include "ui/scan/ScanFlow.h"
+#include "ui/public/PhotoPaymentDelegate.h"
+#include "ui/public/ScanDelegate.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 
 class ViewControllerScan;
+class Screen;
 
 namespace scan_test {
 
-// How a flow ended, kept beyond the container (a dismissed container is deleted). Analyses arrive on a
-// worker thread.
-struct FlowRecord {
+// The host's delegates: how each flow ended. A finish with a payment text or without (a scan's true),
+// and a cancel (a scan's false, a photo payment's absent text).
+struct FlowRecord : public ScanDelegate, public PhotoPaymentDelegate {
+  void didFinishScan(bool withResult) override;
+  void didFinishPhotoPayment(const QString& withPaymentData) override;
+
   std::vector<QString> finishes;
   int cancels = 0;
-  bool barTransparent = false;
-  bool statusBarHidden = false;
-  std::vector<QUrl> analyzedFiles() const;
-  void addAnalyzed(const QUrl& url);
-
- private:
-  mutable std::mutex m_mutex;
-  std::vector<QUrl> m_analyzed;  // guarded by m_mutex
-};
-
-// The flow container's part the scan screen uses; records into a FlowRecord.
-class RecordingFlow : public NavigationContainer, public ScanFlow {
- public:
-  RecordingFlow(Screen* root, BaseScannerConfiguration* config, FlowRecord* record)
-      : NavigationContainer(root), m_config(config), m_record(record) {}
-
-  BaseScannerConfiguration* scanConfig() const override { return m_config; }
-  Screen* flowScreen() override { return this; }
-  void finish(const QString& paymentData) override { m_record->finishes.push_back(paymentData); }
-  void cancel(std::function<void()> completion) override;
-  void analyzeFile(const QUrl& fileURL, ProgressDialog* progressDialog, QWidget* presenter, bool fromExternalImport,
-                   std::function<void(bool)> completion) override;
-  void setTitleOnDemand(Screen*) override {}
-  void configureBarButtonItem(QAbstractButton* item, VelunoraButton* button, bool whiteOnIpad) override;
-  void updateBarAppearance(bool transparent) override;
-  void setHideStatusBar(bool hide) override { m_record->statusBarHidden = hide; }
-
- private:
-  BaseScannerConfiguration* const m_config;
-  FlowRecord* const m_record;
 };
 
 // Records every trace line on its way to the real core.
@@ -86,6 +61,8 @@ class ScanScreenTest : public UiHarness {
   void SetUp() override;
   void TearDown() override;
 
+  // Configures a flow container around root with config, reporting to record(), and presents it.
+  void presentFlow(Screen* root, BaseScannerConfiguration* config, bool photoPayment);
   // Publishes config (a document scan unless given) and presents a flow around a new scan screen.
   ViewControllerScan* startFlow(BaseScannerConfiguration* config = nullptr, bool photoPayment = false);
   // Pushes a scan screen in retake or add-page mode over an edit screen in a new flow.
@@ -102,7 +79,7 @@ class ScanScreenTest : public UiHarness {
   ScriptedCamera& camera() { return *m_camera; }
   TraceRecordingCore& traceCore() { return *m_traceCore; }
   CoreApi& realCore() { return *m_realCore; }
-  RecordingFlow* flow() const { return m_flow; }
+  NavigationControllerVelunora* flow() const { return m_flow; }
   FlowRecord& record() { return m_record; }
   RecordingEditScreen* editScreen() const { return m_editScreen; }
   BaseScannerConfiguration* config() const { return m_config.get(); }
@@ -113,7 +90,7 @@ class ScanScreenTest : public UiHarness {
   std::unique_ptr<TraceRecordingCore> m_traceCore;
   std::unique_ptr<BaseScannerConfiguration> m_config;
   FlowRecord m_record;
-  QPointer<RecordingFlow> m_flow;
+  QPointer<NavigationControllerVelunora> m_flow;
   QPointer<RecordingEditScreen> m_editScreen;
 };
 

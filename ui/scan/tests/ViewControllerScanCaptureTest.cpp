@@ -6,7 +6,7 @@
 #include "ui/public/DocumentScannerConfiguration.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
 #include "ui/public/TextConfiguration.h"
-#include "ui/scan/ScanScreenServices.h"
+#include "platform/barcode/tests/QrCodeImage.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
@@ -14,12 +14,18 @@
 #include "ui/shared/BadgeButton.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
+#include "ui/shared/GiroCode.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/Toast.h"
 
 namespace {
 
 using scan_test::ScanScreenTest;
+
+// An EPC payment code's payload.
+const QString kPayload =
+    "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00 1234 5678 9012 3456 78\nEUR12.50\n\nRF18 5390 0754 7034\nInvoice 4711";
 
 QString badgeText(ViewControllerScan* scan) { return scan->finishButton()->badgeLabel()->text(); }
 
@@ -146,12 +152,10 @@ TEST_F(ScanScreenTest, CaptureErrorAlertReArmsCapture) {
 
 TEST_F(ScanScreenTest, BatchErrorsAreReportedWithTheirCountAndTheFlowGoesOn) {
   bool editPushed = false;
-  ScanScreenServices::current().makeEditScreen = [&] {
+  ScreenFactories::setEdit([&](const QList<QUrl>&) {
     editPushed = true;
-    auto* edit = new Screen();
-    edit->setObjectName("editScreen");
-    return edit;
-  };
+    return new Screen();
+  });
   startFlow();
   DeviceConfigBridge::shared().bAutomatischAusloesen = false;
   for (int photo = 1; photo <= 2; ++photo) {
@@ -170,35 +174,31 @@ TEST_F(ScanScreenTest, BatchErrorsAreReportedWithTheirCountAndTheFlowGoesOn) {
   advance(400);
   EXPECT_TRUE(editPushed);
   EXPECT_EQ(WorkerBatch::errorCount(), 0);
+  ScreenFactories::setEdit(nullptr);
 }
 
 TEST_F(ScanScreenTest, PaymentCodeInAFrameEndsThePhotoPaymentOnceWithHaptic) {
-  const QString json = R"({"IBAN":"DE89370400440532013000"})";
-  ScanScreenServices::current().readPaymentCode = [json](const cv::Mat&) { return std::optional<QString>(json); };
+  camera().setFrames({qr_test::photographedInvoice(kPayload.toStdString(), 1280, 960)});
   auto* config = new PhotoPaymentConfiguration();
   config->vibrateOnCapture = true;
   std::unique_ptr<PhotoPaymentConfiguration> owned(config);
   startFlow(config, true);
-  advance(600);
+  advanceUntil([&] { return !record().finishes.empty(); }, 1000);
+  advance(400);  // frames that read the code again meanwhile hand nothing over
   ASSERT_EQ(record().finishes.size(), 1u);
-  EXPECT_EQ(record().finishes[0], json);
+  EXPECT_EQ(record().finishes[0], GiroCode::buildPaymentJson(kPayload));
   EXPECT_EQ(record().cancels, 0);
   EXPECT_EQ(haptics().played(), std::vector<Haptics::Feedback>{Haptics::Feedback::NotificationSuccess});
   EXPECT_EQ(camera().photosTaken(), 0);
 }
 
 TEST_F(ScanScreenTest, PaymentCodesFromAFrameAndThePhotoAtOnceEndTheFlowOnce) {
-  const QString json = R"({"IBAN":"DE89370400440532013000"})";
-  // Frames carry the code only once the photo is under way, as when both see it at the same moment.
-  std::atomic<bool> photoRequested{false};
-  ScanScreenServices::current().readPaymentCode = [&](const cv::Mat&) {
-    return photoRequested ? std::optional<QString>(json) : std::nullopt;
-  };
+  const QString json = *GiroCode::buildPaymentJson(kPayload);
   auto* config = new PhotoPaymentConfiguration();
   std::unique_ptr<PhotoPaymentConfiguration> owned(config);
   ViewControllerScan* scan = startFlow(config, true);
   DeviceConfigBridge::shared().bAutomatischAusloesen = false;
-  photoRequested = true;
+  // The code in the photo being worked on, and in a live frame at the same moment.
   scan->paymentCodeFound(json, false);  // the photo's code
   scan->paymentCodeFound(json, true);   // a frame's code meanwhile
   advance(600);

@@ -1,7 +1,11 @@
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include <opencv2/imgcodecs.hpp>
 
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
+#include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/kit/AlertView.h"
 #include "platform/kit/UserDefaults.h"
 #include "ui/public/DeviceConfigBridge.h"
@@ -15,7 +19,9 @@
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/ScanScreenFixture.h"
 #include "ui/shared/Bundle.h"
+#include "ui/shared/GiroCode.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/ScreenFactories.h"
 
 namespace {
 
@@ -89,10 +95,14 @@ class ScanFlowTest : public ScanScreenTest {
       m_picker = picker;
       return picker;
     };
-    services.makeEditScreen = [this] {
+    ScreenFactories::setEdit([this](const QList<QUrl>&) {
       ++m_editScreensPushed;
       return new Screen();
-    };
+    });
+  }
+  void TearDown() override {
+    ScanScreenTest::TearDown();
+    ScreenFactories::setEdit(nullptr);
   }
 
   ScriptedPicker* picker() const { return m_picker; }
@@ -254,7 +264,7 @@ TEST_F(ScanFlowTest, PhotoPaymentImportOffersTheSheetAndItsCancelResumes) {
   EXPECT_TRUE(cameraResumed(scan));
 }
 
-TEST_F(ScanFlowTest, PickedPdfIsAnalysedByTheFlow) {
+TEST_F(ScanFlowTest, PickedPdfIsLoadedByTheFlow) {
   auto config = importingConfig<PhotoPaymentConfiguration>();
   startFlow(config.get(), true);
   tap("importScanButton");
@@ -262,25 +272,30 @@ TEST_F(ScanFlowTest, PickedPdfIsAnalysedByTheFlow) {
   advance(700);  // the sheet leaves, the picker comes up
   const QUrl pdf = QUrl::fromLocalFile("/tmp/invoice.pdf");
   picker()->document.didPickDocuments(picker(), {pdf});
-  advance(1000);
-  EXPECT_EQ(record().analyzedFiles(), std::vector<QUrl>{pdf});
+  advanceUntil([&] { return alert() != nullptr; }, 2000);
+  // The flow container loaded it: a file that does not load leaves the user on the scan screen.
+  ASSERT_NE(alert(), nullptr);
+  EXPECT_EQ(alert()->message(), Bundle::localizedString("ErrorPDFImport"));
+  EXPECT_TRUE(record().finishes.empty());
+  EXPECT_EQ(record().cancels, 0);
 }
 
 TEST_F(ScanFlowTest, PaymentCodeInPickedImagesEndsTheFlowWithoutHaptic) {
-  const QString json = R"({"IBAN":"DE89370400440532013000"})";
-  ScanScreenServices::current().readPaymentCodeInImages = [json](const QList<QUrl>&) {
-    return std::optional<QString>(json);
-  };
+  const QString payload =
+      "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00 1234 5678 9012 3456 78\nEUR12.50\n\nRF18\nInvoice 4711";
+  QTemporaryDir folder;
+  const QString image = folder.filePath("code.png");
+  ASSERT_TRUE(cv::imwrite(image.toStdString(), qr_test::codeImage(payload.toStdString())));
   auto config = importingConfig<PhotoPaymentConfiguration>();
   config->vibrateOnCapture = true;
   startFlow(config.get(), true);
   tap("importScanButton");
   alert()->triggerAction("importImagesAction");
   advance(700);  // the sheet leaves, the picker comes up
-  picker()->photo.didFinishPicking(picker(), {QUrl::fromLocalFile("/tmp/code.png")});
+  picker()->photo.didFinishPicking(picker(), {QUrl::fromLocalFile(image)});
   advanceUntil([&] { return !record().finishes.empty(); }, 2000);
   ASSERT_EQ(record().finishes.size(), 1u);
-  EXPECT_EQ(record().finishes[0], json);
+  EXPECT_EQ(record().finishes[0], GiroCode::buildPaymentJson(payload));
   EXPECT_TRUE(haptics().played().empty());
   EXPECT_EQ(editScreensPushed(), 0);
 }
