@@ -35,6 +35,7 @@
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/PaddingLabel.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/Toast.h"
 
 namespace {
@@ -89,6 +90,10 @@ void setBackground(QWidget* widget, const QColor& colour) {
 }
 
 }  // namespace
+
+void ViewControllerScan::registerScanFactory() {
+  ScreenFactories::setScan([] { return new ViewControllerScan(false, false, nullptr); });
+}
 
 ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate)
     : m_internalScanPageDelegate(delegate),

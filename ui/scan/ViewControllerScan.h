@@ -53,6 +53,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   static constexpr const char* kCameraPermissionDocumentation =
       "https://velunora.dev/docs/camera-permission";
 
+  // Makes the flows start with this screen (the scan factory of ScreenFactories); once at start-up.
+  static void registerScanFactory();
+
   // delegate: the edit screen in retake or add-page mode (must outlive this screen), else null.
   ViewControllerScan(bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate);
   ~ViewControllerScan() override;

@@ -16,6 +16,7 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/PaddingLabel.h"
+#include "ui/shared/ScreenFactories.h"
 
 namespace {
 
@@ -123,6 +124,17 @@ TEST_F(ScanLayoutTest, PadInLandscapeFadesThePreviewAndExplainsWhy) {
   EXPECT_EQ(scan->previewOpacity(), 1);
   EXPECT_FALSE(scan->landscapeInfoLabel()->isVisible());
   EXPECT_FALSE(scan->dataOutputDelegate()->paused);
+}
+
+TEST_F(ScanLayoutTest, FlowsStartWithTheScanScreenOnceRegistered) {
+  ViewControllerScan::registerScanFactory();
+  Screen* screen = ScreenFactories::makeScan();
+  ScreenFactories::setScan(nullptr);
+  auto* scan = qobject_cast<ViewControllerScan*>(screen);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_FALSE(scan->isInRescanMode());
+  EXPECT_FALSE(scan->isInAddPageMode());
+  delete scan;
 }
 
 TEST_F(ScanLayoutTest, BarItemsFollowTheConfiguration) {
