@@ -142,7 +142,9 @@ ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode
 }
 
 ViewControllerScan::~ViewControllerScan() {
-  // Frames and photo callbacks reach the delegate and the preview: stop them before either goes.
+  // Frames and photo callbacks reach the delegate and the preview: stop them before either goes, and
+  // keep work still queued on the capture queue from starting the camera again.
+  m_closing = true;
   if (m_camera) {
     m_camera->setFrameHandler(nullptr);
     m_camera->stop();
@@ -485,7 +487,7 @@ void ViewControllerScan::viewWillAppear(bool) {
 void ViewControllerScan::startCameraSession() {
   if (!m_cameraSetup) return;
   m_videoCaptureQueue->async([self = m_self, this] {
-    if (!self) return;
+    if (!self || m_closing) return;
     m_camera->start();
     Dispatch::main(self, [this] {
       showPreview();

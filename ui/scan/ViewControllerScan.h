@@ -218,6 +218,7 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   bool m_cameraUsageDescriptionMissing = false;
   bool m_needSetBlockTakePicture = false;
   bool m_flowEnding = false;  // a dismissal of the flow was started from here
+  std::atomic<bool> m_closing{false};  // the screen is being destroyed
   std::atomic<bool> m_isVisible{false};
   std::atomic<bool> m_cameraSetup{false};
   std::atomic<bool> m_blockTakePicture{true};

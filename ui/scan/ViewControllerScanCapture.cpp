@@ -62,7 +62,7 @@ void ViewControllerScan::takePhotoButtonTapped(QObject* sender) { takePicture(se
 void ViewControllerScan::takePicture(QObject* sender) {
   const bool tapped = sender != nullptr;
   m_videoCaptureQueue->async([self = m_self, this, tapped] {
-    if (!self) return;
+    if (!self || m_closing) return;
     CoreApi::current().libCancelCalcCliping();
     if (tapped) m_blockTakePicture = false;
     if (m_blockTakePicture.exchange(true)) return;
@@ -74,7 +74,7 @@ void ViewControllerScan::takePicture(QObject* sender) {
     CameraBackend::PhotoCallbacks callbacks;
     callbacks.willCapture = [self, this] { Dispatch::main(self, [this] { playShutterEffect(); }); };
     callbacks.didFinish = [self, this, captureId](const cv::Mat& photo, const QString& error) {
-      if (self) photoOutput(photo, error, captureId);
+      if (self && !m_closing) photoOutput(photo, error, captureId);
     };
     m_camera->capturePhoto(std::move(callbacks));
   });

@@ -21,6 +21,7 @@
 #include "ui/shared/Bundle.h"
 #include "ui/shared/GiroCode.h"
 #include "ui/shared/LivePipeline.h"
+#include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenFactories.h"
 
 namespace {
@@ -237,6 +238,30 @@ TEST_F(ScanFlowTest, PickedImagesGoToTheEditScreen) {
   settleFinishing();
   EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
   EXPECT_EQ(editScreensPushed(), 1);
+}
+
+TEST_F(ScanFlowTest, QuickFinishNeverShowsTheProgressDialog) {
+  ViewControllerScan* scan = startFlow();
+  scan->finishButtonTapped(nullptr, false);
+  advanceUntil([&] { return editScreensPushed() == 1; }, 1000);
+  EXPECT_EQ(editScreensPushed(), 1);
+  advance(400);
+  EXPECT_EQ(window()->findChild<ProgressDialog*>(), nullptr);
+}
+
+TEST_F(ScanFlowTest, AddPageModePopsWithPickedImagesAndReportsOnce) {
+  ViewControllerScan* scan = startFromEditScreen(false);
+  scan->importButtonTapped(nullptr);
+  ASSERT_NE(picker(), nullptr);
+  const QList<QUrl> images{QUrl::fromLocalFile("/tmp/a.jpg")};
+  picker()->photo.didFinishPicking(picker(), images);
+  advanceUntil([&] { return editScreen()->adds == 1; }, 2000);
+  EXPECT_EQ(editScreen()->adds, 1);
+  EXPECT_EQ(editScreen()->rescans, 0);
+  EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
+  advance(400);
+  EXPECT_EQ(flow()->topScreen(), editScreen());
+  EXPECT_EQ(editScreen()->adds, 1);
 }
 
 TEST_F(ScanFlowTest, PhotoPaymentImportOffersTheSheetAndItsCancelResumes) {
