@@ -173,6 +173,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void showImportMenu(QWidget* sender);
   void showImagePicker();
   void showDocumentPicker(ScanScreenServices::DocumentKind kind);
+  // Presents a picker; without one (or when it cannot be shown) the camera resumes at once.
+  void presentPicker(Screen* picker);
+  void dismissPickerAndResume(Screen* picker);
   void handlePickedImages(Screen* picker, const QList<QUrl>& results);
   void handlePickedDocument(Screen* picker, const QList<QUrl>& urls);
   void importPickedImages(const QList<QUrl>& results);

@@ -182,10 +182,7 @@ void ViewControllerScan::showImagePicker() {
     };
     picker = makePicker(std::move(callbacks));
   }
-  if (!picker || !present(picker, true)) {
-    if (picker) picker->deleteLater();
-    resumeCamera();
-  }
+  presentPicker(picker);
 }
 
 void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kind) {
@@ -199,24 +196,16 @@ void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kin
       if (self) handlePickedDocument(p, urls);
     };
     callbacks.wasCancelled = [self = m_self, this](Screen* p) {
-      if (!self) return;
-      p->dismiss(true, [self, this] {
-        if (self) resumeCamera();
-      });
+      if (self) dismissPickerAndResume(p);
     };
     picker = makePicker(kind, std::move(callbacks));
   }
-  if (!picker || !present(picker, true)) {
-    if (picker) picker->deleteLater();
-    resumeCamera();
-  }
+  presentPicker(picker);
 }
 
 void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& results) {
   if (results.isEmpty()) {
-    picker->dismiss(true, [self = m_self, this] {
-      if (self) resumeCamera();
-    });
+    dismissPickerAndResume(picker);
     return;
   }
   if (!CurrentValues::isPhotoPaymentMode()) {
@@ -274,14 +263,24 @@ void ViewControllerScan::importPickedImages(const QList<QUrl>& results) {
 
 void ViewControllerScan::handlePickedDocument(Screen* picker, const QList<QUrl>& urls) {
   if (urls.isEmpty()) {
-    picker->dismiss(true, [self = m_self, this] {
-      if (self) resumeCamera();
-    });
+    dismissPickerAndResume(picker);
     return;
   }
   const QUrl url = urls.first();
   picker->dismiss(true, [self = m_self, this, url] {
     if (self) showProgressAndAnalyze(url, 0.3);
+  });
+}
+
+void ViewControllerScan::presentPicker(Screen* picker) {
+  if (picker && present(picker, true)) return;
+  if (picker) picker->deleteLater();
+  resumeCamera();
+}
+
+void ViewControllerScan::dismissPickerAndResume(Screen* picker) {
+  picker->dismiss(true, [self = m_self, this] {
+    if (self) resumeCamera();
   });
 }
 

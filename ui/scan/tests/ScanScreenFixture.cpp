@@ -1,22 +1,16 @@
 #include "ui/scan/tests/ScanScreenFixture.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
-#include "platform/runtime/Dispatch.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/DocumentScannerConfiguration.h"
-#include "ui/public/VelunoraButton.h"
 #include "ui/scan/ScanScreenServices.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
 #include "ui/shared/CurrentValues.h"
-#include "ui/shared/ImageManager.h"
-#include "ui/shared/LivePipeline.h"
-#include "ui/shared/ProgressDialog.h"
 
 namespace scan_test {
 
@@ -36,34 +30,13 @@ void FlowRecord::didFinishPhotoPayment(const QString& withPaymentData) {
   }
 }
 
-void TraceRecordingCore::libWriteTrace(int level, const std::string& text) {
-  {
-    std::lock_guard lock(m_mutex);
-    m_traces.append(QString::fromStdString(text));
-  }
-  FaultingCore::libWriteTrace(level, text);
-}
-
-QStringList TraceRecordingCore::traces(const QString& part) const {
-  std::lock_guard lock(m_mutex);
-  return m_traces.filter(part);
-}
-
 void ScanScreenTest::SetUpTestSuite() {
-  UiHarness::SetUpTestSuite();
+  LivePipelineTest::SetUpTestSuite();
   WorkerBatch::start();  // the process-long worker; it parks on each test's clock
 }
 
 void ScanScreenTest::SetUp() {
-  UiHarness::SetUp();
-  m_realCore = &useRealCore();
-  m_realCore->libSetClipingModelPath(std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx");
-  m_realCore->libInitScanStapel();
-  m_traceCore = std::make_unique<TraceRecordingCore>(*m_realCore);
-  CoreApi::setCurrentForTest(m_traceCore.get());
-  LivePipeline::resetForTest();
-  ImageManager::resetForTest();
-  CurrentValues::resetForTest();
+  LivePipelineTest::SetUp();
   CurrentValues::currentScanFilter = 3;  // original colours: the filter's own cost is not the subject
   WorkerBatch::setErrorCount(0);
   DeviceConfigBridge::shared().bAutomatischAusloesen = true;
@@ -81,17 +54,12 @@ void ScanScreenTest::TearDown() {
   }
   m_camera->stop();
   WorkerBatch::requestClear();
-  UiHarness::advance(WorkerBatch::kPassMs);
+  LivePipelineTest::advance(WorkerBatch::kPassMs);
   runUntilIdle();
   DefaultCamera::setFactoryForTest(nullptr);
   ScanScreenServices::current() = ScanScreenServices();
   CameraAuthorization::resetForTest();
-  CoreApi::setCurrentForTest(m_realCore);
-  LivePipeline::resetForTest();
-  ImageManager::resetForTest();
-  CurrentValues::resetForTest();
-  UiHarness::TearDown();
-  m_traceCore.reset();
+  LivePipelineTest::TearDown();
   m_config.reset();
 }
 
@@ -129,7 +97,7 @@ ViewControllerScan* ScanScreenTest::startFromEditScreen(bool rescan) {
 
 void ScanScreenTest::advance(qint64 ms) {
   constexpr qint64 kStepMs = 10;
-  for (qint64 done = 0; done < ms; done += kStepMs) UiHarness::advance(std::min(kStepMs, ms - done));
+  for (qint64 done = 0; done < ms; done += kStepMs) LivePipelineTest::advance(std::min(kStepMs, ms - done));
 }
 
 qint64 ScanScreenTest::advanceUntil(const std::function<bool()>& done, qint64 limitMs) {

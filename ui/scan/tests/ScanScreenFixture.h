@@ -1,19 +1,16 @@
-// What the scan-screen tests share: host delegates that record how the flow ended, a core decorator
-// that records trace lines, and a fixture that starts a scan flow in the real flow container on the
-// real core with a scripted camera showing a steady page.
+// What the scan-screen tests share: host delegates that record how the flow ended and a fixture that
+// starts a scan flow in the real flow container on the real core with a scripted camera showing a
+// steady page.
 #pragma once
-
-#include <QStringList>
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/camera/ScriptedCamera.h"
-#include "platform/coreapi/FaultingCore.h"
-#include "platform/testing/UiHarness.h"
 #include "ui/public/BaseScannerConfiguration.h"
 #include "ui/scan/InternalScanPageDelegate.h"
+#include "ui/scan/tests/LivePipelineFixture.h"
 #include "ui/public/PhotoPaymentDelegate.h"
 #include "ui/public/ScanDelegate.h"
 #include "ui/shared/NavigationControllerVelunora.h"
@@ -33,19 +30,6 @@ struct FlowRecord : public ScanDelegate, public PhotoPaymentDelegate {
   int cancels = 0;
 };
 
-// Records every trace line on its way to the real core.
-class TraceRecordingCore : public FaultingCore {
- public:
-  explicit TraceRecordingCore(CoreApi& inner) : FaultingCore(inner) {}
-  void libWriteTrace(int level, const std::string& text) override;
-  // The lines written so far that contain part.
-  QStringList traces(const QString& part) const;
-
- private:
-  mutable std::mutex m_mutex;
-  QStringList m_traces;  // guarded by m_mutex
-};
-
 // The edit screen as the scan screen sees it in retake and add-page mode.
 class RecordingEditScreen : public Screen, public InternalScanPageDelegate {
  public:
@@ -55,7 +39,7 @@ class RecordingEditScreen : public Screen, public InternalScanPageDelegate {
   int adds = 0;
 };
 
-class ScanScreenTest : public UiHarness {
+class ScanScreenTest : public LivePipelineTest {
  public:
   static void SetUpTestSuite();
   void SetUp() override;
@@ -77,8 +61,6 @@ class ScanScreenTest : public UiHarness {
   void settleFinishing();
 
   ScriptedCamera& camera() { return *m_camera; }
-  TraceRecordingCore& traceCore() { return *m_traceCore; }
-  CoreApi& realCore() { return *m_realCore; }
   NavigationControllerVelunora* flow() const { return m_flow; }
   FlowRecord& record() { return m_record; }
   RecordingEditScreen* editScreen() const { return m_editScreen; }
@@ -86,8 +68,6 @@ class ScanScreenTest : public UiHarness {
 
  private:
   std::shared_ptr<ScriptedCamera> m_camera;
-  CoreApi* m_realCore = nullptr;
-  std::unique_ptr<TraceRecordingCore> m_traceCore;
   std::unique_ptr<BaseScannerConfiguration> m_config;
   FlowRecord m_record;
   QPointer<NavigationControllerVelunora> m_flow;
