@@ -84,7 +84,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void showPreview();
   void setPreviewVisibility(qreal opacity, qreal alpha);
   void updatePageBadge(bool increment);
-  // The frame delegate resumes and capturing is unblocked (a picker or menu was left).
+  // The frame delegate pauses and capturing is blocked while a picker or menu is up, and the reverse.
+  void pauseCamera();
   void resumeCamera();
 
   // The scan screen is used upright only (a stored preference: a desktop window does not turn).

@@ -163,13 +163,11 @@ void ViewControllerScan::showImportMenu(QWidget* sender) {
     sheet->deleteLater();
     return;
   }
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
+  pauseCamera();
 }
 
 void ViewControllerScan::showImagePicker() {
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
+  pauseCamera();
   const auto& makePicker = ScanScreenServices::current().makePhotoPicker;
   Screen* picker = nullptr;
   if (makePicker) {
@@ -186,8 +184,7 @@ void ViewControllerScan::showImagePicker() {
 }
 
 void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kind) {
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
+  pauseCamera();
   const auto& makePicker = ScanScreenServices::current().makeDocumentPicker;
   Screen* picker = nullptr;
   if (makePicker) {
@@ -282,6 +279,11 @@ void ViewControllerScan::dismissPickerAndResume(Screen* picker) {
   picker->dismiss(true, [self = m_self, this] {
     if (self) resumeCamera();
   });
+}
+
+void ViewControllerScan::pauseCamera() {
+  m_dataOutputDelegate->paused = true;
+  m_blockTakePicture = true;
 }
 
 void ViewControllerScan::resumeCamera() {
