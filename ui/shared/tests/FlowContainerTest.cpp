@@ -308,9 +308,10 @@ TEST_F(FlowContainerTest, BackFromTheEditScreenRunsItsBackHandlingUnlessTheSwipe
       advance(NavigationContainer::kTransitionMs);
     } else if (round == 1) {
       int presses = -1;
-      QObject::connect(edit, &QObject::destroyed, [&] { presses = 0; });
+      const QMetaObject::Connection destroyed = QObject::connect(edit, &QObject::destroyed, [&] { presses = 0; });
       flow->popScreen(false);
       presses = edit ? edit->backPresses : presses;
+      QObject::disconnect(destroyed);  // the screen may go after this round's variables
       EXPECT_EQ(presses, 1);
     } else {
       flow->push(new stand_in::ViewControllerFilter(), false);
