@@ -91,7 +91,7 @@ class NavigationControllerVelunora : public NavigationContainer {
   void applyInterfaceStyle();
   // False, with a trace line, when the flow has already reported.
   bool claimReport(const char* operation);
-  void showImportError(Screen* presenter, const QUrl& fileURL, bool fromExternalImport);
+  void showImportError(Screen* presenter, const QUrl& fileURL, bool pdf, bool fromExternalImport);
   void handleAnalysis(const QString& json, bool usable, std::function<void(bool)> completion);
 
   bool m_reported = false;
