@@ -21,8 +21,9 @@ SnappingPager::SnappingPager(QWidget* parent) : QScrollArea(parent), m_strip(new
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(false);
   viewport()->setAutoFillBackground(false);
-  m_strip->setAutoFillBackground(false);
   setWidget(m_strip);
+  // setWidget fills the content's background; the screen behind shows through instead.
+  m_strip->setAutoFillBackground(false);
   m_scroll->setDuration(kScrollMs);
   m_scroll->setEasingCurve(QEasingCurve::OutCubic);
   connect(m_scroll, &QVariantAnimation::valueChanged, this, [this](const QVariant& x) { setOffset(x.toInt()); });
