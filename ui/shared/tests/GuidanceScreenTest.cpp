@@ -379,4 +379,19 @@ TEST_F(GuidanceScreenTest, ScanTipsRowsWrapAroundAFixedPictureAndFollowTheAppear
   EXPECT_EQ(tips->tableView()->numberOfRows(), 0);
 }
 
+TEST_F(GuidanceScreenTest, ResetClearsEachMarkOnItsOwn) {
+  struct Case {
+    bool onboarding;
+    bool hint;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(QString("onboarding %1, hint %2").arg(c.onboarding).arg(c.hint).toStdString());
+    settings().setValue("OnboardingShown", true);
+    settings().setValue("EdgeDetectionDialogShown", true);
+    Onboarding().reset(c.onboarding, c.hint);
+    EXPECT_EQ(settings().value("OnboardingShown").toBool(), !c.onboarding);
+    EXPECT_EQ(settings().value("EdgeDetectionDialogShown").toBool(), !c.hint);
+  }
+}
+
 }  // namespace
