@@ -77,11 +77,9 @@ void showOnboardingOrPresent(NavigationControllerVelunora* flow, BaseScannerConf
 void PHPickerDelegate::picker(FilePicker* picker, const QList<QUrl>& results) {
   std::shared_ptr<ScanDelegate> delegate = scanDelegate;
   QPointer<DocumentScannerConfiguration> config = scanConfig;
-  QPointer<FilePicker> shown(picker);
-  picker->dismiss(true, [shown, results, delegate, config] {
+  picker->dismiss(true, [results, delegate, config] {
     if (results.isEmpty()) {
-      // Cancelled: the picker is gone already, the second dismissal shows nothing.
-      if (shown) shown->dismiss(true);
+      // Cancelled: the picker is gone already, so there is nothing more to dismiss.
       if (delegate) delegate->didFinishScan(false);
       return;
     }

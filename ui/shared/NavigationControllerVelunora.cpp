@@ -206,13 +206,13 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
     Dispatch::main(context, [=] {
       self->analyzeResult = result;
       closeDialogThen([=] {
-        if (self) self->handleAnalysis(result, usable, completion);
+        if (self) self->handleAnalysis(usable, completion);
       });
     });
   });
 }
 
-void NavigationControllerVelunora::handleAnalysis(const QString&, bool usable, std::function<void(bool)> completion) {
+void NavigationControllerVelunora::handleAnalysis(bool usable, std::function<void(bool)> completion) {
   if (completion) {
     completion(!usable);
     return;

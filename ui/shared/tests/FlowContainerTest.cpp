@@ -71,6 +71,7 @@ class FlowContainerTest : public UiHarness {
   }
 
   QStringList log;
+  int backPresses = 0;
   std::shared_ptr<RecordingScanDelegate> scanDelegate;
   std::shared_ptr<RecordingPaymentDelegate> paymentDelegate;
   DocumentScannerConfiguration scanConfig;
@@ -296,31 +297,41 @@ TEST_F(FlowContainerTest, ConfigurePublishesTheFlowAndFollowsTheAppearance) {
 
 TEST_F(FlowContainerTest, BackFromTheEditScreenRunsItsBackHandlingUnlessTheSwipeIsCancelled) {
   auto* flow = startFlow(new stand_in::ViewControllerScan(), false);
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    QPointer<stand_in::ViewControllerEditImage> edit = new stand_in::ViewControllerEditImage();
+  struct Case {
+    const char* name;
+    std::function<void(FlowContainerTest*, NavigationControllerVelunora*)> leave;
+    int expected;
+  };
+  const Case cases[] = {
+      {"back button", [](auto*, auto* f) { f->popScreen(false); }, 1},
+      {"cancelled swipe, then a finished one",
+       [](auto* t, auto* f) {
+         t->interactivePop(true);
+         EXPECT_EQ(t->backPresses, 0) << "a cancelled swipe";
+         EXPECT_EQ(qobject_cast<stand_in::ViewControllerEditImage*>(f->topScreen()) != nullptr, true);
+         t->interactivePop(false);
+         t->advance(NavigationContainer::kTransitionMs);
+       },
+       1},
+      {"a screen above the edit screen",
+       [](auto* t, auto* f) {
+         f->push(new stand_in::ViewControllerFilter(), false);
+         f->popScreen(false);
+         EXPECT_EQ(t->backPresses, 0) << "only the edit screen's own pop";
+         f->popScreen(false);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backPresses = 0;
+    auto* edit = new stand_in::ViewControllerEditImage();
+    edit->backPresses = &backPresses;
     flow->push(edit, false);
     runUntilIdle();
-    if (round == 0) {
-      interactivePop(true);
-      ASSERT_FALSE(edit.isNull());
-      EXPECT_EQ(edit->backPresses, 0) << "a cancelled swipe";
-      EXPECT_EQ(flow->topScreen(), edit.data());
-      interactivePop(false);
-      advance(NavigationContainer::kTransitionMs);
-    } else if (round == 1) {
-      int presses = -1;
-      QObject::connect(edit, &QObject::destroyed, [&] { presses = 0; });
-      flow->popScreen(false);
-      presses = edit ? edit->backPresses : presses;
-      EXPECT_EQ(presses, 1);
-    } else {
-      flow->push(new stand_in::ViewControllerFilter(), false);
-      flow->popScreen(false);
-      EXPECT_EQ(edit->backPresses, 0) << "only the edit screen's own pop";
-      flow->popScreen(false);
-    }
+    c.leave(this, flow);
     runUntilIdle();
+    EXPECT_EQ(backPresses, c.expected);
     EXPECT_EQ(flow->screens().size(), 1);
   }
 }

@@ -171,8 +171,8 @@ TEST_F(GuidanceScreenTest, PagerWithOneItemHasNoIndicatorNoSkipAndClosesOnce) {
   EXPECT_TRUE(pager->pageControl()->isHidden());
   EXPECT_TRUE(pager->skipButton()->isHidden());
   EXPECT_EQ(pager->nextButton()->title(), paymentConfig.onboarding()->buttonFinish()->title);
-  tap("onboardingNextButton");
   pager->nextButtonClicked();
+  pager->nextButtonClicked();  // a second tap before the pager is gone
   runUntilIdle();
   EXPECT_EQ(completions, 1) << "however often it is tapped";
   EXPECT_EQ(Presenter::topMostPresented(window()), nullptr);
