@@ -25,11 +25,11 @@
 #include "platform/runtime/SerialQueue.h"
 #include "ui/scan/CalcClipingImageDelegate.h"
 #include "ui/scan/InternalScanPageDelegate.h"
-#include "ui/scan/ScanScreenServices.h"
 #include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Toast.h"
 
 class BadgeButton;
+class FilePicker;
 class ButtonImageAboveText;
 class CameraDataOutputDelegate;
 class PaddingLabel;
@@ -173,9 +173,10 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void navigateAfterFinish(bool afterImageImport);
   void showImportMenu(QWidget* sender);
   void showImagePicker();
-  void showDocumentPicker(ScanScreenServices::DocumentKind kind);
-  // Presents a picker; without one (or when it cannot be shown) the camera resumes at once.
-  void presentPicker(Screen* picker);
+  // contentType: the file extension of the one kind offered ("pdf", "xml").
+  void showDocumentPicker(const QString& contentType);
+  // Presents a picker; when it cannot be shown the camera resumes at once.
+  void presentPicker(FilePicker* picker);
   void dismissPickerAndResume(Screen* picker);
   void handlePickedImages(Screen* picker, const QList<QUrl>& results);
   void handlePickedDocument(Screen* picker, const QList<QUrl>& urls);

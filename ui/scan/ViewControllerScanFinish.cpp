@@ -5,7 +5,9 @@
 
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/AlertView.h"
+#include "platform/kit/DocumentPicker.h"
 #include "platform/kit/NavigationContainer.h"
+#include "platform/kit/PhotoPicker.h"
 #include "platform/kit/UserDefaults.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatch.h"
@@ -24,6 +26,7 @@
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ViewControllerScanTips.h"
 #include "ui/shared/Toast.h"
 
 namespace {
@@ -145,16 +148,15 @@ void ViewControllerScan::showImportMenu(QWidget* sender) {
   }
   auto* sheet = new AlertView(Bundle::localizedString("Import"), QString(), AlertView::Style::ActionSheet);
   if (CurrentValues::isIpad()) sheet->setSourceWidget(sender);
-  using Kind = ScanScreenServices::DocumentKind;
   sheet->addAction(Bundle::localizedString("Images"), AlertView::ActionStyle::Default, "importImagesAction",
                    [this] { showImagePicker(); });
   sheet->addAction(Bundle::localizedString("PDFDocument"), AlertView::ActionStyle::Default, "importPDFAction",
-                   [this] { showDocumentPicker(Kind::Pdf); });
+                   [this] { showDocumentPicker("pdf"); });
   // Library-internal and off by default: an e-invoice loaded here replaces the pages taken so far.
   auto* payment = qobject_cast<PhotoPaymentConfiguration*>(CurrentValues::currentScanConfiguration());
   if (payment && payment->allowXRechnungImport) {
     sheet->addAction(Bundle::localizedString("XRechnung"), AlertView::ActionStyle::Default, "importXRechnungAction",
-                     [this] { showDocumentPicker(Kind::Xml); });
+                     [this] { showDocumentPicker("xml"); });
   }
   sheet->addAction(Bundle::localizedString("Cancel"), AlertView::ActionStyle::Cancel, "importCancelAction",
                    [this] { resumeCamera(); });
@@ -168,35 +170,29 @@ void ViewControllerScan::showImportMenu(QWidget* sender) {
 
 void ViewControllerScan::showImagePicker() {
   pauseCamera();
-  const auto& makePicker = ScanScreenServices::current().makePhotoPicker;
-  Screen* picker = nullptr;
-  if (makePicker) {
-    ScanScreenServices::PhotoPickerCallbacks callbacks;
-    callbacks.didFinishPicking = [self = m_self, this](Screen* p, const QList<QUrl>& results) {
-      if (self) handlePickedImages(p, results);
-    };
-    callbacks.presentationControllerDidDismiss = [self = m_self, this] {
-      if (self) resumeCamera();
-    };
-    picker = makePicker(std::move(callbacks));
-  }
+  PhotoPicker::Configuration configuration;
+  configuration.selectionLimit = 0;  // no limit
+  auto* picker = new PhotoPicker(configuration);
+  picker->didFinishPicking = [self = m_self, this](FilePicker* p, const QList<QUrl>& results) {
+    if (self) handlePickedImages(p, results);
+  };
+  // Swiped away: the camera goes on.
+  picker->presentationControllerDidDismiss = [self = m_self, this] {
+    if (self) resumeCamera();
+  };
   presentPicker(picker);
 }
 
-void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kind) {
+void ViewControllerScan::showDocumentPicker(const QString& contentType) {
   pauseCamera();
-  const auto& makePicker = ScanScreenServices::current().makeDocumentPicker;
-  Screen* picker = nullptr;
-  if (makePicker) {
-    ScanScreenServices::DocumentPickerCallbacks callbacks;
-    callbacks.didPickDocuments = [self = m_self, this](Screen* p, const QList<QUrl>& urls) {
-      if (self) handlePickedDocument(p, urls);
-    };
-    callbacks.wasCancelled = [self = m_self, this](Screen* p) {
-      if (self) dismissPickerAndResume(p);
-    };
-    picker = makePicker(kind, std::move(callbacks));
-  }
+  auto* picker = new DocumentPicker({contentType});
+  // An empty list: the user cancelled.
+  picker->didFinishPicking = [self = m_self, this](FilePicker* p, const QList<QUrl>& urls) {
+    if (self) handlePickedDocument(p, urls);
+  };
+  picker->presentationControllerDidDismiss = [self = m_self, this] {
+    if (self) resumeCamera();
+  };
   presentPicker(picker);
 }
 
@@ -269,9 +265,9 @@ void ViewControllerScan::handlePickedDocument(Screen* picker, const QList<QUrl>&
   });
 }
 
-void ViewControllerScan::presentPicker(Screen* picker) {
-  if (picker && present(picker, true)) return;
-  if (picker) picker->deleteLater();
+void ViewControllerScan::presentPicker(FilePicker* picker) {
+  if (present(picker, true)) return;
+  picker->deleteLater();
   resumeCamera();
 }
 
@@ -292,9 +288,7 @@ void ViewControllerScan::resumeCamera() {
 }
 
 void ViewControllerScan::scanTipsItemTapped(QObject*) {
-  const auto& makeTips = ScanScreenServices::current().makeScanTipsScreen;
-  NavigationContainer* container = navigationContainer();
-  if (makeTips && container) container->push(makeTips(), true);
+  if (NavigationContainer* container = navigationContainer()) container->push(new ViewControllerScanTips(), true);
 }
 
 void ViewControllerScan::oneTimeHintCheck() {
@@ -302,10 +296,9 @@ void ViewControllerScan::oneTimeHintCheck() {
   Dispatch::main(m_self, [this] {
     const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
     ScanHintPopup* popup = config && config->onboarding() ? config->onboarding()->scanHintPopup() : nullptr;
-    const auto& showHint = ScanScreenServices::current().showScanHint;
-    if (popup && showHint && !UserDefaults::boolForKey(ScanHintPopup::kShownKey)) {
+    if (popup && !UserDefaults::boolForKey(ScanHintPopup::kShownKey)) {
       UserDefaults::setBool(ScanHintPopup::kShownKey, true);
-      showHint(this, popup, [self = m_self, this] {
+      popup->show(this, [self = m_self, this] {
         if (self) startCameraSession();
       });
       return;
