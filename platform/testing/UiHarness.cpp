@@ -212,7 +212,13 @@ Screen* UiHarness::topScreen() const {
 void UiHarness::advance(qint64 ms) {
   runUntilIdle();
   m_driver->tick();  // registers animations started since the last tick
+  const int unsettledBefore = m_clock.unsettledSteps();
   m_clock.advance(ms);
+  if (m_clock.unsettledSteps() != unsettledBefore) {
+    ADD_FAILURE() << "advance(" << ms << "): woken workers did not park again or finish within the real-time "
+                  << "limit; start workers through Dispatch::global or a SerialQueue and let them wait only in "
+                  << "Clock::sleepFor";
+  }
   runUntilIdle();
 }
 
