@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -36,6 +38,9 @@ CoreApi& RealCore::start() {
     if (!mkdtemp(pattern)) return;
     temporaryRoot() = pattern;
     setenv("XDG_DATA_HOME", (temporaryRoot() + "/data").c_str(), 1);
+    // OpenCV builds its codec registry on first use and destroys it at exit in reverse order of that
+    // first use: built now, it outlives the core's workers that stopRealCore joins.
+    cv::haveImageWriter(".jpg");
     std::atexit(stopRealCore);
     std::filesystem::create_directories(libraryFolder().toStdString());
     started = FlatCore::instance().libInitSDK(libraryFolder().toStdString(), kAppVersion);
