@@ -50,10 +50,9 @@ TEST_F(WorkerOCRTest, ABlankPageIsFinishedWithoutWordsWithinASecond) {
 TEST_F(WorkerOCRTest, AnUndecodablePageIsTriedThreeTimesThenFinished) {
   log->breakPageImages(true);
   ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung"})), "png"));
-  for (int pass = 0; pass < 10 && countPrefix(log->calls(), "trace 3 WorkerOCR doWork() page 1 finished") == 0;
-       ++pass) {
-    advance(WorkerOCR::kPollMs);
-    runUntilIdle();
+  for (int n = 0; n < 10 && countPrefix(log->calls(), "trace 3 WorkerOCR doWork() page 1 finished") == 0;
+       ++n) {
+    pass();
   }
   log->breakPageImages(false);
   const std::vector<std::string> calls = log->calls();
