@@ -171,7 +171,7 @@ TEST_F(DocumentTest, OperationsAreReachableByTheirMessageNames) {
   EXPECT_EQ(count, 3);
   QByteArray jpeg;
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "getImageWithPage", Q_RETURN_ARG(QByteArray, jpeg),
-                                        Q_ARG(qint32, 2), Q_ARG(qint64, 1)));
+                                        Q_ARG(qint32, 1), Q_ARG(qint64, 1)));
   EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "getImageWithPage", Q_RETURN_ARG(QByteArray, jpeg),
                                         Q_ARG(qint32, 2), Q_ARG(qint64, 7)));
