@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -28,6 +26,12 @@ void stopRealCore() {
   std::filesystem::remove_all(temporaryRoot(), error);
 }
 
+// Stops the core when the tests have run, before the process's static objects are destroyed: a
+// page still loading on a core worker uses OpenCV's codec tables, which exit destroys first.
+class StopCoreAtProgramEnd : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { stopRealCore(); }
+};
+
 }  // namespace
 
 CoreApi& RealCore::start() {
@@ -38,10 +42,7 @@ CoreApi& RealCore::start() {
     if (!mkdtemp(pattern)) return;
     temporaryRoot() = pattern;
     setenv("XDG_DATA_HOME", (temporaryRoot() + "/data").c_str(), 1);
-    // OpenCV builds its codec registry on first use and destroys it at exit in reverse order of that
-    // first use: built now, it outlives the core's workers that stopRealCore joins.
-    cv::haveImageWriter(".jpg");
-    std::atexit(stopRealCore);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd);
     std::filesystem::create_directories(libraryFolder().toStdString());
     started = FlatCore::instance().libInitSDK(libraryFolder().toStdString(), kAppVersion);
   });

@@ -169,12 +169,13 @@ TEST_F(DocumentTest, OperationsAreReachableByTheirMessageNames) {
   qint64 count = 0;
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "pageCount", Q_RETURN_ARG(qint64, count)));
   EXPECT_EQ(count, 3);
+  // Page 3 came from data and is loaded at once; page 2, from a file, loads in the background.
   QByteArray jpeg;
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "getImageWithPage", Q_RETURN_ARG(QByteArray, jpeg),
-                                        Q_ARG(qint32, 1), Q_ARG(qint64, 1)));
-  EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
+                                        Q_ARG(qint32, 3), Q_ARG(qint64, 1)));
+  EXPECT_TRUE(jpeg.startsWith("\xFF\xD8")) << lastError();
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "getImageWithPage", Q_RETURN_ARG(QByteArray, jpeg),
-                                        Q_ARG(qint32, 2), Q_ARG(qint64, 7)));
+                                        Q_ARG(qint32, 3), Q_ARG(qint64, 7)));
   EXPECT_TRUE(jpeg.isEmpty()) << "a source outside the enumeration is absent";
   QUrl written;
   ASSERT_TRUE(QMetaObject::invokeMethod(&document, "writeImageWithPage", Q_RETURN_ARG(QUrl, written),
