@@ -166,7 +166,7 @@ TEST(PageNumbersTest, DateBelowItsLabelInAGridCell) {
         page.Line(anCellLeft[1], 1194, c.aDate);
         page.Line(anCellLeft[2], 1194, {"5538232"});
         page.Line(anCellLeft[3], 1194, {c.szOtherDate});
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnDatum"), c.aExpected) << c.szLabel;
     }
