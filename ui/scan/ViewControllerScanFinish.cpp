@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint8_t kCaptureRunning = 6;
+constexpr uint8_t kProgressCaptureRunning = 6;
 // Picked photos are read for a payment code at most this many at once.
 constexpr int64_t kMaxConcurrentPickerReads = 2;
 
@@ -49,7 +49,7 @@ void ViewControllerScan::finishButtonTapped(QObject*, bool afterImageImport) {
 }
 
 void ViewControllerScan::waitForCaptureAndFinish(bool afterImageImport, QPointer<QObject> dialog) {
-  LivePipeline::captureProgress = kCaptureRunning;
+  LivePipeline::captureProgress = kProgressCaptureRunning;
   for (int poll = 0; m_captureInProgress && poll < kCaptureWaitPolls; ++poll) {
     Clock::current().sleepFor(kSettlePollMs);
   }
