@@ -15,6 +15,9 @@ class ActivityIndicator : public QWidget {
  public:
   enum class Size { Medium = 20, Large = 37 };
   static constexpr int kTurnMs = 1000;
+  // The screens' delay and fade of the delayed indicator.
+  static constexpr qint64 kFadeInDelayMs = 400;
+  static constexpr int kFadeInMs = 300;
 
   explicit ActivityIndicator(Size size = Size::Medium, QWidget* parent = nullptr);
 

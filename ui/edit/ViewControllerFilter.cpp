@@ -41,9 +41,6 @@ std::vector<std::shared_ptr<FilterItem>> makeFilterItems() {
   return made;
 }
 
-constexpr qint64 kIndicatorDelayMs = 400;
-constexpr int kIndicatorFadeMs = 300;
-
 }  // namespace
 
 ViewControllerFilter::ViewControllerFilter(FilterDelegate* delegate)
@@ -176,7 +173,7 @@ void ViewControllerFilter::didSelectItemAt(int row) {
   item->selected = cell->mSelected = true;
   cell->updateBorder();
   mSelectedColorMode = static_cast<int16_t>(item->filter);
-  activityIndicator->startAnimatingFadingIn(kIndicatorDelayMs, kIndicatorFadeMs);
+  activityIndicator->startAnimatingFadingIn(ActivityIndicator::kFadeInDelayMs, ActivityIndicator::kFadeInMs);
   loadFilter();
 }
 

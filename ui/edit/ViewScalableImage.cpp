@@ -20,8 +20,6 @@ namespace {
 
 constexpr double kCounterFontSize = 17;
 constexpr double kCounterMinimumFontSize = 5;
-constexpr qint64 kIndicatorDelayMs = 400;
-constexpr int kIndicatorFadeMs = 300;
 constexpr double kSwipeZoomTolerance = 1.01;
 constexpr double kZoomOutThreshold = 0.99;
 
@@ -193,7 +191,7 @@ void ViewScalableImage::didSwipe(SwipeDirection direction) {
 }
 
 void ViewScalableImage::showActivityIndicator() {
-  if (m_busy++ == 0) activityIndicator->startAnimatingFadingIn(kIndicatorDelayMs, kIndicatorFadeMs);
+  if (m_busy++ == 0) activityIndicator->startAnimatingFadingIn(ActivityIndicator::kFadeInDelayMs, ActivityIndicator::kFadeInMs);
 }
 
 void ViewScalableImage::stopActivityIndicator() {
