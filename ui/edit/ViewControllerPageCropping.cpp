@@ -172,11 +172,13 @@ void ViewControllerPageCropping::finishItemClicked() {
 }
 
 void ViewControllerPageCropping::viewWillAppear(bool) {
-  if (NavigationContainer* container = navigationContainer()) container->setInteractivePopEnabled(false);
+  m_container = navigationContainer();
+  if (m_container) m_container->setInteractivePopEnabled(false);
 }
 
 void ViewControllerPageCropping::viewWillDisappear(bool) {
-  NavigationContainer* container = navigationContainer();
+  // A screen being popped has already left the container's stack: the one it appeared in is asked.
+  NavigationContainer* container = m_container.data();
   if (container) container->setInteractivePopEnabled(true);
   TransitionCoordinator* coordinator = container ? container->transitionCoordinator() : nullptr;
   if (!coordinator || !coordinator->isInteractive()) {

@@ -14,6 +14,7 @@
 
 class BarButtonItem;
 class CropDelegate;
+class NavigationContainer;
 class ViewCroppingImage;
 
 class ViewControllerPageCropping : public Screen {
@@ -59,4 +60,5 @@ class ViewControllerPageCropping : public Screen {
 
   CropDelegate* const m_delegate;
   const QPointer<Screen> m_delegateScreen;
+  QPointer<NavigationContainer> m_container;
 };
