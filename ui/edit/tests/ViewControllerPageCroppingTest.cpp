@@ -4,7 +4,7 @@
 #include "platform/kit/AlertView.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
-#include "ui/edit/EditScreenFactories.h"
+#include "ui/edit/PageEditingScreens.h"
 #include "ui/edit/Magnifier.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewControllerPageCropping.h"
@@ -22,7 +22,7 @@ class CroppingScreenTest : public EditFlowTest {
  public:
   void SetUp() override {
     EditFlowTest::SetUp();
-    EditScreenFactories::setCropping([](CropDelegate* delegate) { return new ViewControllerPageCropping(delegate); });
+    registerCroppingAndArrangementScreens();
   }
   void openCropping(int pages = 2, int current = 2) {
     loadStack(pages, current);
