@@ -5,14 +5,17 @@
 
 namespace ViewRendering {
 
-void renderEnlarged(QPainter& painter, QWidget& source, QPointF sourcePoint, double scale, QPointF lensCentre) {
-  painter.save();
+QImage renderEnlarged(QWidget& source, QPointF sourcePoint, double scale, QSize lensSize, double devicePixelRatio) {
+  QImage lens(lensSize * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+  lens.setDevicePixelRatio(devicePixelRatio);
+  lens.fill(Qt::transparent);
+  QPainter painter(&lens);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.translate(lensCentre);
+  painter.translate(lensSize.width() / 2.0, lensSize.height() / 2.0);
   painter.scale(scale, scale);
   painter.translate(-sourcePoint);
   source.render(&painter, QPoint(), QRegion(source.rect()), QWidget::DrawChildren);
-  painter.restore();
+  return lens;
 }
 
 }  // namespace ViewRendering

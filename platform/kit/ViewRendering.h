@@ -1,16 +1,18 @@
-// Drawing one widget into another's painting, the platform's rendering of a layer into a context: the
-// magnifier shows the view below it enlarged around a point. Main thread.
+// Drawing one widget into an image, the platform's rendering of a layer into a context: the magnifier
+// shows the view below it enlarged around a point. Main thread.
 #pragma once
 
+#include <QImage>
 #include <QPointF>
+#include <QSize>
 
-class QPainter;
 class QWidget;
 
 namespace ViewRendering {
 
-// Draws source with its children so that sourcePoint (source coordinates) lands on lensCentre
-// (painter coordinates), enlarged by scale. The painter's state is restored afterwards.
-void renderEnlarged(QPainter& painter, QWidget& source, QPointF sourcePoint, double scale, QPointF lensCentre);
+// An image of lensSize (points, at devicePixelRatio) in which source with its children is drawn
+// enlarged by scale so that sourcePoint (source coordinates) lands in the middle; transparent where
+// source does not reach.
+QImage renderEnlarged(QWidget& source, QPointF sourcePoint, double scale, QSize lensSize, double devicePixelRatio);
 
 }  // namespace ViewRendering

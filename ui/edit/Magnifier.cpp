@@ -98,14 +98,17 @@ void Magnifier::draw(QPainter* painter) {
   if (painter) {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    QPainterPath circle;
-    circle.addEllipse(QRectF(rect()));
-    painter->setClipPath(circle);
-    painter->fillRect(rect(), palette().color(QPalette::Window));
+    QBrush content(palette().color(QPalette::Window));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(content);
+    painter->drawEllipse(QRectF(rect()));
     if (viewToMagnify) {
-      ViewRendering::renderEnlarged(*painter, *viewToMagnify, _touchPoint - QPointF(padding, padding), scale,
-                                    QPointF(width() / 2.0, height() / 2.0));
+      // The view's content around the touch, enlarged, filling the circle with smooth edges.
+      painter->setBrush(QBrush(ViewRendering::renderEnlarged(*viewToMagnify, _touchPoint - QPointF(padding, padding),
+                                                             scale, size(), devicePixelRatioF())));
+      painter->drawEllipse(QRectF(rect()));
     }
+    painter->setBrush(Qt::NoBrush);
     painter->setPen(QPen(CurrentValues::colour(ColorConfiguration::Role::ScanPolygon), 3));
     painter->drawPath(crossPath);
     painter->restore();

@@ -29,7 +29,8 @@ PageArrangementItemCell::PageArrangementItemCell(QWidget* parent)
 
   deleteButton->setObjectName("deletePageArrangeButton");
   deleteButton->setVisible(edit && edit->pageArrangementShowDeleteButton);
-  deleteButton->setIcon(QIcon(QPixmap::fromImage(Helper::image("cross").pixels())));
+  // The cross drawn white on the error colour, as a template image in the button's tint.
+  deleteButton->setIcon(QIcon(QPixmap::fromImage(Helper::image("cross").withTemplateRendering().rendered(Qt::white))));
   deleteButton->setIconSize(QSize(16, 16));  // content insets of 6 inside 28
   connect(deleteButton, &QPushButton::clicked, this, &PageArrangementItemCell::deleteButtonClicked);
   applyColors();
