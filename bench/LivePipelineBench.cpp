@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "core/foundation/testing/TempFolder.h"
+#include "bench/QtCoreOnce.h"
 #include "core/interface/velunora.h"
 #include "platform/coreapi/CoreApi.h"
 #include "platform/runtime/Clock.h"
@@ -49,20 +49,10 @@ class NoScreen : public CalcClipingImageDelegate {
   void paymentCodeFound(const QString&, bool) override {}
 };
 
-// One process-wide core and Qt application, made by the first benchmark that needs them.
+// The process-wide core and Qt application, with the edge model.
 bool ReadyCore(benchmark::State& state) {
-  static std::unique_ptr<CTempFolder> folder;
-  static bool ready = false;
-  if (!folder) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "LivePipelineBench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole run
-    folder = std::make_unique<CTempFolder>("velunora-livebench");
-    ready = std::filesystem::exists(kModelPath) && libInitSDK(folder->Path().c_str(), 11000);
-    if (ready) libSetClipingModelPath(kModelPath.c_str());
-  }
+  static const bool ready = std::filesystem::exists(kModelPath) && StartQtAndCoreOnce("LivePipelineBench") &&
+                            (libSetClipingModelPath(kModelPath.c_str()), true);
   cv::setNumThreads(1);
   if (!ready) state.SkipWithError("no core: the edge model or the start-up failed");
   return ready;

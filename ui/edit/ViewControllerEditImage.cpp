@@ -28,6 +28,7 @@
 #include "ui/shared/Helper.h"
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -62,6 +63,14 @@ ViewControllerEditImage::ViewControllerEditImage()
 }
 
 ViewControllerEditImage::~ViewControllerEditImage() = default;
+
+void ViewControllerEditImage::registerAsEditScreen() {
+  ScreenFactories::setEdit([](const QList<QUrl>& importedImages) {
+    auto* screen = new ViewControllerEditImage;
+    screen->importedImages = importedImages;
+    return screen;
+  });
+}
 
 void ViewControllerEditImage::viewDidLoad() {
   NavigationControllerVelunora::setTitleOnDemand(this);

@@ -22,6 +22,7 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/ProgressDialog.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -293,6 +294,22 @@ TEST_F(EditScreenTest, ClosingDuringAnImportStopsBeforeTheNextImage) {
   settle();
   EXPECT_EQ(realCore().libNPages(), 1);
   EXPECT_EQ(events, QStringList{"scan:false"});
+}
+
+}  // namespace
+}  // namespace edit_test
+
+namespace edit_test {
+namespace {
+
+TEST_F(EditScreenTest, RegisteredAsTheFlowsEditScreenWithThePickedPhotos) {
+  ViewControllerEditImage::registerAsEditScreen();
+  const QList<QUrl> photos{QUrl::fromLocalFile("/tmp/a.jpg")};
+  std::unique_ptr<Screen> screen(ScreenFactories::makeEdit(photos));
+  auto* made = qobject_cast<ViewControllerEditImage*>(screen.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->importedImages, photos);
+  ScreenFactories::setEdit({});
 }
 
 }  // namespace
