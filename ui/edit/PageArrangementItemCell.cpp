@@ -1,5 +1,6 @@
 #include "ui/edit/PageArrangementItemCell.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,7 +24,7 @@ PageArrangementItemCell::PageArrangementItemCell(QWidget* parent)
   textView->setVisible(edit && edit->pageArrangementShowPageNumber);
   textView->setAttribute(Qt::WA_TransparentForMouseEvents);
   textView->setAlignment(Qt::AlignCenter);
-  textView->setFont(configuredSystemFont(12));
+  textView->setFont(configuredSystemFont(kBadgeFontSize));
   textView->setStyleSheet(QString("QLabel { background-color: rgba(0, 0, 0, 179); color: white; border-radius: %1px; }")
                               .arg(pageNumberCornerRadius));
 
@@ -54,7 +55,13 @@ void PageArrangementItemCell::resizeEvent(QResizeEvent* event) {
 }
 
 void PageArrangementItemCell::setPageNumber(uint32_t pageNumber, int pageCount) {
-  textView->setText(QString("%1 / %2").arg(pageNumber).arg(pageCount));
+  const QString text = QString("%1 / %2").arg(pageNumber).arg(pageCount);
+  // Shrinks to fit the badge, down to size 9 ("1000 / 1000").
+  const int room = static_cast<int>(textViewWidth - pageNumberWidthPadding);
+  double size = kBadgeFontSize;
+  while (size > kBadgeMinimumFontSize && QFontMetricsF(configuredSystemFont(size)).horizontalAdvance(text) > room) size -= 1;
+  textView->setFont(configuredSystemFont(size));
+  textView->setText(text);
 }
 
 void PageArrangementItemCell::loadThumbnail(uint32_t pageNumber) {

@@ -16,6 +16,8 @@ class PageArrangementItemCell : public QWidget {
   Q_OBJECT
  public:
   static constexpr const char* kReuseIdentifier = "PageArrangementItemCell";
+  static constexpr double kBadgeFontSize = 12;
+  static constexpr double kBadgeMinimumFontSize = 9;
 
   explicit PageArrangementItemCell(QWidget* parent = nullptr);
 

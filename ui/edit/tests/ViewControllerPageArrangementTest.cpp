@@ -250,3 +250,27 @@ TEST_F(ArrangementScreenTest, ConfirmationFromTheEditScreenFinishesTheScan) {
 
 }  // namespace
 }  // namespace edit_test
+
+namespace edit_test {
+namespace {
+
+TEST_F(ArrangementScreenTest, TheBadgeShrinksToFitDownToNine) {
+  PageArrangementItemCell cell(window());
+  cell.resize(180, 180);
+  struct Case {
+    uint32_t page;
+    int count;
+    QString text;
+    bool shrunk;
+  };
+  for (const Case& c : {Case{3, 7, "3 / 7", false}, Case{1000, 1000, "1000 / 1000", true}}) {
+    cell.setPageNumber(c.page, c.count);
+    EXPECT_EQ(cell.textView->text(), c.text);
+    const double size = cell.textView->font().pixelSize();
+    EXPECT_EQ(size < PageArrangementItemCell::kBadgeFontSize, c.shrunk) << c.text.toStdString();
+    EXPECT_GE(size, PageArrangementItemCell::kBadgeMinimumFontSize);
+  }
+}
+
+}  // namespace
+}  // namespace edit_test
