@@ -10,7 +10,7 @@
 
 namespace {
 
-void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+void sendTrackedMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
   QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
@@ -30,11 +30,11 @@ TEST_F(TouchTrackerTest, ReportsBeganMovedEndedAndACancelOnLostGrab) {
   QObject::connect(&tracker, &TouchTracker::touchesMoved, record("moved"));
   QObject::connect(&tracker, &TouchTracker::touchesEnded, record("ended"));
   QObject::connect(&tracker, &TouchTracker::touchesCancelled, record("cancelled"));
-  sendMouse(&target, QEvent::MouseMove, QPointF(5, 5), Qt::NoButton);  // hovering is no touch
-  sendMouse(&target, QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton);
-  sendMouse(&target, QEvent::MouseMove, QPointF(30, 40), Qt::LeftButton);
-  sendMouse(&target, QEvent::MouseButtonRelease, QPointF(35, 45), Qt::NoButton);
-  sendMouse(&target, QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
+  sendTrackedMouse(&target, QEvent::MouseMove, QPointF(5, 5), Qt::NoButton);  // hovering is no touch
+  sendTrackedMouse(&target, QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton);
+  sendTrackedMouse(&target, QEvent::MouseMove, QPointF(30, 40), Qt::LeftButton);
+  sendTrackedMouse(&target, QEvent::MouseButtonRelease, QPointF(35, 45), Qt::NoButton);
+  sendTrackedMouse(&target, QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
   QEvent ungrab(QEvent::UngrabMouse);
   QApplication::sendEvent(&target, &ungrab);
   EXPECT_EQ(log, QStringList({"began 10,20", "moved 30,40", "ended 35,45", "began 50,50", "cancelled 50,50"}));
@@ -96,22 +96,22 @@ TEST_F(ReorderGridTest, TapSelectsAndLongPressDragMoves) {
   QObject::connect(grid->longPressRecognizer(), &LongPressRecognizer::ended, [this] { grid->endInteractiveMovement(); });
 
   const QPointF first = grid->itemRect(0).center();
-  sendMouse(grid, QEvent::MouseButtonPress, first, Qt::LeftButton);
-  sendMouse(grid, QEvent::MouseButtonRelease, first, Qt::NoButton);
+  sendTrackedMouse(grid, QEvent::MouseButtonPress, first, Qt::LeftButton);
+  sendTrackedMouse(grid, QEvent::MouseButtonRelease, first, Qt::NoButton);
   EXPECT_EQ(selected, std::vector<int>({0}));
 
   // Held for 499 ms nothing is lifted; at 500 the cell is, 10 % larger, and the others make room.
-  sendMouse(grid, QEvent::MouseButtonPress, first, Qt::LeftButton);
+  sendTrackedMouse(grid, QEvent::MouseButtonPress, first, Qt::LeftButton);
   advance(499);
   EXPECT_FALSE(grid->isMoving());
   advance(1);
   ASSERT_TRUE(grid->isMoving());
   EXPECT_EQ(grid->cellForItem(0)->size(), QSize(48, 44));
   const QPointF target = grid->itemRect(2).center();
-  sendMouse(grid, QEvent::MouseMove, (first + target) / 2, Qt::LeftButton);
-  sendMouse(grid, QEvent::MouseMove, target, Qt::LeftButton);
+  sendTrackedMouse(grid, QEvent::MouseMove, (first + target) / 2, Qt::LeftButton);
+  sendTrackedMouse(grid, QEvent::MouseMove, target, Qt::LeftButton);
   EXPECT_EQ(grid->cellForItem(1)->geometry(), grid->itemRect(0).toRect());
-  sendMouse(grid, QEvent::MouseButtonRelease, target, Qt::NoButton);
+  sendTrackedMouse(grid, QEvent::MouseButtonRelease, target, Qt::NoButton);
   EXPECT_EQ(selected, std::vector<int>({0}));  // a long press is no tap
   EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{0, 2}}));
   EXPECT_FALSE(grid->isMoving());
