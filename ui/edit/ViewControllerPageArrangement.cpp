@@ -10,6 +10,7 @@
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/edit/EditDelegates.h"
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/PageArrangementItemCell.h"
 #include "ui/public/BaseScannerConfiguration.h"
 #include "ui/public/ButtonConfiguration.h"
@@ -35,6 +36,12 @@ ViewControllerPageArrangement::ViewControllerPageArrangement(PageArrangementDele
 }
 
 ViewControllerPageArrangement::~ViewControllerPageArrangement() = default;
+
+void ViewControllerPageArrangement::registerAsArrangementScreen() {
+  EditScreenFactories::setArrangement([](PageArrangementDelegate* delegate, bool isInConfirmationMode) {
+    return new ViewControllerPageArrangement(delegate, isInConfirmationMode);
+  });
+}
 
 void ViewControllerPageArrangement::viewDidLoad() {
   NavigationControllerVelunora::setTitleOnDemand(this);

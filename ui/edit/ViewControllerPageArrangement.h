@@ -36,6 +36,9 @@ class ViewControllerPageArrangement : public Screen, private ReorderGrid::DataSo
   ViewControllerPageArrangement(PageArrangementDelegate* delegate, bool isInConfirmationMode);
   ~ViewControllerPageArrangement() override;
 
+  // Makes this the screen the edit screen's arrange tab and confirmation open (start-up).
+  static void registerAsArrangementScreen();
+
   PageArrangementDelegate* pageArrangementDelegate() const { return m_delegateScreen ? m_delegate : nullptr; }
   bool orderChanged = false;
   bool itemSelected = false;

@@ -9,6 +9,7 @@
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/edit/EditDelegates.h"
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewCroppingImage.h"
 #include "ui/public/ButtonConfiguration.h"
 #include "ui/shared/AlertHandler.h"
@@ -41,6 +42,10 @@ ViewControllerPageCropping::ViewControllerPageCropping(CropDelegate* delegate)
 }
 
 ViewControllerPageCropping::~ViewControllerPageCropping() = default;
+
+void ViewControllerPageCropping::registerAsCroppingScreen() {
+  EditScreenFactories::setCropping([](CropDelegate* delegate) { return new ViewControllerPageCropping(delegate); });
+}
 
 void ViewControllerPageCropping::viewDidLoad() {
   NavigationControllerVelunora::setTitleOnDemand(this);
@@ -133,14 +138,14 @@ std::array<QPointF, 4> ViewControllerPageCropping::cropPointsInImageView() const
   return points;
 }
 
-bool ViewControllerPageCropping::cropManual(const std::array<QPointF, 4>& points, const QPointer<QWidget>& screen) {
+bool ViewControllerPageCropping::cropManual(const std::array<QPointF, 4>& points, const QPointer<QObject>& screen) {
   CoreApi& core = CoreApi::current();
   short colorMode = 0;
   uint8_t direction = 0;
   const bool gotColorMode = core.libGetColorModeAktPage(&colorMode, &direction);
   const auto fail = [&screen](const QString& traceText) {
-    Dispatch::main(Dispatch::Context(screen.data()), [screen, traceText] {
-      AlertHandler::showError(screen.data(), Bundle::localizedString("ErrorCroppingPage"), traceText);
+    Dispatch::main(screen, [screen, traceText] {
+      AlertHandler::showError(static_cast<QWidget*>(screen.data()), Bundle::localizedString("ErrorCroppingPage"), traceText);
     });
     return false;
   };
@@ -156,7 +161,7 @@ void ViewControllerPageCropping::finishItemClicked() {
   // The overlay's points are main-queue state: the cut works on this copy.
   const std::array<QPointF, 4> points = cropPointsInImageView();
   Dispatch::global([screen = Dispatch::Context(this), points] {
-    const bool cropped = cropManual(points, QPointer<QWidget>(qobject_cast<QWidget*>(screen.data())));
+    const bool cropped = cropManual(points, screen);
     Dispatch::main(screen, [screen, cropped] {
       auto* self = static_cast<ViewControllerPageCropping*>(screen.data());
       if (!cropped) {

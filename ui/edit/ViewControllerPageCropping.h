@@ -26,6 +26,9 @@ class ViewControllerPageCropping : public Screen {
   explicit ViewControllerPageCropping(CropDelegate* delegate);
   ~ViewControllerPageCropping() override;
 
+  // Makes this the screen the edit screen's crop tab opens (start-up).
+  static void registerAsCroppingScreen();
+
   CropDelegate* cropDelegate() const { return m_delegateScreen ? m_delegate : nullptr; }
   BarButtonItem* fullRectItem = nullptr;
   BarButtonItem* finishItem = nullptr;
@@ -40,7 +43,7 @@ class ViewControllerPageCropping : public Screen {
   std::array<QPointF, 4> cropPointsInImageView() const;
   // The cut along points (image-view coordinates) and the page's colour mode and direction applied
   // again; on a worker. A failure shows the shared error alert from screen.
-  static bool cropManual(const std::array<QPointF, 4>& points, const QPointer<QWidget>& screen);
+  static bool cropManual(const std::array<QPointF, 4>& points, const QPointer<QObject>& screen);
   void setBarButtonItemsEnabled(bool enabled);
   void applyColors();
 

@@ -6,7 +6,7 @@
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "ui/edit/Magnifier.h"
-#include "ui/edit/PageEditingScreens.h"
+#include "ui/edit/ViewControllerPageArrangement.h"
 #include "ui/edit/ViewControllerPageCropping.h"
 #include "ui/edit/ViewCroppingImage.h"
 #include "ui/edit/tests/EditFlowFixture.h"
@@ -25,7 +25,8 @@ class CropAndArrangeShotTest : public EditFlowTest {};
 TEST_F(CropAndArrangeShotTest, CroppingAndArrangementOnRealPages) {
   Bundle::setEmptyStringTablesForTest(false);
   DeviceTraits::setSafeAreaInsets(QMargins(0, 47, 0, 34));
-  registerCroppingAndArrangementScreens();
+  ViewControllerPageCropping::registerAsCroppingScreen();
+  ViewControllerPageArrangement::registerAsArrangementScreen();
   config->pageEditConfig()->pageArrangementShowDeleteButton = true;
   realCore().libInitScanStapel();
   for (const char* photo : {"page-1.jpg", "page-2.jpg", "page-1.jpg"}) {

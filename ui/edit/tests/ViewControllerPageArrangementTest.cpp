@@ -10,7 +10,6 @@
 #include "platform/kit/NavigationContainer.h"
 #include "ui/edit/EditDelegates.h"
 #include "ui/edit/PageArrangementItemCell.h"
-#include "ui/edit/PageEditingScreens.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewControllerPageArrangement.h"
 #include "ui/edit/tests/EditFlowFixture.h"
@@ -35,7 +34,7 @@ class ArrangementScreenTest : public EditFlowTest {
  public:
   void SetUp() override {
     EditFlowTest::SetUp();
-    registerCroppingAndArrangementScreens();
+    ViewControllerPageArrangement::registerAsArrangementScreen();
     config->pageEditConfig()->pageArrangementShowDeleteButton = true;
     CurrentValues::publish(config.get());
   }

@@ -4,7 +4,6 @@
 #include "platform/kit/AlertView.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
-#include "ui/edit/PageEditingScreens.h"
 #include "ui/edit/Magnifier.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewControllerPageCropping.h"
@@ -22,7 +21,7 @@ class CroppingScreenTest : public EditFlowTest {
  public:
   void SetUp() override {
     EditFlowTest::SetUp();
-    registerCroppingAndArrangementScreens();
+    ViewControllerPageCropping::registerAsCroppingScreen();
   }
   void openCropping(int pages = 2, int current = 2) {
     loadStack(pages, current);
