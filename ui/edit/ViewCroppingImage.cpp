@@ -1,6 +1,8 @@
 #include "ui/edit/ViewCroppingImage.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPainter>
 
 #include <cmath>
@@ -294,9 +296,23 @@ bool ViewCroppingImage::loadImage(const QPointer<ViewCroppingImage>& view) {
   const QImage image = ImageManager::currentImage(kImageSizeLimit);
   if (image.isNull()) return false;
   Dispatch::main(Dispatch::Context(view.data()), [view, image] {
-    if (view) view->showImage(image);
+    if (view) view->transitionToImage(image);
   });
   return true;
+}
+
+void ViewCroppingImage::transitionToImage(const QImage& image) {
+  showImage(image);
+  auto* fade = new QGraphicsOpacityEffect(imageView);
+  fade->setOpacity(0);
+  imageView->setGraphicsEffect(fade);
+  auto* animation = new QPropertyAnimation(fade, "opacity", fade);
+  animation->setDuration(kTransitionMs);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  // Without the effect afterwards, the magnifier renders the image view as it is.
+  connect(animation, &QAbstractAnimation::finished, imageView, [view = imageView] { view->setGraphicsEffect(nullptr); });
+  animation->start();
 }
 
 void ViewCroppingImage::showImage(const QImage& image) {

@@ -91,6 +91,8 @@ class ViewCroppingImage : public QWidget {
   // Fetches the core's current image (at most 1500 pixels a side) on the calling thread, a worker as a
   // rule, and shows it on the main queue unless the view is gone by then. False when the core has none.
   static bool loadImage(const QPointer<ViewCroppingImage>& view);
+  // showImage, with the photo fading in over kTransitionMs (a cross-dissolve from the empty view).
+  void transitionToImage(const QImage& image);
   void showImage(const QImage& image);
   // The crop view's own aspect-fit rectangle of the photo, bounded by padding like the overlay's clamp.
   QPointF clampToDisplayedImage(QPointF point) const;

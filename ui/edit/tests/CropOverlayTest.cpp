@@ -1,9 +1,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 
 #include <cmath>
 
+#include "platform/kit/ImageView.h"
 #include "ui/edit/Magnifier.h"
 #include "ui/edit/ViewCroppingImage.h"
 #include "ui/edit/tests/PageStackFixture.h"
@@ -249,6 +251,16 @@ TEST_F(CropOverlayTest, AFingerOnTheOverlayShowsTheMagnifierUntilLifted) {
   EXPECT_FALSE(magnifier->shouldDisplay);
   view->grab();
   EXPECT_EQ(magnifier->alpha(), 0);
+}
+
+TEST_F(CropOverlayTest, ThePhotoDissolvesInOver300Ms) {
+  showCurrentPage();
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(view->imageView->graphicsEffect());
+  ASSERT_NE(fade, nullptr);
+  advance(150);
+  EXPECT_NEAR(fade->opacity(), 0.5, 0.05);
+  advance(200);
+  EXPECT_EQ(view->imageView->graphicsEffect(), nullptr);
 }
 
 TEST_F(CropOverlayTest, ExpandAndRotationReload) {
