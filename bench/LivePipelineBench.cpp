@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/CameraFrame.h"
 #include "bench/QtCoreOnce.h"
 #include "core/interface/velunora.h"
 #include "platform/coreapi/CoreApi.h"
@@ -28,20 +29,6 @@
 namespace {
 
 const std::string kModelPath = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
-const std::string kPhotoPath = std::string(VELUNORA_EXAMPLES_DIR) + "/photos/page-2.jpg";
-
-// The landscape sample photo (a page on a desk, 4:3) in the middle of a dark 16:9 camera frame.
-cv::Mat CameraFrame(int width, int height) {
-  cv::Mat photo = cv::imread(kPhotoPath, cv::IMREAD_REDUCED_COLOR_2);
-  cv::Mat frame(height, width, CV_8UC3, cv::Scalar(40, 45, 50));
-  if (photo.empty()) return cv::Mat();
-  const int photoWidth = height * photo.cols / photo.rows;
-  cv::resize(photo, photo, cv::Size(photoWidth, height), 0, 0, cv::INTER_AREA);
-  photo.copyTo(frame(cv::Rect((width - photoWidth) / 2, 0, photoWidth, height)));
-  cv::Mat bgra;
-  cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
-  return bgra;
-}
 
 class NoScreen : public CalcClipingImageDelegate {
  public:
@@ -49,7 +36,7 @@ class NoScreen : public CalcClipingImageDelegate {
   void paymentCodeFound(const QString&, bool) override {}
 };
 
-// The process-wide core and Qt application, with the edge model.
+// One process-wide core and Qt application, made by the first benchmark that needs them.
 bool ReadyCore(benchmark::State& state) {
   static const bool ready = std::filesystem::exists(kModelPath) && StartQtAndCoreOnce("LivePipelineBench") &&
                             (libSetClipingModelPath(kModelPath.c_str()), true);

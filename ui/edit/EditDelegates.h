@@ -1,7 +1,8 @@
-// The interfaces through which the screens the edit screen opens report back to it. Each is called on
-// the main queue.
+// The interfaces through which the screens the edit screen opens report back to it (the scan screen's
+// is InternalScanPageDelegate). Each is called on the main queue.
 #pragma once
 
+#include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/shared/ImageManager.h"
 
 class ProgressDialog;
@@ -36,12 +37,4 @@ class FilterDelegate {
   // The filter is to be applied to every page; dialog is on screen, determinate, and is closed by the
   // delegate when done.
   virtual void didChangeFilterAllPages(ImageManager::Filter filter, ProgressDialog* dialog) = 0;
-};
-
-// The scan screen in retake or add-page mode, after it left.
-class InternalScanPageDelegate {
- public:
-  virtual ~InternalScanPageDelegate() = default;
-  virtual void didRescanPage() = 0;
-  virtual void didAddPage() = 0;
 };

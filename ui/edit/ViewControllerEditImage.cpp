@@ -18,6 +18,7 @@
 #include "ui/edit/ViewControllerFilter.h"
 #include "ui/edit/ViewScalableImage.h"
 #include "ui/public/BaseScannerConfiguration.h"
+#include "ui/scan/ViewControllerScan.h"
 #include "ui/public/ButtonConfiguration.h"
 #include "ui/public/PageEditConfiguration.h"
 #include "ui/public/TextConfiguration.h"
@@ -69,6 +70,9 @@ void ViewControllerEditImage::registerAsEditScreen() {
     auto* screen = new ViewControllerEditImage;
     screen->importedImages = importedImages;
     return screen;
+  });
+  EditScreenFactories::setScan([](bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate) {
+    return new ViewControllerScan(isInRescanMode, isInAddPageMode, delegate);
   });
 }
 

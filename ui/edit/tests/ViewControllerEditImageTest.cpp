@@ -10,6 +10,7 @@
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewScalableImage.h"
 #include "ui/edit/tests/EditFlowFixture.h"
@@ -275,11 +276,11 @@ TEST_F(EditScreenTest, PickedPhotosAndPhotosPickedOnTheScanScreenBecomePages) {
   EXPECT_EQ(realCore().libNPages(), 2);
   EXPECT_EQ(alert(), nullptr);
 
-  LivePipeline::setPendingPickerResults(QList<QUrl>{writeFile("c.jpg", pageJpeg(3))});
+  LivePipeline::pendingPickerResults = QList<QUrl>{writeFile("c.jpg", pageJpeg(3))};
   edit->didAddPage();
   settle();
   EXPECT_EQ(realCore().libNPages(), 3);
-  EXPECT_FALSE(LivePipeline::pendingPickerResults().has_value());
+  EXPECT_FALSE(LivePipeline::pendingPickerResults.has_value());
   EXPECT_EQ(edit->scalableImageView->imageView->image().pixels().size(), currentPageSize());
 }
 
@@ -310,6 +311,7 @@ TEST_F(EditScreenTest, RegisteredAsTheFlowsEditScreenWithThePickedPhotos) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->importedImages, photos);
   ScreenFactories::setEdit({});
+  EditScreenFactories::setScan({});
 }
 
 }  // namespace
