@@ -190,5 +190,18 @@ TEST_F(CroppingScreenTest, ExpandAndSnapWithNothingDetected) {
   EXPECT_EQ(overlay->croppingPoints[3], QPointF(overlay->left(), overlay->top()));
 }
 
+TEST_F(CroppingScreenTest, ARotationReloadsTheStoredCornersForTheNewSize) {
+  openCropping();
+  overlay->croppingPoints = {{200, 300}, {200, 400}, {100, 400}, {100, 300}};
+  window()->resize(844, 390);
+  advance(1000);
+  EXPECT_FALSE(cropping->croppingImageView->needsReloadDueToRotation);
+  // Stored corners of zero: the whole photo, now fitted to the height of the wider view.
+  EXPECT_EQ(overlay->croppingPoints[0], QPointF(overlay->right(), overlay->top()));
+  EXPECT_EQ(overlay->croppingPoints[2], QPointF(overlay->left(), overlay->bottom()));
+  EXPECT_NEAR(overlay->imageRect.height(), rectOf("croppingPhotoView").height(), 1e-9);
+  window()->resize(kWindowWidth, kWindowHeight);
+}
+
 }  // namespace
 }  // namespace edit_test
