@@ -81,7 +81,7 @@ void NavigationContainer::setScreens(const QList<Screen*>& stack, bool animated)
 }
 
 bool NavigationContainer::beginInteractivePop() {
-  if (m_transition || screens().size() < 2) return false;
+  if (!m_interactivePopEnabled || m_transition || screens().size() < 2) return false;
   m_interactiveRequested = true;
   popScreen(true);
   m_interactiveRequested = false;

@@ -45,8 +45,11 @@ class NavigationContainer : public Screen {
 
   // The running transition, or null.
   TransitionCoordinator* transitionCoordinator() const { return m_transition ? m_transition->coordinator.get() : nullptr; }
-  // Begins a back swipe: false when nothing can be popped or another transition runs.
+  // Begins a back swipe: false when back swipes are off, nothing can be popped or another transition runs.
   bool beginInteractivePop();
+  // The back swipe's recogniser switched on or off (on at first); the back button still pops.
+  void setInteractivePopEnabled(bool enabled) { m_interactivePopEnabled = enabled; }
+  bool isInteractivePopEnabled() const { return m_interactivePopEnabled; }
   bool isInteractivePopRunning() const { return m_transition && m_transition->coordinator->isInteractive(); }
   // Fraction 0..1 of the swipe; moves the screens only.
   void updateInteractivePop(double progress);
@@ -96,4 +99,5 @@ class NavigationContainer : public Screen {
   bool m_barHidden = false;
   bool m_appeared = false;
   bool m_interactiveRequested = false;
+  bool m_interactivePopEnabled = true;
 };
