@@ -23,7 +23,7 @@
 
 namespace {
 
-void trace(const std::string& text) { CoreApi::current().libWriteTrace(3, text); }
+void traceArrangement(const std::string& text) { CoreApi::current().libWriteTrace(3, text); }
 
 // Below this width a pad's screen has a compact horizontal size class (split view, slide over).
 constexpr int kRegularWidth = 600;
@@ -83,7 +83,7 @@ void ViewControllerPageArrangement::setupConfirmationButton() {
 void ViewControllerPageArrangement::storeThenShowGrid() {
   Dispatch::global([screen = Dispatch::Context(this)] {
     // A pending rotation or filter of the current page goes into its page file, so its thumbnail is up to date.
-    if (!CoreApi::current().libStoreAktToOrgCut()) trace("ViewControllerPageArrangement libStoreAktToOrgCut failed");
+    if (!CoreApi::current().libStoreAktToOrgCut()) traceArrangement("ViewControllerPageArrangement libStoreAktToOrgCut failed");
     Dispatch::main(screen, [screen] {
       auto* self = static_cast<ViewControllerPageArrangement*>(screen.data());
       self->collectionView->setDataSource(self);
@@ -152,7 +152,7 @@ void ViewControllerPageArrangement::deletePage(int row) {
   if (row < 0 || row >= static_cast<int>(mDataSet.size())) return;
   const uint32_t page = mDataSet[static_cast<size_t>(row)]->pageNumber;
   if (!CoreApi::current().libRemovePage(static_cast<int>(page))) {
-    trace("ViewControllerPageArrangement libRemovePage(" + std::to_string(page) + ") failed");
+    traceArrangement("ViewControllerPageArrangement libRemovePage(" + std::to_string(page) + ") failed");
     return;
   }
   itemDeleted = true;
@@ -187,7 +187,7 @@ void ViewControllerPageArrangement::movePage(int sourceRow, int destinationRow) 
   const uint32_t from = mDataSet[static_cast<size_t>(sourceRow)]->pageNumber;
   const uint32_t to = mDataSet[static_cast<size_t>(destinationRow)]->pageNumber;
   if (!core.libMovePage(static_cast<int>(from), static_cast<int>(to))) {
-    trace("move page from " + std::to_string(sourceRow) + " to " + std::to_string(destinationRow) +
+    traceArrangement("move page from " + std::to_string(sourceRow) + " to " + std::to_string(destinationRow) +
           " failed, last error: " + core.libGetLastError(nullptr));
     collectionView->reloadVisibleItems();
     return;
@@ -204,7 +204,7 @@ void ViewControllerPageArrangement::selectPage(int row) {
   if (row < 0 || row >= static_cast<int>(mDataSet.size())) return;
   const uint32_t page = mDataSet[static_cast<size_t>(row)]->pageNumber;
   if (!CoreApi::current().libGoToPage(static_cast<int>(page), false)) {
-    trace("ViewControllerPageArrangement did select item ImageManager.goToPage(" + std::to_string(page) + ") failed");
+    traceArrangement("ViewControllerPageArrangement did select item ImageManager.goToPage(" + std::to_string(page) + ") failed");
   }
   itemSelected = true;
   if (NavigationContainer* container = navigationContainer()) container->popScreen(true);
@@ -228,7 +228,7 @@ void ViewControllerPageArrangement::finishItemClicked() {
 }
 
 void ViewControllerPageArrangement::showErrorAndClose(const QString& message, const QString& traceText) {
-  trace(traceText.toStdString());
+  traceArrangement(traceText.toStdString());
   Dispatch::main(this, [screen = QPointer<ViewControllerPageArrangement>(this), message] {
     auto* alert = new AlertView(Bundle::localizedString("Error"), message, AlertView::Style::Alert);
     alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction", [screen] {
