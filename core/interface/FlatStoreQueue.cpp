@@ -42,8 +42,7 @@ bool libInQueueRemove(uint32_t nKey) {
 // Always the caller's copy, also the empty text of an unknown key.
 char* libInQueueOpen(uint32_t nKey) {
   return Call("libInQueueOpen", static_cast<char*>(nullptr), [&] {
-    char* szName = MainDatabase().InQueueOpen(nKey);
-    return szName ? szName : store_guard::CopyForHost("");
+    return store_guard::TextOrCoreEmpty(MainDatabase().InQueueOpen(nKey));
   });
 }
 

@@ -25,6 +25,10 @@ bool TextFits(const char* szFunction, const char* szText);
 bool Failed(const CErrorHandler& source);
 // A copy the caller frees (malloc), of "" for null; null only when memory runs out.
 char* CopyForHost(const char* szText);
+// The empty text that belongs to the core: the host copies it and never frees it.
+char* CoreEmptyText();
+// szText (malloc'ed) when it holds text; the core's empty text for null or "" (an empty copy is freed).
+char* TextOrCoreEmpty(char* szText);
 
 template <typename R, typename Body>
 R Call(const char* szFunction, R failValue, Body&& body) noexcept {

@@ -227,3 +227,14 @@ CInterfaceCall::~CInterfaceCall() {
 }
 
 bool CInterfaceCall::InsideCall() { return t_nCallDepth > 0; }
+
+void CInterfaceCall::OutsideCall(const std::function<void()>& fnWait) {
+  if (t_nCallDepth == 0) return fnWait();
+  std::shared_mutex& gate = VelunoraSDK().InitMutex();
+  gate.unlock_shared();
+  struct SRelock {
+    std::shared_mutex& gate;
+    ~SRelock() { gate.lock_shared(); }
+  } relock{gate};
+  fnWait();
+}

@@ -360,7 +360,8 @@ int libInQueueAdd(void);
 /* Entry at the 1-based position; its creator text, or null with key 0. */
 char* libInQueueGet(int nIndex, ReturnInQueueRow* pRow);
 bool libInQueueRemove(uint32_t nKey);
-/* The entry's file name; "" (also the caller's to free) for a key not in the queue. */
+/* The entry's file name (the caller frees it); for a key not in the queue an empty text that belongs
+ * to the core: copy it, never free it. */
 char* libInQueueOpen(uint32_t nKey);
 bool libInQueueSetRetry(uint32_t nKey, uint32_t nRetry);
 
@@ -389,7 +390,8 @@ char* libAdressFetchNext(ReturnAdressRow* pRow);
 
 int libFulltextSearch(const char* szWords);
 bool libFulltextCloseDoc(void);
-/* Text of the open document (page, or -1 for all); "" when there is none (the caller frees both). */
+/* Text of the open document (page, or -1 for all), which the caller frees; an empty result is an
+ * empty text that belongs to the core: copy it, never free it. */
 char* libFulltextGetTextDocument(int nPage);
 bool libFulltextCreateNewDB(void);
 bool libFulltextAddAktDocument(uint32_t nKey, bool bSave, uint32_t* pnWords);

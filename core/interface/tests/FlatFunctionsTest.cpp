@@ -24,6 +24,7 @@
 #include "core/interface/FacadeServices.h"
 #include "core/interface/SchedulerWiring.h"
 #include "core/interface/tests/StoreProbe.h"
+#include "core/store/VolltextDB.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,27 @@ TEST_F(FlatFunctionsTest, CancelledPageReleasesTheTextLockForTheNextPage) {
   });
   ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the text lock was never released";
   EXPECT_TRUE(next.get());
+}
+
+// A host thread with a page open takes the start-up lock again for every word, another waits for the
+// page and a third starts the core again: the waiting thread must not hold start-up back meanwhile.
+TEST_F(FlatFunctionsTest, WaitingForThePageNeverHoldsStartUpBack) {
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libFulltextOpenPage(1, 100, 100));
+  bool bSecondWritten = false;
+  std::thread waiting([&] {
+    bSecondWritten = libFulltextOpenPage(2, 100, 100) && libFulltextAddWord("Zwei", 10, 10, 60, 20) &&
+                     libFulltextWriteOCRFile(2);
+  });
+  while (VolltextDB().nPageLockWaiters() == 0) std::this_thread::yield();
+  bool bStarted = false;
+  std::thread starting([&] { bStarted = Init(); });
+  starting.join();  // with the page waiter holding start-up back this join would never return
+  EXPECT_TRUE(bStarted);
+  EXPECT_TRUE(libFulltextAddWord("Eins", 10, 10, 60, 20));
+  EXPECT_TRUE(libFulltextWriteOCRFile(1));
+  waiting.join();
+  EXPECT_TRUE(bSecondWritten);
 }
 
 TEST_F(FlatFunctionsTest, PageOpenedBeforeStartUpIsReleasedByItsWrite) {

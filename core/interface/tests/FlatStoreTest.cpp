@@ -89,10 +89,15 @@ TEST_F(FlatStoreTest, RefusalsLeaveTheirCodeAndChangeNothing) {
       {"notification too long", [&] { return libWriteNotification(1, "Titel", sLong.c_str(), 0); }, 3},
       {"content URL too long",
        [&] { return libDynContentUpdateOrInsert(1, 1, 1, 1, 1, 0, sLong.c_str(), "Text", 0, 0); }, 3},
-      {"content of trigger 4", [] {
+      {"content of trigger 4",
+       [] {
          ReturnDynContentItem item;
-         return libGetDynContent(4, &item) != nullptr;
-       }, 7},
+         return !libDynContentUpdateOrInsert(71, 1, 1, 1, 1, 0, "https://example.org", "Text", 0, 0) ||
+                libGetDynContent(4, &item) != nullptr;
+       },
+       8},
+      {"string encryption for provider 3", [] { return libEncryptString(3, "Text") != nullptr; }, 8},
+      {"document type 0", [] { return libAddRow(0, 20260314, 0, 1, false, "Miete", "", 1, false) != 0; }, 7},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -100,6 +105,11 @@ TEST_F(FlatStoreTest, RefusalsLeaveTheirCodeAndChangeNothing) {
     EXPECT_EQ(DBError(), c.nCode) << libDBGetLastError(nullptr);
   }
   EXPECT_STREQ((libDeleteRow(0), libDBGetLastError(nullptr)), "kein aktuelle Dokument zum löschen geöffnet");
+  EXPECT_STREQ((libAddRow(0, 20260314, 0, 1, false, "Miete", "", 1, false), libDBGetLastError(nullptr)),
+               "DocType darf nicht 0 sein");
+  EXPECT_STREQ((libEncryptString(3, "Text"), libDBGetLastError(nullptr)), "EncryptString Provider:3 ungültig");
+  ReturnDynContentItem item;
+  EXPECT_STREQ((libGetDynContent(0, &item), libDBGetLastError(nullptr)), "Get Trigger:0 ungueltig");
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(fs::exists(m_sStore + "/KeyStore.DAT"));
 }
@@ -127,15 +137,16 @@ TEST_F(FlatStoreTest, TokenSumsSignedBytes) {
   for (const auto& c : cases) EXPECT_EQ(libGetToken(c.a, c.b, c.c), c.nToken) << (c.a ? c.a : "(null)");
 }
 
-TEST_F(FlatStoreTest, EmptyTextResultsAreTheCallersToFree) {
-  char* szName = libInQueueOpen(4711);
+// A host that copies the empty results and frees nothing leaks nothing (LeakSanitizer would report it).
+TEST_F(FlatStoreTest, EmptyTextResultsBelongToTheCore) {
+  const char* szName = libInQueueOpen(4711);
   ASSERT_NE(szName, nullptr);
   EXPECT_STREQ(szName, "");
-  free(szName);  // under the sanitizers a core-owned text would fail here
-  char* szText = libFulltextGetTextDocument(-1);
+  EXPECT_EQ(libInQueueOpen(4712), szName);
+  const char* szText = libFulltextGetTextDocument(-1);
   ASSERT_NE(szText, nullptr);
   EXPECT_STREQ(szText, "");
-  free(szText);
+  EXPECT_EQ(libFulltextGetTextDocument(-1), szText);
 }
 
 TEST_F(FlatStoreTest, CreateOverAnExistingStoreIsRefusedAndKeepsIt) {
