@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/analysis/AnalyzeDataHooks.h"
 #include "core/analysis/MasterDataFolder.h"
@@ -34,6 +35,16 @@ std::string DataFolderOf(const char* szBasePath) {
   std::string sFolder = szBasePath ? szBasePath : "";
   if (!sFolder.empty() && (sFolder.back() == '/' || sFolder.back() == '\\')) sFolder.pop_back();
   return sFolder + "/Velunora";
+}
+
+// Whether two names of the data folder name the same folder ("/a//Velunora/" and "/a/Velunora").
+bool SameFolder(const std::string& sOne, const std::string& sOther) {
+  const auto normal = [](const std::string& s) {
+    std::string sNormal = std::filesystem::path(s).lexically_normal().string();
+    while (sNormal.size() > 1 && sNormal.back() == '/') sNormal.pop_back();
+    return sNormal;
+  };
+  return normal(sOne) == normal(sOther);
 }
 
 // Everything the core's lower layers need of the layers above, registered before any service runs;
@@ -105,7 +116,7 @@ bool CVelunoraSDK::Init(const char* szBasePath, uint32_t nAppVersion) {
   // The main database publishes every service's errors; build it before any of them can fail.
   MainDatabase();
   const std::string sFolder = DataFolderOf(szBasePath);
-  if (m_bInit && sDataPath() != sFolder + "/")
+  if (m_bInit && !SameFolder(sDataPath(), sFolder))
     return SetLastError(eInvalidState, "Init %s refused: the core runs in %s", sFolder.c_str(), sDataPath().c_str());
   return InitLocked(sFolder, nAppVersion);
 }

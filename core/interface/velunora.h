@@ -70,7 +70,8 @@ void SendEventToAppCenter(const char* szEvent, int nValue);
 
 /* ---- Life cycle and errors ---- */
 
-/* Starts the core in szBasePath + "/Velunora" (created, installed or loaded). */
+/* Starts the core in szBasePath + "/Velunora" (created, installed or loaded); a second call repeats
+ * the start-up in the same folder. It sets no language: see libSetSprache. */
 bool libInitSDK(const char* szBasePath, int nAppVersion);
 /* Stops and joins the core's threads; call before the process exits. */
 void CoreShutdown(void);
@@ -246,6 +247,9 @@ char* libLoggerFilename(void);
 void libOpenTrace(int nLevel, const char* szPath, const char* szAppName, int nVersion);
 void libSetTraceFile(const char* szPath);
 bool libResetTraceFile(void);
+/* The language of the core's texts (default document types of a new database, search prefixes, PDF
+ * labels): "pt-BR", "DE...", "ES...", anything else English. German until a host sets one; start-up
+ * keeps it. */
 bool libSetSprache(const char* szLanguage);
 
 /* ---- Device configuration ---- */

@@ -213,6 +213,10 @@ public:
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
     bool SetUniqueDeviceName(const char* szUnique, uint32_t nDevices, bool bSetNew, bool& bNeedSave);
+    // The device name an installation opens under: the unique name its device configuration kept
+    // (szKept) when that was made from the host's device name szDevice, else szDevice itself. So the
+    // next start finds its own device again instead of adding one more.
+    static std::string sKeptDeviceName(const char* szDevice, const char* szKept);
     // The user's name followed by the device's name ("%d NotValid" for unknown ids);
     // *pnUserLen receives the UTF-8 characters of the user part.
     char* UserDeviceString(uint32_t nUserDevice, uint32_t* pnUserLen);

@@ -34,6 +34,16 @@ int nUniqueDeviceNumber(const std::string& sName, size_t* pnSuffixAt) {
 
 }  // namespace
 
+std::string CMainDatabase::sKeptDeviceName(const char* szDevice, const char* szKept) {
+    const std::string sDevice = szDevice ? szDevice : "";
+    const std::string sKept = szKept ? szKept : "";
+    size_t nSuffixAt = 0;
+    if (nUniqueDeviceNumber(sKept, &nSuffixAt) >= 0 && sKept.compare(0, nSuffixAt, sDevice) == 0 &&
+        nSuffixAt == sDevice.size())
+        return sKept;
+    return sDevice;
+}
+
 bool CMainDatabase::SetUniqueDeviceName(const char* szUnique, uint32_t nDevices, bool bSetNew, bool& bNeedSave) {
     const uint32_t nListSize = m_db->devices.GetSize();
     Tracer().Write(41, "SetUniqueDeviceName sDevice:%s, m_DeviceList.GetSize():%d nDevices:%d, bSetNew:%d",

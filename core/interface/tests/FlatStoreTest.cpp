@@ -123,6 +123,38 @@ TEST_F(FlatStoreTest, InstallationTest) {
   EXPECT_FALSE(libIsNewInstalled(m_sStore.c_str(), m_sStore.c_str()));
 }
 
+// The devices a database image lists (0 when it cannot be read).
+uint32_t DevicesOf(const std::vector<char>& image, const std::string& sStore) {
+  uint32_t nState = 0, nRows = 0, nTime = 0, nUsers = 0, nDevices = 0;
+  int nNutzung = 0, nDBState = 0;
+  if (!libReadDBInfo(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int>(image.size()), "", 0, &nState,
+                     &nRows, &nTime, &nUsers, &nDevices, &nNutzung, &nDBState, sStore.c_str(), sStore.c_str(),
+                     "Telefon", "anna", 5))
+    return 0;
+  return nDevices;
+}
+
+std::vector<char> FileBytes(const std::string& sPath) {
+  std::ifstream file(sPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The installation keeps its unique device name ("Telefon§§2") and opens under it again: the device
+// list does not grow and an open writes nothing.
+TEST_F(FlatStoreTest, TenStartsOfOneInstallationAddNoDevice) {
+  const std::string sDatabase = m_sStore + "/database/MainDB.dat";
+  const std::vector<char> created = FileBytes(sDatabase);
+  const uint32_t nDevices = DevicesOf(created, m_sStore);
+  ASSERT_GT(nDevices, 0u);
+  for (int nStart = 0; nStart < 10; ++nStart) {
+    ASSERT_TRUE(libOpenDB(m_sStore.c_str(), m_sStore.c_str(), "Telefon", "anna", "", false, ""))
+        << libDBGetLastError(nullptr);
+  }
+  const std::vector<char> reopened = FileBytes(sDatabase);
+  EXPECT_EQ(DevicesOf(reopened, m_sStore), nDevices);
+  EXPECT_TRUE(reopened == created);
+}
+
 TEST_F(FlatStoreTest, TokenSumsSignedBytes) {
   const struct {
     const char *a, *b, *c;
