@@ -18,6 +18,7 @@
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/MainDatabaseStoreLink.h"
+#include "core/interface/ProductXMLWiring.h"
 #include "core/interface/SchedulerWiring.h"
 #include "core/interface/AnalysisWiring.h"
 #include "core/store/MainDatabase.h"
@@ -92,6 +93,7 @@ void WireServices() {
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
     RegisterDocumentAnalysis();
+    RegisterProductXMLHooks();
   });
 }
 }  // namespace

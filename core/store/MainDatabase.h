@@ -277,6 +277,8 @@ public:
     int32_t SearchAdresse(SAdressMatch& found);
     int32_t SearchAdresse(const CXMLAdresse& adresse);
     bool GetAdresse(uint32_t nKey, CXMLAdresse& adresse);
+    // The address row with the record's e-mail (CAdressStamm::Find), else 0.
+    uint32_t FindAdresse(const CXMLAdresse& adresse);
 
     // --- The search's auto-fill job (MainDatabaseAutoFillJob.cpp) ---
     // Runs the matcher's search of the newest queued text under the database lock: subjects,
