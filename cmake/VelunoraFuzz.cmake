@@ -5,13 +5,20 @@
 #   CMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link so that the library code is instrumented too).
 option(VELUNORA_FUZZ "Build libFuzzer binaries (clang)" OFF)
 
+# The replay main is compiled once and linked into every replay binary.
+function(velunora_fuzz_replay_main)
+  if(NOT TARGET velunora_fuzz_replay_main)
+    add_library(velunora_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/core/foundation/fuzz/FuzzReplayMain.cpp)
+  endif()
+endfunction()
+
 function(velunora_fuzz_targets library)
-  set(replay_main ${PROJECT_SOURCE_DIR}/core/foundation/fuzz/FuzzReplayMain.cpp)
+  velunora_fuzz_replay_main()
   file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fuzz.cpp)
   foreach(src ${fuzz_sources})
     get_filename_component(name ${src} NAME_WE)
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${name} ${CMAKE_CURRENT_SOURCE_DIR}/crashes/${name})
-    add_executable(${name}_replay ${src} ${replay_main})
+    add_executable(${name}_replay ${src} $<TARGET_OBJECTS:velunora_fuzz_replay_main>)
     target_link_libraries(${name}_replay PRIVATE ${library} core_foundation_testing)
     if(VELUNORA_BUILD_TESTS)
       add_test(NAME ${name}_replay COMMAND ${name}_replay ${corpus})

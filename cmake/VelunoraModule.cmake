@@ -4,7 +4,7 @@
 #   SOURCE_DIRS, for a module whose headers are split over folders by who may include them), adds it to
 #   velunora_core (unless OUTSIDE_CORE: the platform layer and the screens are not part of the core)
 #   and builds the tests in tests/ when present. Test files are compiled into one binary per module;
-#   each test case is registered with CTest and labelled <label> ("unit" unless given) so the
+#   each test suite is registered with CTest and labelled <label> ("unit" unless given) so the
 #   sanitizer pass can pick them out.
 function(velunora_module)
   cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT;SOURCE_DIRS" ${ARGN})
@@ -38,11 +38,7 @@ function(velunora_module)
         VELUNORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
         VELUNORA_RESOURCE_DIR="${VELUNORA_RESOURCE_DIR}"
         VELUNORA_SHARED_DATA_DIR="${VELUNORA_SHARED_DATA_DIR}")
-      set(test_properties LABELS ${M_LABEL})
-      if(M_TEST_ENVIRONMENT)
-        list(APPEND test_properties ENVIRONMENT "${M_TEST_ENVIRONMENT}")
-      endif()
-      gtest_discover_tests(${target}_tests PROPERTIES ${test_properties} DISCOVERY_TIMEOUT 60)
+      velunora_add_suite_tests(${target}_tests LABEL ${M_LABEL} ENVIRONMENT ${M_TEST_ENVIRONMENT})
     endif()
   endif()
 endfunction()

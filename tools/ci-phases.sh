@@ -11,8 +11,13 @@ setup() {
   bash "$root/tools/setup-debian.sh"
 }
 
+# Line tables are all the debug information CI needs (stack traces of failures and sanitizer reports
+# with file and line); full debug information costs a fifth of the compile time.
+debug_info="-g1"
+
 configure() {
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG"
 }
 
 build() {
@@ -28,7 +33,8 @@ tests() {
 
 # A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 configure_asan() {
-  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF
+  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_DEBUG=$debug_info" "-DCMAKE_C_FLAGS_DEBUG=$debug_info"
 }
 
 build_asan() {
@@ -43,6 +49,7 @@ tests_asan() {
 # The background scheduler's workers under ThreadSanitizer.
 configure_tsan() {
   cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_DEBUG=$debug_info" "-DCMAKE_C_FLAGS_DEBUG=$debug_info" \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 }
 
