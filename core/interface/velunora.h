@@ -358,6 +358,16 @@ char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow);
 char* libGetFullAccessKey(uint32_t nKey);
 char* libGetDocFilename(uint32_t nKey);
 
+/* ---- Change history ---- */
+
+/* Starts a listing of the change history, newest entry first: nKeyFilter -1 leaves out user and
+ * device entries, a document key lists only that document's entries, 0 lists all. Returns the number
+ * of entries in the history. */
+int libHistoryOpenFetch(int nKeyFilter);
+/* The next listed entry: the record and its text (user and device names of its creator, then the
+ * readable changes), which the caller frees; null with Time 0 at the end. */
+char* libHistoryFetchNext(ReturnHistoryRow* pRow);
+
 /* ---- Inbound queue ---- */
 
 int libInQueueAdd(void);

@@ -180,6 +180,13 @@ public:
     bool GetRowData(uint32_t nKey, uint32_t& nPartner, CString& sBezeichnung, CString& sTags, CString& sDokuTyp,
                     CString& sPartner, CString& sSteuer, CString& sBetrag, CString& sDate);
     uint32_t CountRowsAdresse(uint32_t nPartner);
+    // The document pRow->AccessKey for a history provider: the record's fields and, through pGen
+    // (text mode; the caller takes the text with sTexte), subject, tags, type name and partner line.
+    // Error 7 "GetHistoryProviderData ungueltig" for a key outside the rows.
+    bool GetHistoryProviderData(ReturnHistoryProvidorRow* pRow, CReturnTextGenerator* pGen);
+    // The change history listed for a host (CHistory::OpenFetch and FetchNext) under the database's lock.
+    uint32_t HistoryOpenFetch(int32_t nKeyFilter);
+    char* HistoryFetchNext(ReturnHistoryRow* pRow);
     // A file name built from a format of "<n[:date format][$length]>" placeholders, filtered as
     // GetReadableDocFilename filters; error 7 for a key outside the rows.
     bool GetReadableDocFilenameFormat(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, const char* szFormat);
@@ -405,6 +412,7 @@ public:
     uint32_t nHistoryCreator() const override { return m_nAktUserDevice; }
     uint32_t nHistorySequenz() const override { return m_db->header.m_nAktSequenz; }
     std::string sHistoryDeviceName(uint32_t nCreator) const override;
+    std::string sHistoryUserName(uint32_t nCreator) const override;
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);

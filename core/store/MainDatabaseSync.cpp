@@ -92,6 +92,23 @@ std::string CMainDatabase::sHistoryDeviceName(uint32_t nCreator) const {
     return pDevice ? pDevice->sName : sFormatC("%d NotValid", nCreator & 0xFFFF);
 }
 
+std::string CMainDatabase::sHistoryUserName(uint32_t nCreator) const {
+    const CUserDeviceEntry* pUser = m_db->users.Find(nCreator >> 16);
+    return pUser ? pUser->sName : sFormatC("%d NotValid", nCreator >> 16);
+}
+
+uint32_t CMainDatabase::HistoryOpenFetch(int32_t nKeyFilter) {
+    CStoreLockGuard guard(m_lock, "HistoryOpenFetch");
+    return m_history.OpenFetch(nKeyFilter, 0);
+}
+
+char* CMainDatabase::HistoryFetchNext(ReturnHistoryRow* pRow) {
+    CStoreLockGuard guard(m_lock, "HistoryFetchNext");
+    char* szText = m_history.FetchNext(pRow);
+    if (szText == nullptr && m_history.nLastError() != eNoError) SetLastError(m_history);
+    return szText;
+}
+
 uint32_t CMainDatabase::InQueueAdd() {
     CStoreLockGuard guard(m_lock, "InQueueAdd");
     Tracer().Write(21, "CMainDatabase::InQueueAdd");

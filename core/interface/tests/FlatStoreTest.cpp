@@ -318,3 +318,24 @@ TEST_F(FlatStoreTest, MergeKeepsTheLocalChangeMadeAfterTheCopy) {
   EXPECT_EQ(libSearchBezeichnung("Heizung"), 1);
   EXPECT_EQ(libSearchBezeichnung("Miete"), 1);
 }
+
+// A host lists the change history of one document: its entries with the creator's names, then the end.
+TEST_F(FlatStoreTest, HistoryOfADocument) {
+  const int nKey = AddDocument("Miete");
+  ASSERT_GT(nKey, 0);
+  ASSERT_GT(AddDocument("Strom"), 0);
+  EXPECT_GT(libHistoryOpenFetch(nKey), 0);
+  ReturnHistoryRow row;
+  int nListed = 0;
+  while (char* szText = libHistoryFetchNext(&row)) {
+    ++nListed;
+    EXPECT_EQ(row.AccessKey, static_cast<uint32_t>(nKey));
+    EXPECT_EQ(std::string(szText).substr(0, row.nUserLen), "anna");
+    EXPECT_GT(row.nDeviceLen, 0);
+    free(szText);
+  }
+  EXPECT_GT(nListed, 0);
+  EXPECT_EQ(row.Time, 0u);
+  EXPECT_EQ(libHistoryFetchNext(nullptr), nullptr);
+  EXPECT_EQ(DBError(), 7);
+}
