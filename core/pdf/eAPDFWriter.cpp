@@ -210,9 +210,16 @@ bool CeAPDFWriter::PutString(const char* pUTF8)
 {
     if (!m_bEncrypted)
         return Put(sPDFLiteral(sPDFTextStringBytes(pUTF8)));
+    return WritePDFEncryptedString(pUTF8, nullptr);
+}
+
+bool CeAPDFWriter::WritePDFEncryptedString(const char* pUTF8, CSerializer* pOut)
+{
     // The security handler encrypts NUL-terminated text, so encrypted strings use the single-byte
     // PDF text encoding.
     const std::string sBytes = sPDFDocEncodingBytes(pUTF8);
+    if (pOut != nullptr)
+        return m_PDFSecurity.CryptPDFText(nCurrentObject(), sBytes.c_str(), pOut) || SetLastError(m_PDFSecurity);
     CSerializer encrypted(nullptr, false, pEnv());
     if (!encrypted.OpenWrite(static_cast<uint32_t>(sBytes.size()) * 2 + 128))
     {

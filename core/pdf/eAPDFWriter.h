@@ -120,6 +120,9 @@ protected:
     bool PutStream(std::string_view sData, bool bFullDictionary);
     // A text string value of the current object (literal, or encrypted hex with a password).
     bool PutString(const char* pUTF8);
+    // The text in the single-byte PDF encoding, encrypted for the current object as a hex string,
+    // into pOut, or (null) into the file.
+    bool WritePDFEncryptedString(const char* pUTF8, CSerializer* pOut);
     bool Fail();
 
     int m_nPages = 0;
