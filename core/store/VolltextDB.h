@@ -54,10 +54,6 @@ struct SPageImageHooks {
     std::function<uint32_t()> fnAktPage;
 };
 
-// Renders a page's words as reading-order text: malloc'ed, the caller frees it; null on failure,
-// with the reason copied into errors. The document analysis registers it at start-up.
-using PageTextRenderer = std::function<char*(const COCRTextePageBuilder& page, CErrorHandler& errors)>;
-
 class CVolltextDB : public CErrorHandler {
 public:
     // pEnv (null: the real one) must outlive the object.
