@@ -194,6 +194,13 @@ class CImageManager : public CErrorHandler {
   bool WaitForOCR(const std::string& sPath);
   bool bOCRActive() const;
   void SetOCRFunctional(bool bFunctional) { m_bOCRFunctional = bFunctional; }
+  // The engine's two options, set at start-up: keeping page thumbnails in the page folders, and text
+  // recognition (page texts for the PDF text layer and the analysis; bOCRActive needs it).
+  void SetOptions(bool bKeepThumbnails, bool bOCR) {
+    m_bKeepThumbnails = bKeepThumbnails;
+    m_bOCROption = bOCR;
+  }
+  bool bKeepThumbnails() const { return m_bKeepThumbnails; }
 
   // ---- Arriving page texts ----
   // Stamp of the page numbering: hand it out with a page that goes to text recognition.
@@ -561,6 +568,8 @@ class CImageManager : public CErrorHandler {
   std::atomic<bool> m_bCancelCliping{false};
   bool m_bAktDocChanged = false;
   bool m_bOCRFunctional = true;
+  bool m_bKeepThumbnails = false;
+  bool m_bOCROption = true;
   bool m_bUseBinaryDocumentDetector = false;
   bool bIsScanCacheInit = false;
   uint32_t m_nAktPage = 0;

@@ -138,6 +138,7 @@ bool CVelunoraSDK::InitLocked(const std::string& sFolder, uint32_t nAppVersion) 
   WireServices();
   m_bAnalyzePages = true;
   m_bReadOCROnDemand = true;
+  engine.SetOptions(false, true);
   if (!engine.SetAppPath(sFolder.c_str(), sFolder.c_str(), "")) return SetLastError(engine);
   VolltextDB().SetBasePath(sFolder.c_str(), "", "");
 

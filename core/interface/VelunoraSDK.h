@@ -93,7 +93,7 @@ class CVelunoraSDK : public CErrorHandler {
   bool InstallNew(const std::string& sFolder);
   bool LoadInstallation(const std::string& sFolder);
   bool RenderXRechnung(const std::string& sTemplatePath, const uint8_t* pXML, int nSize);
-  void QueueIfOnDemand();
+  void AddPageToReadOCROnDemand();
   void SleepMillis(uint32_t nMillis);
   // Waits up to 51 checks, 100 ms apart, while bStill says so; true when it ended early.
   bool PollQueue(const std::function<bool()>& fnStill);
