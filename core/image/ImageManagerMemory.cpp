@@ -180,5 +180,9 @@ bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uin
     }
   }
   Tracer().Write(41, "BackgroudDocLoaded m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
-  return WriteStamp(document, nAccessKey);
+  if (!WriteStamp(document, nAccessKey)) return false;
+  // The words of the arrived document replace its old ones; a failure here keeps the document.
+  if (mode != eDocLoadedStampOnly && m_pDocLink != nullptr && !document.ReplaceVolltextData(*m_pDocLink))
+    SetLastError(eFailed, "BackgroudDocLoaded VolltextDB");
+  return true;
 }
