@@ -337,6 +337,13 @@ class CImageManager : public CErrorHandler {
   std::string sFilenameDocStampFile(uint32_t nAccessKey) const;
 
   // ---- Native documents, memory images, arriving documents ----
+  // Whether a name handed in names a file inside its folder (no separator, not "." or "..").
+  static bool IsBareFileName(const char* szName);
+  // Diagnostics for developers: an image (unless bDontLock under the image lock) or bytes written
+  // under a bare file name into the data folder; failures are only traced or recorded.
+  void DumpImage(const char* szName, const cv::Mat& image, bool bDontLock);
+  void DumpImage(const char* szName, const uint8_t* pData, int nSize);
+
   enum enBackgroundDocLoadedMode : int32_t {
     eDocLoadedSync = 0,      // fetched by the cloud synchronisation
     eDocLoadedStore = 1,     // stored and indexed

@@ -17,14 +17,6 @@
 
 namespace {
 
-// Names handed in by the host or another device must stay inside the document folder.
-bool IsBareFileName(const char* szName) {
-  if (szName == nullptr || *szName == '\0') return false;
-  const std::string sName = szName;
-  return sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos &&
-         sName.size() < CImageManager::kMaxPath;
-}
-
 bool HandOutExtern(const uint8_t* pData, size_t nSize, uint8_t** ppOut, int* pnSize) {
   uint8_t* pBuffer = static_cast<uint8_t*>(ExternDataAlloc(nSize));
   if (pBuffer == nullptr) return false;
@@ -147,6 +139,13 @@ bool CImageManager::LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight)
     return SetLastError(eFailed, "LoadYuv420888 %s", e.what());
   }
   return true;
+}
+
+bool CImageManager::IsBareFileName(const char* szName) {
+  if (szName == nullptr || *szName == '\0') return false;
+  const std::string sName = szName;
+  return sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos &&
+         sName.size() < CImageManager::kMaxPath;
 }
 
 bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uint32_t nAccessKey,
