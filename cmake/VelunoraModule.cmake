@@ -38,6 +38,9 @@ function(velunora_module)
         VELUNORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
         VELUNORA_RESOURCE_DIR="${VELUNORA_RESOURCE_DIR}"
         VELUNORA_SHARED_DATA_DIR="${VELUNORA_SHARED_DATA_DIR}")
+      if(VELUNORA_SANITIZE AND M_LABEL STREQUAL "ui")
+        target_sources(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing/sanitizer/LeakSuppressions.cpp)
+      endif()
       velunora_add_suite_tests(${target}_tests LABEL ${M_LABEL} ENVIRONMENT ${M_TEST_ENVIRONMENT})
     endif()
   endif()

@@ -9,6 +9,7 @@
 
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
+#include "platform/kit/TextColor.h"
 
 namespace {
 
@@ -28,53 +29,67 @@ QLabel* makeLabel(const QString& text, int pixelSize, bool bold, QWidget* parent
 }  // namespace
 
 AlertView::AlertView(const QString& title, const QString& message, Style style)
-    : m_titleText(title), m_messageText(message), m_style(style), m_panel(new QWidget(this)), m_buttons(new QVBoxLayout()) {
+    : m_titleText(title),
+      m_messageText(message),
+      m_style(style),
+      m_panel(new QWidget(this)),
+      m_texts(new QWidget(m_panel)),
+      m_title(makeLabel(title, 17, style == Style::Alert, m_texts, "alertTitle")),
+      m_message(makeLabel(message, 13, false, m_texts, "alertMessage")),
+      m_buttons(new QVBoxLayout()),
+      m_cancelButtons(new QVBoxLayout()) {
   setObjectName(style == Style::Alert ? "alertView" : "actionSheetView");
   setModalPresentationStyle(PresentationStyle::OverFullScreen);
   m_panel->setObjectName("alertPanel");
-  m_panel->setAutoFillBackground(true);
-  QPalette palette = m_panel->palette();
-  palette.setColor(QPalette::Window, SystemColors::color(SystemColor::SecondaryBackground));
-  palette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::Label));
-  m_panel->setPalette(palette);
+  auto* texts = new QVBoxLayout(m_texts);
+  texts->setContentsMargins(16, 20, 16, 16);
+  texts->setSpacing(4);
+  texts->addWidget(m_title);
+  texts->addWidget(m_message);
+  m_texts->setVisible(!title.isEmpty() || !message.isEmpty());
   auto* layout = new QVBoxLayout(m_panel);
-  layout->setContentsMargins(16, 16, 16, 8);
-  layout->addWidget(makeLabel(title, 17, true, m_panel, "alertTitle"));
-  layout->addWidget(makeLabel(message, 13, false, m_panel, "alertMessage"));
-  m_buttons->setSpacing(4);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_texts);
+  m_buttons->setSpacing(0);
   layout->addLayout(m_buttons);
+  m_cancelButtons->setSpacing(0);
+  m_cancelButtons->setContentsMargins(0, kSheetMargin, 0, 0);
+  layout->addLayout(m_cancelButtons);
+  applyColors();
 }
 
 void AlertView::addAction(const QString& title, ActionStyle style, const QString& identifier, std::function<void()> handler) {
   auto* button = new QPushButton(title, m_panel);
   button->setObjectName(identifier);
   button->setFlat(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setFixedHeight(m_style == Style::Alert ? kAlertActionHeight : kSheetActionHeight);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   QFont font = button->font();
-  font.setPixelSize(17);
+  font.setPixelSize(m_style == Style::Alert ? 17 : 20);
   font.setBold(style == ActionStyle::Cancel);
   button->setFont(font);
-  if (style == ActionStyle::Destructive) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(255, 59, 48));
-    button->setPalette(palette);
-  }
-  // The cancel action of a sheet goes last, as on the phone.
-  const auto cancels = std::count_if(m_actions.begin(), m_actions.end(),
-                                     [](const Action& a) { return a.style == ActionStyle::Cancel; });
-  if (m_style == Style::ActionSheet && style != ActionStyle::Cancel) {
-    m_buttons->insertWidget(m_buttons->count() - static_cast<int>(cancels), button);
+  if (isApart(style)) {
+    m_cancelButtons->addWidget(button);
   } else {
     m_buttons->addWidget(button);
   }
   m_actions.append(Action{identifier, style, std::move(handler), button});
+  // Two actions of an alert sit side by side, as on the phone.
+  const bool sideBySide = m_style == Style::Alert && m_actions.size() == 2;
+  m_buttons->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   connect(button, &QPushButton::clicked, this, [this, identifier] { triggerAction(identifier); });
+  applyColors();
   layoutPanel();
 }
 
 QStringList AlertView::actionIdentifiers() const {
   QStringList ids;
-  for (int i = 0; i < m_buttons->count(); ++i) {
-    if (QWidget* button = m_buttons->itemAt(i)->widget()) ids.append(button->objectName());
+  for (QBoxLayout* group : {m_buttons, static_cast<QBoxLayout*>(m_cancelButtons)}) {
+    for (int i = 0; i < group->count(); ++i) {
+      if (QWidget* button = group->itemAt(i)->widget()) ids.append(button->objectName());
+    }
   }
   return ids;
 }
@@ -90,10 +105,60 @@ bool AlertView::triggerAction(const QString& identifier) {
   return false;
 }
 
+void AlertView::traitCollectionDidChange() {
+  applyColors();
+  update();
+}
+
+void AlertView::applyColors() {
+  TextColor::set(m_title, SystemColors::color(SystemColor::Label));
+  TextColor::set(m_message, SystemColors::color(SystemColor::Label));
+  for (const Action& action : m_actions) {
+    const SystemColor colour = action.style == ActionStyle::Destructive ? SystemColor::Red : SystemColor::Tint;
+    TextColor::set(action.button, SystemColors::color(colour));
+  }
+}
+
+QRect AlertView::groupRect(bool apart) const {
+  QRect group;
+  if (!apart && m_texts->isVisible()) group = m_texts->geometry();
+  for (const Action& action : m_actions) {
+    if (isApart(action.style) == apart) group = group.united(action.button->geometry());
+  }
+  return group.translated(m_panel->pos());
+}
+
 void AlertView::paintEvent(QPaintEvent*) {
-  // Dims what the view covers.
   QPainter painter(this);
+  // Dims what the view covers.
   painter.fillRect(rect(), QColor(0, 0, 0, m_style == Style::Alert ? 51 : 102));
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(SystemColors::color(SystemColor::SecondaryBackground));
+  const int radius = m_style == Style::Alert ? kAlertCornerRadius : kSheetCornerRadius;
+  for (bool apart : {false, true}) {
+    const QRect group = groupRect(apart);
+    if (!group.isEmpty()) painter.drawRoundedRect(QRectF(group), radius, radius);
+  }
+  // A hairline above every action that follows something in its group, and between two actions side
+  // by side.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const QColor separator = SystemColors::color(SystemColor::Separator);
+  const QPoint origin = m_panel->pos();
+  bool firstInCancelGroup = true;
+  for (const Action& action : m_actions) {
+    const QRect r = action.button->geometry().translated(origin);
+    const bool apart = isApart(action.style);
+    if (apart && firstInCancelGroup) {
+      firstInCancelGroup = false;
+      continue;
+    }
+    const bool topOfMainGroup = !apart && !m_texts->isVisible() && r.top() == groupRect(false).top();
+    if (m_buttons->direction() == QBoxLayout::LeftToRight && r.left() > groupRect(false).left()) {
+      painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), separator);
+    }
+    if (!topOfMainGroup) painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), separator);
+  }
 }
 
 void AlertView::resizeEvent(QResizeEvent* event) {

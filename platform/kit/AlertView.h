@@ -1,6 +1,9 @@
 // Alerts and action sheets as overlays inside the window: a title, a message and actions, each action a
 // button whose objectName is its identifier ("errorOkAction", ...). An alert is centred; a sheet sits
-// at the bottom, or on a pad next to its source widget (the popover). Tapping an action dismisses the
+// at the bottom, or on a pad next to its source widget (the popover). As on the phone the panel is
+// rounded, hairlines part the actions, actions are drawn in the tint colour (destructive ones red,
+// cancel ones bold), an alert with two actions sets them side by side and a sheet's cancel action
+// sits apart below the others. Tapping an action dismisses the
 // view and then runs the action's handler. Present it like any screen (over the full screen, the
 // presenter stays). Main thread only.
 #pragma once
@@ -14,6 +17,7 @@
 
 class QLabel;
 class QPushButton;
+class QBoxLayout;
 class QVBoxLayout;
 
 class AlertView : public Screen {
@@ -25,6 +29,10 @@ class AlertView : public Screen {
   static constexpr int kAlertWidth = 270;
   static constexpr int kPopoverWidth = 304;
   static constexpr int kSheetMargin = 8;
+  static constexpr int kAlertCornerRadius = 14;
+  static constexpr int kSheetCornerRadius = 13;
+  static constexpr int kAlertActionHeight = 44;
+  static constexpr int kSheetActionHeight = 57;
 
   AlertView(const QString& title, const QString& message, Style style);
 
@@ -38,10 +46,11 @@ class AlertView : public Screen {
   QStringList actionIdentifiers() const;
   // Dismisses the view (animated), then runs the action's handler. False for an unknown identifier.
   bool triggerAction(const QString& identifier);
-  // The panel holding title, message and buttons.
+  // The panel holding title, message and buttons (and a sheet's cancel group below them).
   QWidget* panel() const { return m_panel; }
 
  protected:
+  void traitCollectionDidChange() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -54,12 +63,20 @@ class AlertView : public Screen {
   };
 
   void layoutPanel();
+  void applyColors();
+  bool isApart(ActionStyle style) const { return m_style == Style::ActionSheet && style == ActionStyle::Cancel; }
+  // The rounded groups in this view's coordinates: the main group and a sheet's cancel group.
+  QRect groupRect(bool apart) const;
 
   const QString m_titleText;
   const QString m_messageText;
   const Style m_style;
   QWidget* m_panel;
-  QVBoxLayout* m_buttons;
+  QWidget* m_texts;
+  QLabel* m_title;
+  QLabel* m_message;
+  QBoxLayout* m_buttons;
+  QVBoxLayout* m_cancelButtons;
   QList<Action> m_actions;
   QPointer<QWidget> m_source;
   bool m_triggered = false;

@@ -47,6 +47,10 @@ QColor SystemColors::color(SystemColor which, Appearance::Style style) {
       return dark ? QColor(235, 235, 245, 153) : QColor(60, 60, 67, 153);
     case SystemColor::Tint:
       return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+    case SystemColor::Separator:
+      return dark ? QColor(84, 84, 88, 153) : QColor(60, 60, 67, 74);
+    case SystemColor::Red:
+      return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
   }
   return QColor();
 }

@@ -26,7 +26,7 @@ class Appearance : public QObject {
 };
 
 // The platform's dynamic system colours, one fixed value per style.
-enum class SystemColor { Gray, Gray5, Background, SecondaryBackground, Fill, Label, SecondaryLabel, Tint };
+enum class SystemColor { Gray, Gray5, Background, SecondaryBackground, Fill, Label, SecondaryLabel, Tint, Separator, Red };
 
 class SystemColors {
  public:

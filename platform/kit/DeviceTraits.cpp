@@ -20,3 +20,10 @@ InterfaceOrientation DeviceTraits::orientation(const QWidget* widget) {
 
 QMargins DeviceTraits::safeAreaInsets() { return g_safeArea; }
 void DeviceTraits::setSafeAreaInsets(const QMargins& insets) { g_safeArea = insets; }
+
+QRect DeviceTraits::safeAreaRect(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  const QRect safe = window->rect().marginsRemoved(g_safeArea);
+  const QRect own(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  return own.intersected(safe).translated(-own.topLeft());
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 
 class QWidget;
 
@@ -20,5 +21,8 @@ class DeviceTraits {
   static InterfaceOrientation orientation(const QWidget* widget);
 
   static QMargins safeAreaInsets();
+  // The part of widget's rectangle inside its window's safe area, in widget coordinates (a screen
+  // below a navigation bar starts below the top inset already).
+  static QRect safeAreaRect(const QWidget* widget);
   static void setSafeAreaInsets(const QMargins& insets);
 };

@@ -54,6 +54,8 @@ class NavigationContainer : public Screen {
   void cancelInteractivePop();
 
  protected:
+  // True inside popScreen when the pop is the start of a back swipe (beginInteractivePop).
+  bool isInteractivePopStarting() const { return m_interactiveRequested; }
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;

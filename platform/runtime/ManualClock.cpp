@@ -57,7 +57,7 @@ void ManualClock::advance(qint64 ms) {
     }
     if (wokeSleepers) {
       m_changed.notify_all();
-      settleWorkers();
+      if (!settleWorkers()) ++m_unsettledSteps;
     }
     runDueTimers();
     for (const Hook& hook : m_hooks) {
@@ -112,7 +112,7 @@ void ManualClock::runDueTimers() {
   }
 }
 
-void ManualClock::settleWorkers() const {
+bool ManualClock::settleWorkers() const {
   std::unique_lock lock(m_mutex);
   const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
   // Settled when every woken sleeper has left sleepFor and every busy worker task is parked again or
@@ -122,9 +122,11 @@ void ManualClock::settleWorkers() const {
                                               [&](qint64 deadline) { return deadline <= m_now; });
     return !wokenStillInside && Dispatch::busyWorkerTasks() <= parkedLocked();
   };
-  while (!settled() && std::chrono::steady_clock::now() < limit) {
+  while (!settled()) {
+    if (std::chrono::steady_clock::now() >= limit) return false;
     m_changed.wait_for(lock, std::chrono::milliseconds(1));
   }
+  return true;
 }
 
 int ManualClock::parkedLocked() const {

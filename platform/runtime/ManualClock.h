@@ -43,6 +43,10 @@ class ManualClock final : public Clock {
   void addTickHook(QObject* ctx, std::function<void()> hook);
   // Main-queue timers neither run nor cancelled nor dropped.
   int pendingTimers() const;
+  // Steps of advance after which woken workers were still running when the real-time limit ran out: a
+  // worker blocked on something other than the clock, or a bare thread the busy count does not know.
+  // The harness fails the test with this count instead of waiting longer.
+  int unsettledSteps() const { return m_unsettledSteps.load(); }
 
  private:
   struct Timer {
@@ -60,7 +64,8 @@ class ManualClock final : public Clock {
   // Earliest timer or sleeper deadline after now and not after limit; limit when there is none.
   qint64 nextStop(qint64 limit) const;
   void runDueTimers();
-  void settleWorkers() const;
+  // False when the workers did not settle within the real-time limit.
+  bool settleWorkers() const;
   int parkedLocked() const;
 
   mutable std::mutex m_mutex;
@@ -72,4 +77,5 @@ class ManualClock final : public Clock {
   std::vector<Timer> m_timers;
   std::vector<Hook> m_hooks;
   uint64_t m_nextOrder = 0;
+  std::atomic<int> m_unsettledSteps{0};
 };

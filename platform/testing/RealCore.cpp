@@ -26,6 +26,12 @@ void stopRealCore() {
   std::filesystem::remove_all(temporaryRoot(), error);
 }
 
+// Stops the core when the tests have run, before the process's static objects are destroyed: a
+// page still loading on a core worker uses OpenCV's codec tables, which exit destroys first.
+class StopCoreAtProgramEnd : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest&) override { stopRealCore(); }
+};
+
 }  // namespace
 
 CoreApi& RealCore::start() {
@@ -36,7 +42,7 @@ CoreApi& RealCore::start() {
     if (!mkdtemp(pattern)) return;
     temporaryRoot() = pattern;
     setenv("XDG_DATA_HOME", (temporaryRoot() + "/data").c_str(), 1);
-    std::atexit(stopRealCore);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd);
     std::filesystem::create_directories(libraryFolder().toStdString());
     started = FlatCore::instance().libInitSDK(libraryFolder().toStdString(), kAppVersion);
   });

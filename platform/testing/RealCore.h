@@ -1,6 +1,7 @@
 // The process's real core for tests: started once per test binary in a temporary library folder and
-// shut down (its folder removed) when the binary exits. XDG_DATA_HOME points into that folder, so the
-// library folder the public layer asks the platform for (LibraryFolder) is the one the core runs in.
+// shut down (its folder removed) when the binary's tests have run. XDG_DATA_HOME points into that
+// folder, so the library folder the public layer asks the platform for (LibraryFolder) is the one the
+// core runs in.
 // The core accepts one data folder per process, hence one start for the whole binary.
 #pragma once
 

@@ -39,12 +39,6 @@ void pinFont() {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig keeps caches for the life of the process that the leak checker reports at exit; they are
-// not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 UiHarness::UiHarness() = default;
 UiHarness::~UiHarness() = default;
 
@@ -212,7 +206,13 @@ Screen* UiHarness::topScreen() const {
 void UiHarness::advance(qint64 ms) {
   runUntilIdle();
   m_driver->tick();  // registers animations started since the last tick
+  const int unsettledBefore = m_clock.unsettledSteps();
   m_clock.advance(ms);
+  if (m_clock.unsettledSteps() != unsettledBefore) {
+    ADD_FAILURE() << "advance(" << ms << "): woken workers did not park again or finish within the real-time "
+                  << "limit; start workers through Dispatch::global or a SerialQueue and let them wait only in "
+                  << "Clock::sleepFor";
+  }
   runUntilIdle();
 }
 

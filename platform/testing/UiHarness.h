@@ -1,4 +1,8 @@
-// GoogleTest fixture that runs screens headless on the manual clock. Each test gets a fresh host window
+// GoogleTest fixture that runs screens headless on the manual clock.
+// Workers in tests: start them through Dispatch::global or a SerialQueue (their tasks are counted, so
+// runUntilIdle and advance know when they are done or parked) and let them wait only in
+// Clock::sleepFor. A bare std::thread or QThread is invisible to that count: advance then waits for it
+// only up to a real-time limit and fails the test with a message instead of hanging the suite. Each test gets a fresh host window
 // (390 x 844, a phone's size in points), the manual clock with the animation driver, its own settings
 // file, light appearance, phone idiom, zero safe-area insets and a recording StubCore (or the real
 // core, useRealCore). Widgets are

@@ -24,11 +24,12 @@ void presentLater(QWidget* presenter, AlertView* alert) {
 
 }  // namespace
 
-void AlertHandler::showError(QWidget* presenter, const QString& message, const QString& traceText) {
+void AlertHandler::showError(QWidget* presenter, const QString& message, const QString& traceText,
+                             std::function<void()> onOk) {
   CoreApi::current().libWriteTrace(3, (traceText.isEmpty() ? message : traceText).toStdString());
   if (!presenter) return;
   auto* alert = new AlertView(Bundle::localizedString("Error"), message, AlertView::Style::Alert);
-  alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction");
+  alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction", std::move(onOk));
   presentLater(presenter, alert);
 }
 

@@ -12,8 +12,10 @@ class QWidget;
 
 class AlertHandler {
  public:
-  // Traces traceText (or message when traceText is empty) at level 3 and shows message.
-  static void showError(QWidget* presenter, const QString& message, const QString& traceText);
+  // Traces traceText (or message when traceText is empty) at level 3 and shows message; OK runs onOk
+  // once the alert is gone.
+  static void showError(QWidget* presenter, const QString& message, const QString& traceText,
+                        std::function<void()> onOk = {});
   // Cancel ("questionCancelAction") calls handler with false, OK ("questionOkAction") with true.
   static void showQuestion(QWidget* presenter, const QString& message, std::function<void(bool)> handler);
   // Asks the desktop to open url, then runs completion at once.

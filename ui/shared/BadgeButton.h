@@ -1,8 +1,11 @@
 // The scan screen's finish button: a ButtonImageAboveText with a page-count badge centred on its top
-// right corner. Main thread only.
+// right corner. Half the badge lies outside the button, where Qt clips a child, so the badge is a
+// sibling above the button in the button's parent, kept on the corner as the button moves, resizes,
+// shows and hides. Main thread only.
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 
 #include <cstdint>
 #include <optional>
@@ -17,9 +20,11 @@ class BadgeButton : public ButtonImageAboveText {
   static constexpr int kMinBadgeSide = 18;
 
   BadgeButton(bool border, QMargins stackInsets);
+  ~BadgeButton() override;
 
   // Shows text in the badge, centred on the top right corner; a null text hides it.
   void updateBadge(const QString& text);
+  // The badge, a child of the button's parent (of the button itself while it has no parent).
   QLabel* badgeLabel() const { return m_badgeLabel; }
   std::optional<int64_t> badge;
 
@@ -28,10 +33,11 @@ class BadgeButton : public ButtonImageAboveText {
   const QFont badgeFont;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void placeBadge();
 
-  QLabel* m_badgeLabel;
+  QPointer<QLabel> m_badgeLabel;
+  bool m_badgeShown = false;
 };

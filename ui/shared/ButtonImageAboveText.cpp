@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "platform/kit/ImageView.h"
+#include "platform/kit/TextColor.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
 
@@ -60,9 +61,7 @@ void ButtonImageAboveText::applyTintColor() {
 
 void ButtonImageAboveText::tint(const QColor& colour) {
   m_imgView->setTintColor(colour);
-  QPalette palette = m_label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  m_label->setPalette(palette);
+  TextColor::set(m_label, colour);
 }
 
 void ButtonImageAboveText::paintEvent(QPaintEvent*) {

@@ -3,12 +3,18 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "platform/kit/Appearance.h"
 #include "platform/kit/Switch.h"
+#include "platform/kit/TextColor.h"
 #include "ui/shared/CurrentValues.h"
 
 LabeledUISwitch::LabeledUISwitch(const QString& caption) : m_switch(new Switch(this)), m_label(new QLabel(caption, this)) {
   m_label->setFont(configuredSystemFont(defaultFontSize));
   m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The caption is in the platform's label colour, which follows the appearance.
+  auto colourCaption = [this] { TextColor::set(m_label, SystemColors::color(SystemColor::Label)); };
+  colourCaption();
+  connect(&Appearance::instance(), &Appearance::changed, this, colourCaption);
 }
 
 QString LabeledUISwitch::accessibilityIdentifier() const { return m_switch->objectName(); }

@@ -8,6 +8,7 @@
 #include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/Presenter.h"
+#include "platform/kit/TextColor.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/shared/CurrentValues.h"
 
@@ -15,7 +16,9 @@ ProgressDialog::ProgressDialog(const QString& message, bool indeterminate)
     : m_message(message), m_indeterminate(indeterminate), m_box(new QWidget(this)), m_progressBar(new QProgressBar) {
   setObjectName("progressDialog");
   setModalPresentationStyle(PresentationStyle::OverCurrentContext);
+  m_progressBar->setObjectName("progressDialogBar");
   m_progressBar->setTextVisible(false);
+  m_progressBar->setFixedHeight(kBarHeight);
   m_progressBar->setRange(0, 100);
   m_progressBar->setValue(0);
 }
@@ -24,7 +27,7 @@ void ProgressDialog::viewDidLoad() {
   m_box->setObjectName("progressDialogBox");
   m_box->setFixedSize(kBoxWidth, kBoxHeight);
 
-  auto* label = new QLabel(m_message);
+  auto* label = new QLabel(m_message, m_box);
   label->setObjectName("progressDialogMessage");
   label->setFont(configuredBoldSystemFont(kLabelFontSize));
   label->setWordWrap(true);
@@ -34,7 +37,7 @@ void ProgressDialog::viewDidLoad() {
     auto* layout = new QHBoxLayout(m_box);
     layout->setContentsMargins(2 * inset, inset, inset, inset);
     layout->setSpacing(24);
-    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Medium);
+    auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Medium, m_box);
     spinner->setObjectName("progressDialogSpinner");
     spinner->startAnimating();
     layout->addWidget(spinner);
@@ -52,17 +55,21 @@ void ProgressDialog::viewDidLoad() {
 }
 
 void ProgressDialog::traitCollectionDidChange() {
-  QPalette palette = m_box->palette();
-  palette.setColor(QPalette::WindowText, SystemColors::color(SystemColor::Label));
-  m_box->setPalette(palette);
+  for (QLabel* label : m_box->findChildren<QLabel*>()) TextColor::set(label, SystemColors::color(SystemColor::Label));
   tintProgressBar();
   update();
 }
 
 void ProgressDialog::tintProgressBar() {
-  QPalette palette = m_progressBar->palette();
-  palette.setColor(QPalette::Highlight, CurrentValues::colour(ColorConfiguration::Role::Primary));
-  m_progressBar->setPalette(palette);
+  // A thin rounded track with the filled part in the primary colour, as on a phone.
+  const QColor track = SystemColors::color(SystemColor::Gray5);
+  const QColor fill = CurrentValues::colour(ColorConfiguration::Role::Primary);
+  const int radius = kBarHeight / 2;
+  m_progressBar->setStyleSheet(
+      QString("QProgressBar { border: none; border-radius: %1px; background: %2; }"
+              "QProgressBar::chunk { border-radius: %1px; background: %3; }")
+          .arg(radius)
+          .arg(track.name(QColor::HexArgb), fill.name(QColor::HexArgb)));
 }
 
 void ProgressDialog::show(QWidget* presenter, std::function<void()> completion, double delaySeconds) {

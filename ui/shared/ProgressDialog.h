@@ -19,6 +19,7 @@ class ProgressDialog : public Screen {
   static constexpr int kBoxWidth = 300;
   static constexpr int kBoxHeight = 80;
   static constexpr int kLabelFontSize = 17;
+  static constexpr int kBarHeight = 4;
 
   ProgressDialog(const QString& message, bool indeterminate);
   using Screen::show;

@@ -142,6 +142,43 @@ TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
     }
 }
 
+// An info block as a grid of four cells, each label above its value; the second cell holds the
+// date, the fourth another date that must not be taken.
+TEST(PageNumbersTest, DateBelowItsLabelInAGridCell) {
+    struct Case {
+        const char* szLabel;
+        std::vector<const char*> aDate;
+        const char* szOtherLabel;
+        const char* szOtherDate;
+        std::vector<std::string> aExpected;
+    };
+    const std::vector<Case> aCases = {
+        // the keyword date, which is also the best weighted one
+        {"Rechnungsdatum", {"06.06.2024"}, "Geburtsdatum", "21.04.1947",
+         {"RechnDatum 1 06.06.2024 1000", "RechnDatum 1 06.06.2024 1000"}},
+        {"Rechnungsdatum:", {"24.06.24"}, "Lieferdatum", "22.06.24",
+         {"RechnDatum 1 24.06.24 1000", "RechnDatum 1 24.06.24 1000"}},
+        // a month name over three words under "Datum"; the delivery date is black-listed
+        {"Datum", {"22.", "Juli", "2023"}, "Lieferdatum", "19.07.2023", {"RechnDatum 1 22.07.2023 200"}},
+    };
+    const int anCellLeft[] = {240, 742, 1244, 1746};  // 42.5 mm cells at 300 dpi
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        page.Line(anCellLeft[0], 1130, {"Rechnung", "Nr."});
+        page.Line(anCellLeft[1], 1130, {c.szLabel});
+        page.Line(anCellLeft[2], 1130, {"Kunden-Nr."});
+        page.Line(anCellLeft[3], 1130, {c.szOtherLabel});
+        page.Line(anCellLeft[0], 1194, {"F202395993"});
+        page.Line(anCellLeft[1], 1194, c.aDate);
+        page.Line(anCellLeft[2], 1194, {"5538232"});
+        page.Line(anCellLeft[3], 1194, {c.szOtherDate});
+        AddBody(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(doc.Calls("RechnDatum"), c.aExpected) << c.szLabel;
+    }
+}
+
 TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
     struct Case {
         std::vector<std::vector<const char*>> aLines;

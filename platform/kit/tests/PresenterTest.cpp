@@ -3,6 +3,7 @@
 
 #include "RecordingScreen.h"
 #include "platform/kit/AlertView.h"
+#include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "platform/kit/NavigationBar.h"
 #include "platform/kit/NavigationContainer.h"
@@ -81,6 +82,68 @@ TEST_F(PresenterTest, AlertActionIsTappedByIdentifierAndRunsAfterTheDismissal) {
   advance(Presenter::kTransitionMs);
   EXPECT_EQ(log.filter("ok").size(), 1);
   EXPECT_EQ(alert(), nullptr);
+}
+
+// Whether image draws a pixel close to colour (antialiased text reaches it only in its strokes).
+bool drawsColour(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (qAbs(c.red() - colour.red()) < 40 && qAbs(c.green() - colour.green()) < 40 &&
+          qAbs(c.blue() - colour.blue()) < 40) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(PresenterTest, AlertsAndSheetsDrawTintedActionsOnARoundedPanelInBothAppearances) {
+  DeviceTraits::setSafeAreaInsets(QMargins(0, 47, 0, 34));
+  for (Appearance::Style style : {Appearance::Style::Light, Appearance::Style::Dark}) {
+    const bool dark = style == Appearance::Style::Dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    Appearance::instance().setStyle(style);
+    for (AlertView::Style kind : {AlertView::Style::Alert, AlertView::Style::ActionSheet}) {
+      AlertView* view = makeAlert(kind);
+      if (kind == AlertView::Style::ActionSheet) view->addAction("Delete", AlertView::ActionStyle::Destructive, "deleteAction");
+      ASSERT_TRUE(root->present(view, false));
+      const QImage pixels = window()->grab().toImage();
+      // Inside the hairlines and the rounded corners: every pixel is the panel's or the tint's blue, none
+      // grey or black.
+      const int corner = AlertView::kAlertCornerRadius;
+      const QImage ok = pixels.copy(rectOf("errorOkAction").adjusted(corner, 1, -corner, -corner));
+      EXPECT_TRUE(drawsColour(ok, SystemColors::color(SystemColor::Tint)));
+      const QColor panelColour = SystemColors::color(SystemColor::SecondaryBackground);
+      int notTinted = 0;
+      for (int y = 0; y < ok.height(); ++y) {
+        for (int x = 0; x < ok.width(); ++x) {
+          const QColor c = ok.pixelColor(x, y);
+          const int offPanel = qAbs(c.red() - panelColour.red()) + qAbs(c.blue() - panelColour.blue());
+          if (offPanel > 60 && c.blue() < c.red() + 40) ++notTinted;
+        }
+      }
+      EXPECT_EQ(notTinted, 0);
+      const QRect panel = rectOf("alertPanel");
+      EXPECT_NE(pixels.pixelColor(panel.topLeft()), panelColour) << "the corner is rounded off";
+      EXPECT_EQ(pixels.pixelColor(panel.left() + 20, panel.top() + 2), panelColour);
+      if (kind == AlertView::Style::Alert) {
+        EXPECT_EQ(rectOf("cancelAction").top(), rectOf("errorOkAction").top()) << "two actions side by side";
+        EXPECT_EQ(rectOf("cancelAction").height(), AlertView::kAlertActionHeight);
+      } else {
+        EXPECT_TRUE(drawsColour(pixels.copy(rectOf("deleteAction")), SystemColors::color(SystemColor::Red)));
+        EXPECT_EQ(rectOf("cancelAction").top(), rectOf("deleteAction").bottom() + 1 + AlertView::kSheetMargin)
+            << "the cancel action sits apart";
+        EXPECT_EQ(rectOf("cancelAction").bottom(), window()->height() - 1 - 34 - AlertView::kSheetMargin);
+      }
+      shot(QString("%1-%2").arg(kind == AlertView::Style::Alert ? "alert" : "sheet", dark ? "dark" : "light"));
+      ASSERT_TRUE(view->triggerAction("cancelAction"));
+      advance(Presenter::kTransitionMs);
+      ASSERT_EQ(alert(), nullptr);
+    }
+  }
+  Appearance::instance().setStyle(Appearance::Style::Light);
+  DeviceTraits::setSafeAreaInsets(QMargins());
 }
 
 TEST_F(PresenterTest, SheetSitsAtTheBottomOnAPhoneAndBesideItsSourceOnAPad) {

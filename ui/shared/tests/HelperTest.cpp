@@ -84,6 +84,27 @@ TEST_F(HelperTest, LibraryImageWinsOverTheHostsAndTheHostFillsGaps) {
   EXPECT_TRUE(Helper::templateImageWithFallback("nowhere").isNull());
 }
 
+TEST_F(HelperTest, EveryImageTheScreensNameShipsAndDrawsSomething) {
+  const char* names[] = {
+      // default icons of the button configuration and the scan tips
+      "rotateRight", "crop", "filter", "pageArrangement", "retake", "fullRect", "loadPoints", "finish", "torch",
+      "camera", "addOutlined", "folder", "deleteOutlined", "help", "cross", "warning",
+      // guidance pictures
+      "HintEdgeDetection", "photoPaymentSafeHint", "photoPaymentLightHint", "photoPaymentFlatHint",
+      "photoPaymentDocDetectionHint", "photoPaymentMultidocHint", "photoPaymentCheckHint", "photoPaymentGiroCodeHint"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const Image image = Helper::image(name);
+    ASSERT_FALSE(image.isNull());
+    const QImage pixels = image.rendered(QColor(0, 0, 255));
+    int drawn = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+      for (int x = 0; x < pixels.width(); ++x) drawn += qAlpha(pixels.pixel(x, y)) > 0;
+    }
+    EXPECT_GT(drawn, pixels.width() * pixels.height() / 20) << "not an empty picture";
+  }
+}
+
 TEST_F(HelperTest, TemplateImageIsDrawnInTheTint) {
   const QImage tinted = Helper::templateImage("warning").rendered(QColor(0, 0, 255));
   const QColor inside = tinted.pixelColor(12, 20);  // the triangle's base

@@ -1,5 +1,7 @@
 #include <QLabel>
 
+#include <cstdlib>
+
 #include "platform/kit/Appearance.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Switch.h"
@@ -27,6 +29,19 @@ class WidgetTest : public UiHarness {
     CurrentValues::currentTextConfiguration()->textSizeTitle = QVariant();
     CurrentValues::currentColorConfiguration()->hasDarkMode = false;
     UiHarness::TearDown();
+  }
+  // Whether a drawn pixel of image is colour (within a small distance per channel, for antialiasing).
+  static bool drawsColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+            std::abs(c.blue() - colour.blue()) < 40) {
+          return true;
+        }
+      }
+    }
+    return false;
   }
   static Image icon(int side) {
     QImage pixels(side, side, QImage::Format_ARGB32);
@@ -96,6 +111,35 @@ TEST_F(WidgetTest, BadgeIsACircleOfAtLeast18OrACapsuleNeverNarrowerThanTall) {
   EXPECT_TRUE(button.badgeLabel()->isHidden());
 }
 
+TEST_F(WidgetTest, BadgeShowsAboveItsButtonOutsideTheButtonsRectangle) {
+  auto* bar = new QWidget(window());
+  bar->setGeometry(0, 100, 390, 120);
+  auto* button = new BadgeButton(true, QMargins(12, 12, 12, 12));
+  button->setParent(bar);
+  button->setGeometry(300, 40, 64, 64);
+  button->updateBadge("3");
+  bar->show();
+  window()->show();
+  const QRect badge = button->badgeLabel()->geometry();
+  EXPECT_EQ(button->badgeLabel()->parentWidget(), bar);
+  EXPECT_EQ(badge.x(), 300 + 64 - badge.width() / 2) << "centred on the top right corner";
+  EXPECT_EQ(badge.y(), 40 - badge.height() / 2);
+  // Drawn where the button is not: above its top edge, red.
+  const QImage pixels = bar->grab().toImage();
+  EXPECT_EQ(pixels.pixelColor(364, 40 - badge.height() / 2 + 2), QColor(Qt::red));
+  button->move(200, 50);
+  EXPECT_EQ(button->badgeLabel()->geometry().x(), 264 - badge.width() / 2);
+  button->hide();
+  EXPECT_TRUE(button->badgeLabel()->isHidden());
+  button->show();
+  EXPECT_TRUE(button->badgeLabel()->isVisible());
+  button->updateBadge(QString());
+  EXPECT_TRUE(button->badgeLabel()->isHidden());
+  QPointer<QLabel> label = button->badgeLabel();
+  delete button;
+  EXPECT_TRUE(label.isNull()) << "the badge goes with its button";
+}
+
 TEST_F(WidgetTest, IconWithoutANameIsHiddenForGood) {
   ButtonImageAboveText button(false, QMargins(), Qt::white, QColor());
   button.setIcon(QString());
@@ -111,9 +155,14 @@ TEST_F(WidgetTest, IconWithoutANameIsHiddenForGood) {
 
 TEST_F(WidgetTest, SelectedColoursAndTint) {
   ButtonImageAboveText torch(true, QMargins(), Qt::white, Qt::green);
+  torch.setText("Light");
+  torch.resize(80, 60);
   torch.setSelectedColors(true);
   EXPECT_EQ(torch.imgView()->tintColor(), QColor(Qt::green));
-  EXPECT_EQ(torch.label()->palette().color(QPalette::WindowText), QColor(Qt::green));
+  // The caption as drawn, not the palette's value: a label in a button draws with ButtonText.
+  const QImage selected = torch.label()->grab().toImage();
+  EXPECT_TRUE(drawsColour(selected, Qt::green));
+  EXPECT_FALSE(drawsColour(selected, Qt::black));
   torch.colorTint = Qt::yellow;
   torch.applyTintColor();
   EXPECT_EQ(torch.imgView()->tintColor(), QColor(Qt::yellow));

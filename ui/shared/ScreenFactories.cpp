@@ -1,0 +1,32 @@
+#include "ui/shared/ScreenFactories.h"
+
+namespace {
+
+struct Factories {
+  ScreenFactories::ScanFactory scan;
+  ScreenFactories::EditFactory edit;
+  ScreenFactories::ExternalImportFactory externalImport;
+};
+
+Factories& factories() {
+  static Factories* registered = new Factories();  // never destroyed
+  return *registered;
+}
+
+}  // namespace
+
+void ScreenFactories::setScan(ScanFactory factory) { factories().scan = std::move(factory); }
+void ScreenFactories::setEdit(EditFactory factory) { factories().edit = std::move(factory); }
+void ScreenFactories::setExternalImport(ExternalImportFactory factory) {
+  factories().externalImport = std::move(factory);
+}
+
+Screen* ScreenFactories::makeScan() { return factories().scan ? factories().scan() : nullptr; }
+
+Screen* ScreenFactories::makeEdit(const QList<QUrl>& importedImages) {
+  return factories().edit ? factories().edit(importedImages) : nullptr;
+}
+
+Screen* ScreenFactories::makeExternalImport(const QUrl& fileURL) {
+  return factories().externalImport ? factories().externalImport(fileURL) : nullptr;
+}

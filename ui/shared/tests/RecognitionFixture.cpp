@@ -1,0 +1,122 @@
+#include "ui/shared/tests/RecognitionFixture.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QPainter>
+
+#include "ui/shared/WorkerOCR.h"
+
+bool RecognitionLog::libNextOCRPageJPG(CoreBytes* jpeg, int* page) {
+  if (!FaultingCore::libNextOCRPageJPG(jpeg, page)) return false;
+  std::lock_guard lock(m_mutex);
+  if (m_breakImages) {
+    auto* junk = static_cast<uint8_t*>(std::malloc(4));
+    std::memcpy(junk, "junk", 4);
+    *jpeg = CoreBytes(junk, 4);
+  }
+  return true;
+}
+
+bool RecognitionLog::libFulltextOpenPage(int page, int width, int height) {
+  const bool ok = FaultingCore::libFulltextOpenPage(page, width, height);
+  note("open " + std::to_string(page) + " " + std::to_string(width) + "x" + std::to_string(height) +
+       (ok ? "" : " failed"));
+  return ok;
+}
+
+bool RecognitionLog::libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) {
+  note("word " + text + " " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+       std::to_string(bottom));
+  return FaultingCore::libFulltextAddWord(text, left, top, right, bottom);
+}
+
+bool RecognitionLog::libFulltextWriteOCRFile(int page) {
+  const bool ok = FaultingCore::libFulltextWriteOCRFile(page);
+  note("write " + std::to_string(page) + (ok ? "" : " failed"));
+  if (ok) {
+    std::lock_guard lock(m_mutex);
+    ++m_written;
+  }
+  return ok;
+}
+
+void RecognitionLog::libWriteTrace(int level, const std::string& text) {
+  note("trace " + std::to_string(level) + " " + text);
+  FaultingCore::libWriteTrace(level, text);
+}
+
+std::vector<std::string> RecognitionLog::calls() const {
+  std::lock_guard lock(m_mutex);
+  return m_calls;
+}
+
+int RecognitionLog::pagesWritten() const {
+  std::lock_guard lock(m_mutex);
+  return m_written;
+}
+
+void RecognitionLog::breakPageImages(bool on) {
+  std::lock_guard lock(m_mutex);
+  m_breakImages = on;
+}
+
+void RecognitionLog::note(std::string call) {
+  std::lock_guard lock(m_mutex);
+  m_calls.push_back(std::move(call));
+}
+
+void RecognitionTest::SetUpTestSuite() { UiHarness::SetUpTestSuite(); }
+
+void RecognitionTest::TearDownTestSuite() { WorkerOCR::stop(); }
+
+void RecognitionTest::SetUp() {
+  UiHarness::SetUp();
+  real = &useRealCore();
+  log = std::make_unique<RecognitionLog>(*real);
+  CoreApi::setCurrentForTest(log.get());
+  ASSERT_TRUE(real->libInitScanStapel());
+  WorkerOCR::start();
+  runUntilIdle();
+}
+
+void RecognitionTest::TearDown() {
+  // No page may be in the worker's hands when the log goes.
+  real->libInitScanStapel();
+  advance(WorkerOCR::kPollMs);
+  runUntilIdle();
+  UiHarness::TearDown();
+  log.reset();
+}
+
+bool RecognitionTest::recognise(int pages, int passes) {
+  const int target = log->pagesWritten() + pages;
+  for (int pass = 0; pass < passes && log->pagesWritten() < target; ++pass) {
+    advance(WorkerOCR::kPollMs);
+    runUntilIdle();
+  }
+  return log->pagesWritten() >= target;
+}
+
+QImage RecognitionTest::textPage(const QStringList& lines, int width, int height) {
+  QImage page(width, height, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter painter(&page);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPixelSize(40);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  int y = 160;
+  for (const QString& line : lines) {
+    painter.drawText(120, y, line);
+    y += 70;
+  }
+  return page;
+}
+
+QByteArray RecognitionTest::png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}

@@ -1,0 +1,56 @@
+// Tests with the text-recognition worker running on the real core: the worker is started for the
+// suite and stopped after it (so other suites of the binary never share the core with it), and every
+// call of the recognition protocol is noted. Pages are drawn with Liberation Sans.
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/coreapi/FaultingCore.h"
+#include "platform/testing/UiHarness.h"
+
+// The real core, with the protocol calls noted as text ("open 1 800x600", "word 12 34 100,50,150,60",
+// "write 1", "trace <text>") and page images handed out broken when asked.
+class RecognitionLog : public FaultingCore {
+ public:
+  using FaultingCore::FaultingCore;
+  bool libNextOCRPageJPG(CoreBytes* jpeg, int* page) override;
+  bool libFulltextOpenPage(int page, int width, int height) override;
+  bool libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) override;
+  bool libFulltextWriteOCRFile(int page) override;
+  void libWriteTrace(int level, const std::string& text) override;
+
+  std::vector<std::string> calls() const;
+  // How many pages were written successfully.
+  int pagesWritten() const;
+  void breakPageImages(bool on);
+
+ private:
+  void note(std::string call);
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_calls;
+  int m_written = 0;
+  bool m_breakImages = false;
+};
+
+class RecognitionTest : public UiHarness {
+ public:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Moves the clock in passes of the worker until `pages` more pages are written or `passes` polls
+  // went by; true when they were written.
+  bool recognise(int pages, int passes = 30);
+  // A white page of width x height with the lines in black, 40 px high, from the top left.
+  static QImage textPage(const QStringList& lines, int width = 1240, int height = 1754);
+  static QByteArray png(const QImage& image);
+
+  CoreApi* real = nullptr;
+  std::unique_ptr<RecognitionLog> log;
+};

@@ -1,0 +1,110 @@
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "ui/public/Document.h"
+#include "ui/public/DocumentDataReader.h"
+#include "platform/runtime/Dispatch.h"
+#include "ui/shared/WorkerOCR.h"
+#include "ui/shared/tests/RecognitionFixture.h"
+
+namespace {
+
+using WorkerOCRTest = RecognitionTest;
+
+bool contains(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+int countPrefix(const std::vector<std::string>& calls, const std::string& prefix) {
+  return static_cast<int>(
+      std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(WorkerOCRTest, AnInvoicePageGetsItsTextThroughTheWorker) {
+  const QImage page = textPage({"Rechnung Nr. 4711", "IBAN DE89 3704 0044 0532 0130 00", "Summe 12,50 EUR"});
+  ASSERT_TRUE(Document::loadFile(png(page), "png"));
+  ASSERT_TRUE(recognise(1));
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_TRUE(contains(calls, "open 1 1240x1754"));
+  EXPECT_TRUE(contains(calls, "write 1"));
+  const QString text = DocumentDataReader::getText(1);
+  EXPECT_TRUE(text.contains("Rechnung")) << text.toStdString();
+  EXPECT_TRUE(text.contains("DE89 3704 0044 0532 0130 00") || text.contains("DE89370400440532013000"))
+      << text.toStdString();
+}
+
+TEST_F(WorkerOCRTest, ABlankPageIsFinishedWithoutWordsWithinASecond) {
+  ASSERT_TRUE(Document::loadFile(png(textPage({})), "png"));
+  ASSERT_TRUE(recognise(1, 10)) << "ten polls of 0.1 s";
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_EQ(countPrefix(calls, "word "), 0);
+  EXPECT_TRUE(contains(calls, "write 1"));
+  EXPECT_EQ(DocumentDataReader::getText(1), "");
+}
+
+TEST_F(WorkerOCRTest, AnUndecodablePageIsTriedThreeTimesThenFinished) {
+  log->breakPageImages(true);
+  ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung"})), "png"));
+  for (int pass = 0; pass < 10 && countPrefix(log->calls(), "trace 3 WorkerOCR doWork() page 1 finished") == 0;
+       ++pass) {
+    advance(WorkerOCR::kPollMs);
+    runUntilIdle();
+  }
+  log->breakPageImages(false);
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_EQ(countPrefix(calls, "trace 3 WorkerOCR doWork cgImage is nil"), WorkerOCR::kMaxAttempts);
+  EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR doWork() page 1 finished without text after 3 failed attempts"));
+  EXPECT_EQ(countPrefix(calls, "write 1"), 1);
+  EXPECT_EQ(log->pagesWritten(), 1) << "the page left the queue";
+  EXPECT_FALSE(recognise(1, 3)) << "and is not taken again";
+}
+
+TEST_F(WorkerOCRTest, LinesGoToTheCoreWholeWithTheirBoxesClamped) {
+  ASSERT_TRUE(real->libFulltextOpenPage(1, 1000, 1000));
+  WorkerOCR::addRecognizedWords({{"12 34", cv::Rect(100, 50, 50, 10), {}},
+                                 {"a  b", cv::Rect(0, 0, 40, 10), {}},
+                                 {"weit", cv::Rect(-40000, 40000, 80000, 10), {}},
+                                 {"", cv::Rect(1, 1, 1, 1), {}}});
+  ASSERT_TRUE(real->libFulltextWriteOCRFile(1));
+  EXPECT_EQ(log->calls(), (std::vector<std::string>{"word 12 34 100,50,150,60", "word a  b 0,0,40,10",
+                                                    "word weit -32768,32767,32767,32767"}));
+  const QStringList words = DocumentDataReader::getText(1).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+  EXPECT_TRUE(words.contains("12") && words.contains("34") && words.contains("b")) << words.join('|').toStdString();
+}
+
+TEST_F(WorkerOCRTest, AnOversizedPageIsFinishedWithoutWords) {
+  EXPECT_TRUE(WorkerOCR::runDetection(cv::Mat(2, 40000, CV_8UC1, cv::Scalar(255)), 1));
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR runDetection() page 1 of 40000 x 2 pixels is too large, finished "
+                              "without text"));
+  EXPECT_EQ(countPrefix(calls, "word "), 0);
+  EXPECT_TRUE(contains(calls, "write 1"));
+}
+
+TEST_F(WorkerOCRTest, TheCutOutCallbackSendsTheCutOutsLinesWithoutAPage) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("cut.jpg");
+  ASSERT_TRUE(textPage({"Rechnung 4711"}, 700, 250).save(path, "JPEG", 95));
+  EXPECT_TRUE(WorkerOCR::readOCRAusschnitt(path.toUtf8().constData()));
+  EXPECT_TRUE(WorkerOCR::readOCRAusschnitt(nullptr));
+  EXPECT_TRUE(WorkerOCR::readOCRAusschnitt(folder.filePath("missing.jpg").toUtf8().constData()));
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_EQ(countPrefix(calls, "open "), 0);
+  EXPECT_EQ(countPrefix(calls, "word Rechnung 4711 "), 1) << testing::PrintToString(calls);
+  EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR readAusschnitt() could not get image from " +
+                                  folder.filePath("missing.jpg").toStdString()));
+}
+
+TEST_F(WorkerOCRTest, ASecondStartChangesNothing) {
+  const int before = Dispatch::busyWorkerTasks();
+  WorkerOCR::start();
+  EXPECT_EQ(Dispatch::busyWorkerTasks(), before);
+  EXPECT_TRUE(WorkerOCR::isStarted);
+  EXPECT_TRUE(WorkerOCR::isRunning);
+  WorkerOCR::doWork();  // a second loop refuses at once
+  EXPECT_TRUE(contains(log->calls(), "trace 3 WorkerOCR doWork() is already running"));
+}
+
+}  // namespace
