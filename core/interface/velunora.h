@@ -358,7 +358,9 @@ char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow);
 char* libGetFullAccessKey(uint32_t nKey);
 char* libGetDocFilename(uint32_t nKey);
 
-/* ---- Change history ---- */
+/* ---- Change history ----
+ * Records: ReturnHistoryRow; ReturnHistoryProvidorRow (32 bytes, its field at offset 4 the partner's
+ * address key) is what the store fills for a history provider. */
 
 /* Starts a listing of the change history, newest entry first: nKeyFilter -1 leaves out user and
  * device entries, a document key lists only that document's entries, 0 lists all. Returns the number
