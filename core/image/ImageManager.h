@@ -338,7 +338,7 @@ class CImageManager : public CErrorHandler {
 
   // ---- Native documents, memory images, arriving documents ----
   // Whether a name handed in names a file inside its folder (no separator, not "." or "..").
-  static bool IsBareFileName(const char* szName);
+  static bool IsNameInsideDocumentFolder(const char* szName);
   // Diagnostics for developers: an image (unless bDontLock under the image lock) or bytes written
   // under a bare file name into the data folder; failures are only traced or recorded.
   void DumpImage(const char* szName, const cv::Mat& image, bool bDontLock);

@@ -20,7 +20,7 @@ void CImageManager::DumpImage(const char* szName, const cv::Mat& image, bool bDo
                  image.rows, image.channels());
     return;
   }
-  if (!IsBareFileName(szName)) {
+  if (!IsNameInsideDocumentFolder(szName)) {
     SetLastError(eInvalidData, "DumpImage %s kein Dateiname", szSafeName);
     return;
   }
@@ -35,7 +35,7 @@ void CImageManager::DumpImage(const char* szName, const cv::Mat& image, bool bDo
 
 void CImageManager::DumpImage(const char* szName, const uint8_t* pData, int nSize) {
   Tracer().Write(41, "NUR ZUM TESTEN DumpImageMem %s", szName ? szName : "");
-  if (!IsBareFileName(szName) || pData == nullptr || nSize < 0) return;
+  if (!IsNameInsideDocumentFolder(szName) || pData == nullptr || nSize < 0) return;
   const std::string sPath = sAppPath + "/" + szName;
   const EnvErrno nErr = m_pEnv->WriteBytesToFile(sPath, std::span(pData, static_cast<size_t>(nSize)));
   if (nErr != kEnvOk) {

@@ -23,7 +23,7 @@ char* CImageManager::BuildUniqueFileName(char* szOut, const char* szFolder, cons
     SetLastError(eNullPointer, "BuildUniqueFileName no buffer");
     return nullptr;
   }
-  if (!IsBareFileName(sName.c_str()) || !IsBareFileName(sExt.c_str())) {
+  if (!IsNameInsideDocumentFolder(sName.c_str()) || !IsNameInsideDocumentFolder(sExt.c_str())) {
     SetLastError(eInvalidData, "BuildUniqueFileName file name %s.%s not allowed", sName.c_str(), sExt.c_str());
     return nullptr;
   }

@@ -3,16 +3,16 @@
 #include "core/interface/velunora.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 
 extern "C" {
 
 int libHistoryOpenFetch(int nKeyFilter) {
-  return Call("libHistoryOpenFetch", 0, [&] { return static_cast<int>(MainDatabase().HistoryOpenFetch(nKeyFilter)); });
+  return StoreCall("libHistoryOpenFetch", 0, [&] { return static_cast<int>(MainDatabase().HistoryOpenFetch(nKeyFilter)); });
 }
 
 char* libHistoryFetchNext(ReturnHistoryRow* pRow) {
-  return Call("libHistoryFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libHistoryFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libHistoryFetchNext: no record"), nullptr;
     return MainDatabase().HistoryFetchNext(pRow);
   });

@@ -15,6 +15,7 @@
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
+#include "platform/kit/Haptics.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
 #include "platform/kit/UserDefaults.h"
@@ -24,7 +25,12 @@
 
 namespace {
 
+// Sanitizer builds run work (text recognition above all) several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kIdleLimit = std::chrono::seconds(60);
+#else
 constexpr auto kIdleLimit = std::chrono::seconds(10);
+#endif
 const char* const kFontFolder = "/usr/share/fonts/truetype/liberation2/";
 
 // Liberation Sans (Debian: fonts-liberation2) for metrics that do not depend on the machine.
@@ -54,6 +60,7 @@ void UiHarness::SetUpTestSuite() {
 void UiHarness::SetUp() {
   Clock::setCurrentForTest(&m_clock);
   CoreApi::setCurrentForTest(&m_core);
+  Haptics::setCurrentForTest(&m_haptics);
   m_driver = std::make_unique<TestAnimationDriver>(m_clock);
   m_settingsDir = std::make_unique<QTemporaryDir>();
   m_settings = std::make_unique<QSettings>(m_settingsDir->filePath("defaults.ini"), QSettings::IniFormat);
@@ -75,6 +82,7 @@ void UiHarness::TearDown() {
   UserDefaults::setStandardForTest(nullptr);
   m_settings.reset();
   m_driver.reset();
+  Haptics::setCurrentForTest(nullptr);
   CoreApi::setCurrentForTest(nullptr);
   Clock::setCurrentForTest(nullptr);
 }

@@ -1,5 +1,6 @@
 #include "ui/shared/NavigationControllerVelunora.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <iostream>
@@ -10,12 +11,15 @@
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/public/BaseScannerConfiguration.h"
+#include "ui/public/Document.h"
+#include "ui/public/DocumentDataReader.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
 #include "ui/shared/AlertHandler.h"
 #include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
+#include "ui/shared/PDFRenderer.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenClass.h"
 #include "ui/shared/ViewControllerPhotoPaymentEmptyResult.h"
@@ -23,8 +27,8 @@
 
 namespace {
 
-constexpr int kTraceLevelError = 3;
-constexpr int kTraceLevelWarning = 11;
+constexpr int kNavigationTraceError = 3;
+constexpr int kNavigationTraceWarning = 11;
 constexpr double kDefaultBarFontSize = 17;
 // Bits of the analysis score for a payee account or bank, an amount and a creditor id.
 constexpr int kPaymentScoreBits = 1 | 2 | 4;
@@ -66,7 +70,7 @@ bool NavigationControllerVelunora::isPhotoPaymentFlow() const {
 
 void NavigationControllerVelunora::configure() {
   if (!scanConfig) {
-    trace(kTraceLevelError, "NavigationControllerVelunora configure() no scan configuration");
+    trace(kNavigationTraceError, "NavigationControllerVelunora configure() no scan configuration");
     return;
   }
   m_photoPaymentMode = CurrentValues::isPhotoPaymentMode();
@@ -120,7 +124,7 @@ void NavigationControllerVelunora::presentOnTop() {
 
 bool NavigationControllerVelunora::claimReport(const char* operation) {
   if (m_reported) {
-    trace(kTraceLevelWarning, std::string("NavigationControllerVelunora ") + operation + "() flow already ended");
+    trace(kNavigationTraceWarning, std::string("NavigationControllerVelunora ") + operation + "() flow already ended");
     return false;
   }
   m_reported = true;
@@ -131,14 +135,14 @@ void NavigationControllerVelunora::finish(const QString& paymentData) {
   if (!claimReport("finish")) return;
   if (isPhotoPaymentFlow()) {
     if (!photoPaymentDelegate) {
-      trace(kTraceLevelWarning, "NavigationControllerVelunora finish() no photo payment delegate");
+      trace(kNavigationTraceWarning, "NavigationControllerVelunora finish() no photo payment delegate");
       return;
     }
     photoPaymentDelegate->didFinishPhotoPayment(!paymentData.isNull() ? paymentData : analyzeResult);
     return;
   }
   if (!scanDelegate) {
-    trace(kTraceLevelWarning, "NavigationControllerVelunora finish() no scan delegate");
+    trace(kNavigationTraceWarning, "NavigationControllerVelunora finish() no scan delegate");
     return;
   }
   scanDelegate->didFinishScan(true);
@@ -174,10 +178,23 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
   Dispatch::global([=] {
     CoreApi& core = CoreApi::current();
     if (!fileURL.isEmpty()) {
-      if (!core.libLoadFile(fileURL.toLocalFile().toStdString())) {
+      const bool pdf = Document::fileType(QFileInfo(fileURL.toLocalFile()).suffix()) == Document::FileKind::pdf;
+      // A payment code in the PDF ends the flow at once with its payment data.
+      if (const std::optional<QString> code = pdf ? PDFRenderer::detectGiroCode(fileURL) : std::nullopt) {
         Dispatch::main(context, [=] {
           closeDialogThen([=] {
-            if (self) self->showImportError(importer, fileURL, fromExternalImport);
+            if (!self) return;
+            Presenter::dismiss(self, true, [self, code] {
+              if (self) self->finish(*code);
+            });
+          });
+        });
+        return;
+      }
+      if (!DocumentDataReader::loadFile(fileURL, std::nullopt)) {
+        Dispatch::main(context, [=] {
+          closeDialogThen([=] {
+            if (self) self->showImportError(importer, fileURL, pdf, fromExternalImport);
           });
         });
         return;
@@ -189,13 +206,13 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
     Dispatch::main(context, [=] {
       self->analyzeResult = result;
       closeDialogThen([=] {
-        if (self) self->handleAnalysis(result, usable, completion);
+        if (self) self->handleAnalysis(usable, completion);
       });
     });
   });
 }
 
-void NavigationControllerVelunora::handleAnalysis(const QString&, bool usable, std::function<void(bool)> completion) {
+void NavigationControllerVelunora::handleAnalysis(bool usable, std::function<void(bool)> completion) {
   if (completion) {
     completion(!usable);
     return;
@@ -211,8 +228,8 @@ void NavigationControllerVelunora::handleAnalysis(const QString&, bool usable, s
   });
 }
 
-void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, bool fromExternalImport) {
-  const bool pdf = fileURL.path().endsWith(".pdf", Qt::CaseInsensitive);
+void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, bool pdf,
+                                                   bool fromExternalImport) {
   QPointer<NavigationControllerVelunora> self(this);
   AlertHandler::showError(
       presenter, Bundle::localizedString(pdf ? "ErrorPDFImport" : "ErrorDocumentImport"),
