@@ -104,8 +104,8 @@ TEST(CEInvoicePDFSearchTest, DeflateBombFailsCleanly)
 // always a list of objects, the date is year-month-day and the address lengths are recorded.
 TEST(CEInvoicePDFSearchTest, AnalyzePDFGivesThePaymentData)
 {
-    const std::string sInvoice = std::string(kInvoice).insert(
-        std::string(kInvoice).find("</rsm:CrossIndustryInvoice>"),
+    const std::string sInvoice = std::string(kEmbeddedCIIInvoice).insert(
+        std::string(kEmbeddedCIIInvoice).find("</rsm:CrossIndustryInvoice>"),
         "<rsm:SupplyChainTradeTransaction><ram:ApplicableHeaderTradeAgreement><ram:SellerTradeParty>"
         "<ram:Name>M&#252;ller &amp; S&#246;hne</ram:Name><ram:PostalTradeAddress><ram:PostcodeCode>10115</ram:PostcodeCode>"
         "</ram:PostalTradeAddress></ram:SellerTradeParty></ram:ApplicableHeaderTradeAgreement>"

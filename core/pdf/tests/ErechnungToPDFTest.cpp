@@ -302,7 +302,7 @@ TEST(CErechnungToPDFTest, AttachmentsOfAnEInvoicePDF)
     for (const char* pCase : {"02.05a-INVOICE_uncefact.xml", "02.05a-INVOICE_ubl.xml"})
     {
         SCOPED_TRACE(pCase);
-        const std::string sSource = kSuiteDir + "/" + pCase;
+        const std::string sSource = kXRechnungSuiteDir + "/" + pCase;
         if (!std::filesystem::exists(sSource))
             GTEST_SKIP() << "test data missing: " << sSource;
         const std::string sXML = ReadWholeFile(sSource);

@@ -145,7 +145,7 @@ TEST(CXMLSerializerTest, WritesAndReadsNumbers)
 
 TEST(CXMLSerializerExTest, ParentItemIsTheCurrentElement)
 {
-    std::string sText = kInvoice;
+    std::string sText = kPartyListInvoice;
     CXMLSerializerEx reader;
     OpenOn(reader, sText);
     EXPECT_FALSE(reader.IsParentItem("ram:SellerTradeParty>"));

@@ -248,7 +248,7 @@ TEST_F(OCRTextePageBuilderTest, ReadToExternAndRendering) {
     char* pTexts = nullptr;
     OCRWord* pWords = nullptr;
     uint32_t nTextSize = 0, nCount = 0;
-    ASSERT_TRUE(reader.ReadToExtern(kPath, &pTexts, &nTextSize, &pWords, &nCount)) << reader.sLastError();
+    ASSERT_TRUE(reader.ReadToExtern(kPageTextPath, &pTexts, &nTextSize, &pWords, &nCount)) << reader.sLastError();
     ASSERT_EQ(nCount, 2u);
     ASSERT_EQ(nTextSize, 11u);  // "IBAN:" and "DE02", each with its NUL
     EXPECT_EQ(std::string(pTexts, nTextSize), std::string("IBAN:\0DE02\0", 11));
@@ -261,7 +261,7 @@ TEST_F(OCRTextePageBuilderTest, ReadToExternAndRendering) {
         for (uint32_t i = 0; i < page.nWordCount(); ++i) s += std::string(i ? " " : "") + page.sWordText(i);
         return strdup(s.c_str());
     };
-    char* pText = reader.GetText(kPath, joinWords);
+    char* pText = reader.GetText(kPageTextPath, joinWords);
     ASSERT_NE(pText, nullptr);
     EXPECT_STREQ(pText, "IBAN: DE02");
     free(pText);
