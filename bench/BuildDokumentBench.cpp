@@ -80,6 +80,10 @@ class CBenchLink : public CStoredDocumentLink {
   }
   void FulltextRemove(uint32_t nKey) override { m_index.Remove(nKey); }
   bool FulltextCloseDoc() override { return m_index.CloseDoc(); }
+  bool FulltextAddPageData(uint32_t nKey, const uint8_t* pRecord, uint32_t nSize) override {
+    return m_index.AddPageData(nKey, pRecord, nSize);
+  }
+  bool FulltextSave() override { return m_index.Save(); }
 
   CEnv* m_pEnv;
   CVolltextDB m_index;

@@ -8,6 +8,8 @@ int32_t CStoreMasterData::SearchAdresse(const CXMLAdresse& adresse) { return Mai
 
 bool CStoreMasterData::Get(uint32_t nKey, CXMLAdresse& adresse) { return MainDatabase().GetAdresse(nKey, adresse); }
 
+uint32_t CStoreMasterData::Find(const CXMLAdresse& adresse) { return MainDatabase().FindAdresse(adresse); }
+
 bool CStoreMasterData::GetAdressData(ReturnAdressRow* pRow, CReturnTextGenerator* pGen, bool bSizePass) {
     return MainDatabase().GetAdressData(pRow, pGen, bSizePass);
 }

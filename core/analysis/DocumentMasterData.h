@@ -20,6 +20,8 @@ public:
     virtual int32_t SearchAdresse(const CXMLAdresse& adresse) = 0;
     // The row copied into an address record; false when there is none.
     virtual bool Get(uint32_t nKey, CXMLAdresse& adresse) = 0;
+    // The row holding the record's e-mail, else 0.
+    virtual uint32_t Find(const CXMLAdresse& adresse) = 0;
     // The row pRow->AccessKey as the object "Adresse" (size pass: the lengths go to the row).
     virtual bool GetAdressData(ReturnAdressRow* pRow, CReturnTextGenerator* pGen, bool bSizePass) = 0;
     virtual bool DokuTypValid(uint32_t nType) = 0;
@@ -33,6 +35,7 @@ class CStoreMasterData : public CDocumentMasterData {
 public:
     int32_t SearchAdresse(const CXMLAdresse& adresse) override;
     bool Get(uint32_t nKey, CXMLAdresse& adresse) override;
+    uint32_t Find(const CXMLAdresse& adresse) override;
     bool GetAdressData(ReturnAdressRow* pRow, CReturnTextGenerator* pGen, bool bSizePass) override;
     bool DokuTypValid(uint32_t nType) override;
     bool SearchTemplate(uint32_t nPartner, ReturnDataRow* pRow, std::string& sTags, int& nResult, std::string& sTitle,

@@ -104,6 +104,10 @@ class CCrypto : public CErrorHandler, public CChunkCipher {
   // a key).
   bool SetTempKeyHash(const char* sHash);
   void FreeTempKey();
+  // Makes sure a zeroed data-key buffer exists (the data key is then drawn or decrypted into it).
+  void AllocKeyStorage() { m_pKeyStorage.Allocate(); }
+  // Drops the initialisation vector of the last key or chunk, wiping it.
+  void FreeAktIV();
 
   // Bracket reading a database image of another installation: RestoreState puts back the mode
   // and every key that ReadKeys may have replaced in between. One saved state, not a stack.

@@ -181,34 +181,16 @@ void JsonBase::CopyEscaped(CString& sTarget, const char* pSource, int32_t nLen) 
       continue;
     }
     char ch = p[1];
-    int nUsed = 1;
-    switch (ch) {
-      case '"':
-      case '/':
-      case '\\':
-        sOut += ch;
-        break;
-      case 'b':
-        sOut += '\b';
-        break;
-      case 'f':
-        sOut += '\f';
-        break;
-      case 'n':
-        sOut += '\n';
-        break;
-      case 'r':
-        sOut += '\r';
-        break;
-      case 't':
-        sOut += '\t';
-        break;
-      case 'u':
-        nUsed = DecodeUnicodeEscape(p + 1, pEnd, sOut);
-        break;
-      default:
-        nUsed = 0;
-        break;
+    int nUsed = 0;
+    if (ch == 'u') {
+      nUsed = DecodeUnicodeEscape(p + 1, pEnd, sOut);
+    } else {
+      for (size_t i = 0; i < sizeof JsonCharEscaped; ++i)
+        if (ch == JsonCharEscaped[i]) {
+          sOut += JsonCharToEscaped[i];
+          nUsed = 1;
+          break;
+        }
     }
     if (nUsed == 0) {
       // Kept as written: the backslash and the character after it.

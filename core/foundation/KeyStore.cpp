@@ -56,7 +56,7 @@ bool CCrypto::InitKeyStorage(const char* sUser, const char* sBasePath, const cha
   SetMode(nPasswordStore == ePasswordStoreNone);
   if (nPasswordStore == ePasswordStoreNone && !bLocalKeyStorage) return true;
 
-  m_pKeyStorage.Allocate();
+  AllocKeyStorage();
   if (!RandomBytes(m_pKeyStorage.MutableBytes(), "InitKeyStorage")) return false;
   Tracer().Write(41, "CCrypto::InitKeyStorage 31234 Size:%d %d %d", static_cast<int>(kKeySize),
                  nPasswordStore, bLocalKeyStorage ? 1 : 0);
@@ -326,6 +326,11 @@ bool CCrypto::SetTempKeyHash(const char* sHash) {
 }
 
 void CCrypto::FreeTempKey() { m_pTempKey.Clear(); }
+
+void CCrypto::FreeAktIV() {
+  if (!m_pAktIvStorage.empty()) explicit_bzero(m_pAktIvStorage.data(), m_pAktIvStorage.size());
+  m_pAktIvStorage.clear();
+}
 
 bool CCrypto::GenAndWriteIV(CSerializer& serializer) {
   m_pAktIvStorage.assign(kKeyStoreIvSize, 0);

@@ -17,32 +17,9 @@ constexpr uint32_t kFolderOverhead = 10;  // separator, quotes, colon, line feed
 constexpr uint32_t kJsonExtra = 11;       // "{\n" at once, "\n}" at the end, terminator, spare
 constexpr uint32_t kJsonClosing = 2;      // "\n}" written by sTexte
 
-// Escape letter of a byte that JSON names (b f n r t " \ /), or 0.
-char NamedEscape(unsigned char ch) {
-  switch (ch) {
-    case '\b':
-      return 'b';
-    case '\f':
-      return 'f';
-    case '\n':
-      return 'n';
-    case '\r':
-      return 'r';
-    case '\t':
-      return 't';
-    case '"':
-      return '"';
-    case '\\':
-      return '\\';
-    case '/':
-      return '/';
-    default:
-      return 0;
-  }
-}
 
 uint32_t EscapedLen(unsigned char ch) {
-  if (NamedEscape(ch)) return 2;
+  if (JsonEscapeLetter(static_cast<char>(ch))) return 2;
   return ch < 0x20 ? 6 : 1;
 }
 
@@ -131,7 +108,7 @@ void CReturnTextGenerator::PutBytes(const char* pData, uint32_t nLen) {
 void CReturnTextGenerator::PutEscaped(const char* pText) {
   static const char kHex[] = "0123456789ABCDEF";
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(pText); p && *p; p++) {
-    if (char chEscape = NamedEscape(*p)) {
+    if (char chEscape = JsonEscapeLetter(*p)) {
       *m_pAkt++ = '\\';
       *m_pAkt++ = chEscape;
     } else if (*p < 0x20) {

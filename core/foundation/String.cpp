@@ -27,20 +27,6 @@ struct SThreeByte {
 constexpr SThreeByte kThreeByte[] = {{0x80, 0x93, 0x96}, {0x80, 0x94, 0x97}, {0x80, 0x9E, 0x84},
                                      {0x80, 0xA2, 0x95}, {0x80, 0xA6, 0x85}, {0x82, 0xAC, 0x80}};
 
-// Escape letter of a JSON-escaped byte, or 0 when the byte is copied as it is.
-char JsonEscape(char c) {
-  switch (c) {
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    case '"': return '"';
-    case '\\': return '\\';
-    case '/': return '/';
-    default: return 0;
-  }
-}
 
 // Whether p points into the nSize bytes at pBuffer (std::less orders unrelated pointers safely).
 bool IsInside(const char* p, const char* pBuffer, uint32_t nSize) {
@@ -402,18 +388,24 @@ bool CString::SetUTF8Value(const char* szText) {
   return bOk;
 }
 
+char JsonEscapeLetter(char c) {
+  for (size_t i = 0; i < sizeof JsonCharToEscaped; ++i)
+    if (c == JsonCharToEscaped[i]) return JsonCharEscaped[i];
+  return 0;
+}
+
 void CString::ConvertToJsonEscaped(const char* szText) {
   CString source(szText ? szText : (m_pData ? m_pData : ""));
   uint64_t nOut64 = source.m_nSize;
   for (uint32_t i = 0; i < source.m_nSize; ++i)
-    if (JsonEscape(source.m_pData[i])) ++nOut64;
+    if (JsonEscapeLetter(source.m_pData[i])) ++nOut64;
   uint32_t nOut = static_cast<uint32_t>(std::min<uint64_t>(nOut64, UINT32_MAX));
   CString result;
   result.Reserve(nOut, "CString::ConvertToJsonEscaped malloc");
   char* p = result.m_pData;
   for (uint32_t i = 0; i < source.m_nSize; ++i) {
     char c = source.m_pData[i];
-    if (char e = JsonEscape(c)) {
+    if (char e = JsonEscapeLetter(c)) {
       *p++ = '\\';
       *p++ = e;
     } else {

@@ -101,6 +101,12 @@ class CString {
   uint32_t m_nAllocSize = 0;
 };
 
+// The bytes JSON writes escaped and, at the same index, the letter written behind the backslash.
+inline constexpr char JsonCharToEscaped[] = {'\b', '\f', '\n', '\r', '\t', '"', '\\', '/'};
+inline constexpr char JsonCharEscaped[] = {'b', 'f', 'n', 'r', 't', '"', '\\', '/'};
+// The escape letter of a byte (JsonCharEscaped for a byte of JsonCharToEscaped), or 0.
+char JsonEscapeLetter(char c);
+
 namespace string_detail {
 inline void StoreLE32(uint32_t n, uint8_t* p) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(n >> (8 * i));

@@ -125,6 +125,35 @@ typedef struct ReturnInQueueRow {
   int32_t nUserLen; /* characters of the user part of the creator text */
 } ReturnInQueueRow;
 
+/* One entry of a change-history listing (20 bytes); its text is the creator's user and device names,
+ * then the entry's readable changes. */
+typedef struct ReturnHistoryRow {
+  uint32_t Time; /* 0 marks the end of the list */
+  uint16_t ObjectType; /* 0 document pages, 1 document values, 2 address, 3 inbound queue, 4 tag, 5 type, 6 user, 7 device */
+  uint16_t ChangeType; /* 0 added, 1 changed, 2 removed */
+  uint32_t Sequenz;
+  uint32_t AccessKey;
+  uint16_t nUserLen;   /* characters of the user name at the start of the text */
+  uint16_t nDeviceLen; /* characters of the device name behind it */
+} ReturnHistoryRow;
+
+/* One document for a history provider (32 bytes); its texts follow back to back: subject, tags,
+ * document type name, partner ("Name1 Name2 Name3, Strasse, PLZ Ort"). The field at offset 4 is the
+ * partner's address key (0 without partner); the record ends with two reserved bytes (0). */
+typedef struct ReturnHistoryProvidorRow {
+  uint32_t AccessKey;
+  uint32_t AccessKeyPartner;
+  uint32_t Date; /* YYYYMMDD */
+  uint32_t Created;
+  uint32_t ChangeTime;
+  uint16_t Pages;
+  uint16_t nLenBezeichnung;
+  uint16_t nLenTags;
+  uint16_t nLenDokuTyp;
+  uint16_t nLenPartner; /* 0 without partner */
+  uint16_t Reserved;
+} ReturnHistoryProvidorRow;
+
 /* One notification (12 bytes); its text is the title followed by the message. */
 typedef struct ReturnNotification {
   uint32_t nAccessKey; /* 0xFFFFFFFF when there is none */

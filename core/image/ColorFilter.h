@@ -117,3 +117,6 @@ private:
     // Grey and black-and-white pages (one channel) and empty images pass every page filter as they are.
     static bool PassesUnchanged(const cv::Mat& image);
 };
+
+// The squares of FindSquares, as a free function of the engine.
+void findSquares(cv::Mat image, std::vector<std::vector<cv::Point>>& squares);

@@ -133,3 +133,5 @@ double ColorFilter::angle(cv::Point p1, cv::Point p2, cv::Point p0) const
     const double dy2 = p2.y - p0.y;
     return (dx1 * dx2 + dy1 * dy2) / std::sqrt((dx1 * dx1 + dy1 * dy1) * (dx2 * dx2 + dy2 * dy2) + 1e-10);
 }
+
+void findSquares(cv::Mat image, std::vector<std::vector<cv::Point>>& squares) { ColorFilter().FindSquares(image, squares); }

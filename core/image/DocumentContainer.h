@@ -25,6 +25,7 @@
 class CEnv;
 class CImageManager;
 class CPDFPageWriter;
+class CStoredDocumentLink;
 
 struct _DocumentContainerPageHeader {
   uint32_t nPreviousHeader = 0;  // blob offset of the previous page's header (0 for page 1)
@@ -99,6 +100,10 @@ class CDocumentContainer : public CErrorHandler {
   // Writes the pages as JPEG files: one page to szPath, more to szPath cut before its last "." plus
   // "_<page>.jpg".
   bool WriteJPG(const char* szPath);
+  // Puts the document's page texts into the full-text index in place of its words there: removes
+  // the key's words, adds every page text, saves the index. Error 7 without a document or when the
+  // index cannot be saved. The cursor stands on page 1 afterwards.
+  bool ReplaceVolltextData(CStoredDocumentLink& link);
   // Unpacks every page into the engine's page folder as page file, thumbnail and page text file;
   // bTextOnly restores the page texts alone.
   bool StoreToDir(CImageManager& engine, bool bTextOnly);

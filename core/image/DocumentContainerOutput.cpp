@@ -9,6 +9,8 @@
 #include "core/image/ImageManager.h"
 #include "core/image/PDFPageWriter.h"
 #include "core/image/ScannedPageContainer.h"
+#include "core/image/StoredDocumentLink.h"
+#include "core/store/ByteOrder.h"
 #include "core/store/OCRTextePageBuilder.h"
 #include "core/image/ImageDecoder.h"
 
@@ -183,5 +185,21 @@ bool CDocumentContainer::StoreToDir(CImageManager& engine, bool bTextOnly) {
     if (!bTextOnly && !WritePageFileForDir(engine, nPage)) return false;
     if (!WritePageText(engine, nPage)) return false;
   }
+  return true;
+}
+
+bool CDocumentContainer::ReplaceVolltextData(CStoredDocumentLink& link) {
+  if (m_data.empty()) return SetLastError(eInvalidData, "ReplaceVolltextData m_data == NULL");
+  link.FulltextRemove(m_nAccessKey);
+  uint32_t nWords = 0;
+  for (uint32_t nPage = 1; nPage <= nPagesInContainer(); ++nPage) {
+    const uint8_t* pText = nullptr;
+    uint32_t nSize = 0;
+    if (!GetPageText(nPage, &pText, &nSize) || nSize < sizeof(uint32_t)) continue;
+    if (link.FulltextAddPageData(m_nAccessKey, pText, nSize)) nWords += LoadLE32(pText);
+  }
+  if (nPagesInContainer() != 0) MoveCursor(1);
+  if (!link.FulltextSave()) return SetLastError(eInvalidData, "ReplaceVolltextData VolltextDB.Save failed");
+  Tracer().Write(41, "ReplaceVolltextData m_nAccessKey:%d, Texte:%d hinzu gef\xFCgt", m_nAccessKey, nWords);
   return true;
 }

@@ -194,6 +194,13 @@ class CImageManager : public CErrorHandler {
   bool WaitForOCR(const std::string& sPath);
   bool bOCRActive() const;
   void SetOCRFunctional(bool bFunctional) { m_bOCRFunctional = bFunctional; }
+  // The engine's two options, set at start-up: keeping page thumbnails in the page folders, and text
+  // recognition (page texts for the PDF text layer and the analysis; bOCRActive needs it).
+  void SetOptions(bool bKeepThumbnails, bool bOCR) {
+    m_bKeepThumbnails = bKeepThumbnails;
+    m_bOCROption = bOCR;
+  }
+  bool bKeepThumbnails() const { return m_bKeepThumbnails; }
 
   // ---- Arriving page texts ----
   // Stamp of the page numbering: hand it out with a page that goes to text recognition.
@@ -330,6 +337,13 @@ class CImageManager : public CErrorHandler {
   std::string sFilenameDocStampFile(uint32_t nAccessKey) const;
 
   // ---- Native documents, memory images, arriving documents ----
+  // Whether a name handed in names a file inside its folder (no separator, not "." or "..").
+  static bool IsNameInsideDocumentFolder(const char* szName);
+  // Diagnostics for developers: an image (unless bDontLock under the image lock) or bytes written
+  // under a bare file name into the data folder; failures are only traced or recorded.
+  void DumpImage(const char* szName, const cv::Mat& image, bool bDontLock);
+  void DumpImage(const char* szName, const uint8_t* pData, int nSize);
+
   enum enBackgroundDocLoadedMode : int32_t {
     eDocLoadedSync = 0,      // fetched by the cloud synchronisation
     eDocLoadedStore = 1,     // stored and indexed
@@ -561,6 +575,8 @@ class CImageManager : public CErrorHandler {
   std::atomic<bool> m_bCancelCliping{false};
   bool m_bAktDocChanged = false;
   bool m_bOCRFunctional = true;
+  bool m_bKeepThumbnails = false;
+  bool m_bOCROption = true;
   bool m_bUseBinaryDocumentDetector = false;
   bool bIsScanCacheInit = false;
   uint32_t m_nAktPage = 0;

@@ -17,14 +17,6 @@
 
 namespace {
 
-// Names handed in by the host or another device must stay inside the document folder.
-bool IsNameInsideDocumentFolder(const char* szName) {
-  if (szName == nullptr || *szName == '\0') return false;
-  const std::string sName = szName;
-  return sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos &&
-         sName.size() < CImageManager::kMaxPath;
-}
-
 bool HandOutExtern(const uint8_t* pData, size_t nSize, uint8_t** ppOut, int* pnSize) {
   uint8_t* pBuffer = static_cast<uint8_t*>(ExternDataAlloc(nSize));
   if (pBuffer == nullptr) return false;
@@ -149,6 +141,13 @@ bool CImageManager::LoadYuv420888(const uint8_t* pData, int nWidth, int nHeight)
   return true;
 }
 
+bool CImageManager::IsNameInsideDocumentFolder(const char* szName) {
+  if (szName == nullptr || *szName == '\0') return false;
+  const std::string sName = szName;
+  return sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos &&
+         sName.size() < CImageManager::kMaxPath;
+}
+
 bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uint32_t nAccessKey,
                                        const char* szFileName, enBackgroundDocLoadedMode mode) {
   const DeviceConfig& config = DeviceConfigStorage().m_Configdata;
@@ -180,5 +179,9 @@ bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uin
     }
   }
   Tracer().Write(41, "BackgroudDocLoaded m_AktDocument.AktDocFormat():%d", document.AktDocFormat());
-  return WriteStamp(document, nAccessKey);
+  if (!WriteStamp(document, nAccessKey)) return false;
+  // The words of the arrived document replace its old ones; a failure here keeps the document.
+  if (mode != eDocLoadedStampOnly && m_pDocLink != nullptr && !document.ReplaceVolltextData(*m_pDocLink))
+    SetLastError(eFailed, "BackgroudDocLoaded VolltextDB");
+  return true;
 }

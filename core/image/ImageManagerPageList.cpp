@@ -19,7 +19,9 @@ constexpr uint32_t kOCRPollMillis = 50;
 
 }  // namespace
 
-bool CImageManager::bOCRActive() const { return DeviceConfigStorage().m_Configdata.bOCRAktiv != 0 && m_bOCRFunctional; }
+bool CImageManager::bOCRActive() const {
+  return DeviceConfigStorage().m_Configdata.bOCRAktiv != 0 && m_bOCRFunctional && m_bOCROption;
+}
 
 bool CImageManager::WaitForOCR(const std::string& sPath) {
   if (!bOCRActive() || m_pEnv->FileExists(sPath)) return true;

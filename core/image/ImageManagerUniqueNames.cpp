@@ -13,11 +13,6 @@ namespace {
 constexpr size_t kOutBufferSize = 256;
 constexpr int kMaxCounter = 999;
 
-// A name from outside must name a file inside the folder, nothing beside or above it.
-bool IsBareFileName(const std::string& sName) {
-  return !sName.empty() && sName.find_first_of("/\\") == std::string::npos && sName.find("..") == std::string::npos;
-}
-
 }  // namespace
 
 char* CImageManager::BuildUniqueFileName(char* szOut, const char* szFolder, const char* szName, const char* szExt,
@@ -28,7 +23,7 @@ char* CImageManager::BuildUniqueFileName(char* szOut, const char* szFolder, cons
     SetLastError(eNullPointer, "BuildUniqueFileName no buffer");
     return nullptr;
   }
-  if (!IsBareFileName(sName) || !IsBareFileName(sExt)) {
+  if (!IsNameInsideDocumentFolder(sName.c_str()) || !IsNameInsideDocumentFolder(sExt.c_str())) {
     SetLastError(eInvalidData, "BuildUniqueFileName file name %s.%s not allowed", sName.c_str(), sExt.c_str());
     return nullptr;
   }

@@ -70,3 +70,9 @@ bool CMainDatabaseDocLink::FulltextAddPage(uint32_t nAccessKey, const char* szPa
 void CMainDatabaseDocLink::FulltextRemove(uint32_t nAccessKey) { m_index.Remove(nAccessKey); }
 
 bool CMainDatabaseDocLink::FulltextCloseDoc() { return m_index.CloseDoc(); }
+
+bool CMainDatabaseDocLink::FulltextAddPageData(uint32_t nAccessKey, const uint8_t* pRecord, uint32_t nSize) {
+  return m_index.AddPageData(nAccessKey, pRecord, nSize);
+}
+
+bool CMainDatabaseDocLink::FulltextSave() { return m_index.Save(); }

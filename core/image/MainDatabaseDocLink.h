@@ -27,6 +27,8 @@ class CMainDatabaseDocLink : public CStoredDocumentLink {
   bool FulltextAddPage(uint32_t nAccessKey, const char* szPageTextPath, CSerializer& textFile) override;
   void FulltextRemove(uint32_t nAccessKey) override;
   bool FulltextCloseDoc() override;
+  bool FulltextAddPageData(uint32_t nAccessKey, const uint8_t* pRecord, uint32_t nSize) override;
+  bool FulltextSave() override;
 
  private:
   CMainDatabase& m_database;

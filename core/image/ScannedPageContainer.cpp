@@ -235,9 +235,13 @@ bool CScannedPageContainer::DecodeUnchanged(std::span<const uint8_t> data, bool 
   return true;
 }
 
+bool CScannedPageContainer::TiffT6ToMath(std::span<const uint8_t> data, bool bEdited, cv::Mat& image) {
+  return DecodeUnchanged(data, bEdited, image, "TiffT6ToJPG");
+}
+
 bool CScannedPageContainer::TiffT6ToJPG(std::span<const uint8_t> data, bool bEdited, std::vector<uint8_t>& jpeg) {
   cv::Mat image;
-  if (!DecodeUnchanged(data, bEdited, image, "TiffT6ToJPG")) return false;
+  if (!TiffT6ToMath(data, bEdited, image)) return false;
   try {
     if (!cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, 100}))
       return SetLastError(eInvalidData, "TiffT6ToJPG imencode failed");

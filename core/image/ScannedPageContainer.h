@@ -111,5 +111,7 @@ class CScannedPageContainer : public CSerializer {
   // result, the decoder's refusals as ReportDecodeFailure records them.
   bool DecodeUnchanged(std::span<const uint8_t> data, bool bEdited, cv::Mat& image, const char* szOperation);
   // Decodes data and encodes it as JPEG of quality 100.
+  // A black-and-white page's G4 data (or whatever the bytes hold) decoded into the matrix, in memory.
+  bool TiffT6ToMath(std::span<const uint8_t> data, bool bEdited, cv::Mat& image);
   bool TiffT6ToJPG(std::span<const uint8_t> data, bool bEdited, std::vector<uint8_t>& jpeg);
 };

@@ -44,4 +44,7 @@ class CStoredDocumentLink {
   virtual bool FulltextAddPage(uint32_t nAccessKey, const char* szPageTextPath, CSerializer& textFile) = 0;
   virtual void FulltextRemove(uint32_t nAccessKey) = 0;
   virtual bool FulltextCloseDoc() = 0;
+  // Adds the words of a page-text record held in memory under the key; saves the index.
+  virtual bool FulltextAddPageData(uint32_t nAccessKey, const uint8_t* pRecord, uint32_t nSize) = 0;
+  virtual bool FulltextSave() = 0;
 };

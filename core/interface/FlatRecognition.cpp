@@ -21,10 +21,7 @@ bool libNextOCRPageJPG(uint8_t** ppJpeg, int* pnPage, int* pnSize) {
 }
 
 bool libFulltextOpenPage(int nPage, int nWidth, int nHeight) {
-  return Call("libFulltextOpenPage", false, [&] {
-    return VolltextDB().OpenPage(static_cast<uint32_t>(nPage), static_cast<uint16_t>(nWidth),
-                                 static_cast<uint16_t>(nHeight));
-  });
+  return Call("libFulltextOpenPage", false, [&] { return VelunoraSDK().OpenTextPage(nPage, nWidth, nHeight); });
 }
 
 bool libFulltextAddWord(const char* szText, int nLeft, int nTop, int nRight, int nBottom) {

@@ -76,14 +76,17 @@ char* libGenHash(const char* szPassword, bool* pbOk) {
 
 char* libEncryptString(int nProvider, const char* szText) {
   return StoreCall("libEncryptString", static_cast<char*>(nullptr), [&]() -> char* {
+    CCrypto& crypto = CryptoFactory();
+    // An unknown provider is the crypto object's refusal, before any key is looked up.
+    const bool bKnownProvider = nProvider == 1 || nProvider == 2;
     std::vector<uint8_t> key;
-    if (!HexKey(StringKeyHex(nProvider), key)) {
+    if (bKnownProvider && !HexKey(StringKeyHex(nProvider), key)) {
       MainDatabase().SetLastError(eInvalidData, "libEncryptString: no key for provider %d", nProvider);
       return nullptr;
     }
-    CCrypto& crypto = CryptoFactory();
     std::optional<std::string> sEncrypted;
-    if (crypto.SetStringKey(nProvider, key)) sEncrypted = crypto.EncryptString(nProvider, Text(szText));
+    if (!bKnownProvider || crypto.SetStringKey(nProvider, key))
+      sEncrypted = crypto.EncryptString(nProvider, Text(szText));
     if (!sEncrypted) store_guard::Failed(crypto);
     return CopyOrNull(sEncrypted);
   });

@@ -172,7 +172,8 @@ bool libOpenDB(const char* szAppPath, const char* szDataPath, const char* szDevi
       return store_guard::Failed(CryptoFactory());
     }
     CImageManager& engine = ImageManager();
-    MainDatabase().SetBasePath(sWorkPath.c_str(), Text(szDevice), Text(szUser));
+    const std::string sDevice = CMainDatabase::sKeptDeviceName(szDevice, configStorage.sDeviceName());
+    MainDatabase().SetBasePath(sWorkPath.c_str(), sDevice.c_str(), Text(szUser));
     engine.SetAppPath(sWorkPath.c_str(), Text(szAppPath), Text(szPublicPath));
     engine.EmptyTempDir();
     {

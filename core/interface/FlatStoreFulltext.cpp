@@ -17,11 +17,10 @@ bool libFulltextCloseDoc(void) {
   return StoreCall("libFulltextCloseDoc", false, [] { return VolltextDB().CloseDoc(); });
 }
 
-// Always the caller's copy, also the empty text of a document without text.
+// An empty result is the core's empty text, so a host never has to tell which empty texts to free.
 char* libFulltextGetTextDocument(int nPage) {
   return StoreCall("libFulltextGetTextDocument", static_cast<char*>(nullptr), [&] {
-    char* szText = VolltextDB().GetTextDocument(nPage, nullptr, 0, 0, nullptr, nullptr);
-    return szText ? szText : store_guard::CopyForHost("");
+    return store_guard::TextOrCoreEmpty(VolltextDB().GetTextDocument(nPage, nullptr, 0, 0, nullptr, nullptr));
   });
 }
 

@@ -61,10 +61,6 @@ bool libDynContentShown(uint32_t nID, uint32_t nRetryIn) {
 char* libGetDynContent(int nTrigger, ReturnDynContentItem* pItem) {
   return StoreCall("libGetDynContent", static_cast<char*>(nullptr), [&]() -> char* {
     if (pItem == nullptr) return MainDatabase().SetLastError(eInvalidData, "libGetDynContent: no record"), nullptr;
-    if (nTrigger < 1 || nTrigger > 3) {
-      *pItem = ReturnDynContentItem{};
-      return MainDatabase().SetLastError(eInvalidData, "libGetDynContent Trigger:%d not valid", nTrigger), nullptr;
-    }
     return DynContentDB().Get(static_cast<uint32_t>(nTrigger), *pItem);
   });
 }

@@ -39,11 +39,10 @@ bool libInQueueRemove(uint32_t nKey) {
   });
 }
 
-// Always the caller's copy, also the empty text of an unknown key.
+// An unknown key gives the core's empty text, which the host never frees.
 char* libInQueueOpen(uint32_t nKey) {
   return StoreCall("libInQueueOpen", static_cast<char*>(nullptr), [&] {
-    char* szName = MainDatabase().InQueueOpen(nKey);
-    return szName ? szName : store_guard::CopyForHost("");
+    return store_guard::TextOrCoreEmpty(MainDatabase().InQueueOpen(nKey));
   });
 }
 

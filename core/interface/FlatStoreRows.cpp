@@ -15,7 +15,9 @@ namespace {
 // The name handed out by libGetDokuTyp / libGetTag: a copy per thread, so another thread's change
 // of the list cannot move it while the host reads it.
 // A row of a type the store does not know would fail every later search: refused with error 7.
+// Type 0 is left to the store, which refuses it with its own text.
 bool DokuTypKnown(const char* szFunction, int nDokuTyp) {
+  if (nDokuTyp == 0) return true;
   if (nDokuTyp > 0 && nDokuTyp <= UINT16_MAX && MainDatabase().DokuTypValid(static_cast<uint32_t>(nDokuTyp)))
     return true;
   return MainDatabase().SetLastError(eInvalidData, "%s DokuTyp:%d ungueltig", szFunction, nDokuTyp);

@@ -32,3 +32,15 @@ char* store_guard::CopyForHost(const char* szText) {
   if (pCopy) std::memcpy(pCopy, szSource, nSize);
   return pCopy;
 }
+
+char* store_guard::CoreEmptyText() {
+  static char s_szEmpty[1] = "";
+  s_szEmpty[0] = '\0';  // a host that wrote into it gets it back empty
+  return s_szEmpty;
+}
+
+char* store_guard::TextOrCoreEmpty(char* szText) {
+  if (szText != nullptr && szText[0] != '\0') return szText;
+  std::free(szText);
+  return CoreEmptyText();
+}

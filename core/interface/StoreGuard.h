@@ -27,6 +27,10 @@ bool Failed(const CErrorHandler& source);
 inline const char* Text(const char* sz) { return sz ? sz : ""; }
 // A copy the caller frees (malloc), of "" for null; null only when memory runs out.
 char* CopyForHost(const char* szText);
+// The empty text that belongs to the core: the host copies it and never frees it.
+char* CoreEmptyText();
+// szText (malloc'ed) when it holds text; the core's empty text for null or "" (an empty copy is freed).
+char* TextOrCoreEmpty(char* szText);
 
 template <typename R, typename Body>
 R StoreCall(const char* szFunction, R failValue, Body&& body) noexcept {

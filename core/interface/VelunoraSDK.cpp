@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/analysis/AnalyzeDataHooks.h"
 #include "core/analysis/MasterDataFolder.h"
@@ -17,6 +18,7 @@
 #include "core/interface/FacadeServices.h"
 #include "core/interface/HostCallbackBridge.h"
 #include "core/interface/MainDatabaseStoreLink.h"
+#include "core/interface/ProductXMLWiring.h"
 #include "core/interface/SchedulerWiring.h"
 #include "core/interface/AnalysisWiring.h"
 #include "core/store/MainDatabase.h"
@@ -34,6 +36,16 @@ std::string DataFolderOf(const char* szBasePath) {
   std::string sFolder = szBasePath ? szBasePath : "";
   if (!sFolder.empty() && (sFolder.back() == '/' || sFolder.back() == '\\')) sFolder.pop_back();
   return sFolder + "/Velunora";
+}
+
+// Whether two names of the data folder name the same folder ("/a//Velunora/" and "/a/Velunora").
+bool SameFolder(const std::string& sOne, const std::string& sOther) {
+  const auto normal = [](const std::string& s) {
+    std::string sNormal = std::filesystem::path(s).lexically_normal().string();
+    while (sNormal.size() > 1 && sNormal.back() == '/') sNormal.pop_back();
+    return sNormal;
+  };
+  return normal(sOne) == normal(sOther);
 }
 
 // Everything the core's lower layers need of the layers above, registered before any service runs;
@@ -81,6 +93,7 @@ void WireServices() {
     MainDatabase().SetImageLink(pImageLink);
     RegisterBackgroundScheduler();
     RegisterDocumentAnalysis();
+    RegisterProductXMLHooks();
   });
 }
 }  // namespace
@@ -105,7 +118,7 @@ bool CVelunoraSDK::Init(const char* szBasePath, uint32_t nAppVersion) {
   // The main database publishes every service's errors; build it before any of them can fail.
   MainDatabase();
   const std::string sFolder = DataFolderOf(szBasePath);
-  if (m_bInit && sDataPath() != sFolder + "/")
+  if (m_bInit && !SameFolder(sDataPath(), sFolder))
     return SetLastError(eInvalidState, "Init %s refused: the core runs in %s", sFolder.c_str(), sDataPath().c_str());
   return InitLocked(sFolder, nAppVersion);
 }
@@ -125,6 +138,7 @@ bool CVelunoraSDK::InitLocked(const std::string& sFolder, uint32_t nAppVersion) 
   WireServices();
   m_bAnalyzePages = true;
   m_bReadOCROnDemand = true;
+  engine.SetOptions(false, true);
   if (!engine.SetAppPath(sFolder.c_str(), sFolder.c_str(), "")) return SetLastError(engine);
   VolltextDB().SetBasePath(sFolder.c_str(), "", "");
 
@@ -227,3 +241,14 @@ CInterfaceCall::~CInterfaceCall() {
 }
 
 bool CInterfaceCall::InsideCall() { return t_nCallDepth > 0; }
+
+void CInterfaceCall::OutsideCall(const std::function<void()>& fnWait) {
+  if (t_nCallDepth == 0) return fnWait();
+  std::shared_mutex& gate = VelunoraSDK().InitMutex();
+  gate.unlock_shared();
+  struct SRelock {
+    std::shared_mutex& gate;
+    ~SRelock() { gate.lock_shared(); }
+  } relock{gate};
+  fnWait();
+}

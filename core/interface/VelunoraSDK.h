@@ -68,6 +68,9 @@ class CVelunoraSDK : public CErrorHandler {
   // Core-owned result: valid until the next AnalyzeDoc or InitScanStapel.
   const char* AnalyzeDoc();
   char* GetText(int nPage);
+  // Opens the full text's page for the host's words. Its lock is waited for outside the flat call's
+  // hold on start-up: a thread with a page open takes that hold again for every word.
+  bool OpenTextPage(int nPage, int nWidth, int nHeight);
   // Writes the page's text and queues its analysis, unless the page waits again for a newer image.
   bool WriteOCRFile(int nPage);
   bool OCRPageReadFinish(int nPage);
@@ -90,7 +93,7 @@ class CVelunoraSDK : public CErrorHandler {
   bool InstallNew(const std::string& sFolder);
   bool LoadInstallation(const std::string& sFolder);
   bool RenderXRechnung(const std::string& sTemplatePath, const uint8_t* pXML, int nSize);
-  void QueueIfOnDemand();
+  void AddPageToReadOCROnDemand();
   void SleepMillis(uint32_t nMillis);
   // Waits up to 51 checks, 100 ms apart, while bStill says so; true when it ended early.
   bool PollQueue(const std::function<bool()>& fnStill);
@@ -134,6 +137,9 @@ class CInterfaceCall {
   CInterfaceCall(const CInterfaceCall&) = delete;
   CInterfaceCall& operator=(const CInterfaceCall&) = delete;
   static bool InsideCall();
+  // Runs fnWait with this thread's hold on the init mutex let go and takes it again afterwards, so a
+  // call never waits for another lock while it holds start-up back (that lock is always taken first).
+  static void OutsideCall(const std::function<void()>& fnWait);
 
  private:
   bool m_bLocked = false;

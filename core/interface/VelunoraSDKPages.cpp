@@ -49,7 +49,7 @@ bool CVelunoraSDK::InitScanStapel(bool bFreePages, bool bEditPages) {
   return true;
 }
 
-void CVelunoraSDK::QueueIfOnDemand() {
+void CVelunoraSDK::AddPageToReadOCROnDemand() {
   if (m_bReadOCROnDemand) m_OCRReaderQueue.Add(ImageManager().nAktPage());
 }
 
@@ -80,14 +80,14 @@ bool CVelunoraSDK::AddPage(const uint8_t* pData, int nSize, const char* szExtens
   if (pData == nullptr || nSize <= 0) return SetLastError(eInvalidData, "AddPage no image data (size %d)", nSize);
   if (!engine.LoadOrgJPEGFile(Writable(pData), nSize, false, -1, nMaxSide)) return SetLastError(engine);
   // Only a page that was made goes to recognition.
-  QueueIfOnDemand();
+  AddPageToReadOCROnDemand();
   return true;
 }
 
 bool CVelunoraSDK::ImageManagerCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
   CImageManager& engine = ImageManager();
   if (!engine.Cut(x1, y1, x2, y2, x3, y3, x4, y4)) return SetLastError(engine);
-  QueueIfOnDemand();
+  AddPageToReadOCROnDemand();
   return true;
 }
 

@@ -90,6 +90,13 @@ char* CVelunoraSDK::GetText(int nPage) {
   return szText;
 }
 
+bool CVelunoraSDK::OpenTextPage(int nPage, int nWidth, int nHeight) {
+  CVolltextDB& fulltext = VolltextDB();
+  fulltext.TakePageLock(&CInterfaceCall::OutsideCall);
+  return fulltext.OpenPage(static_cast<uint32_t>(nPage), static_cast<uint16_t>(nWidth),
+                           static_cast<uint16_t>(nHeight));
+}
+
 bool CVelunoraSDK::WriteOCRFile(int nPage) {
   CVolltextDB& fulltext = VolltextDB();
   if (!CheckInit()) {
@@ -160,7 +167,7 @@ bool CVelunoraSDK::NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bo
     // A page that never renders would hold the queue for ever: it gets an empty text.
     Tracer().Write(3, "NextOCRPageJPG nPage:%u not rendered %d times: finished without words", nPage, nFailures);
     CVolltextDB& fulltext = VolltextDB();
-    fulltext.OpenPage(nPage, 0, 0);
+    OpenTextPage(static_cast<int>(nPage), 0, 0);
     if (!fulltext.WriteOCRFile(nPage)) Tracer().Write(3, "NextOCRPageJPG empty text of %u: %s", nPage, fulltext.sLastError());
     OCRPageReadFinish(static_cast<int>(nPage));
   }
@@ -177,8 +184,7 @@ void CVelunoraSDK::ReadOCRAktPage(int nPage) {
   cv::Mat image;
   const bool bRead = page.ReadPage(sPath.c_str(), false, image);
   CVolltextDB& fulltext = VolltextDB();
-  fulltext.OpenPage(nPageNumber, static_cast<uint16_t>(bRead ? image.cols : 0),
-                    static_cast<uint16_t>(bRead ? image.rows : 0));
+  OpenTextPage(nPage, bRead ? image.cols : 0, bRead ? image.rows : 0);
   Tracer().Write(bRead ? 41 : 3, "libReadOCRAktPage returned %d", bRead ? 1 : 0);
   if (CancelReadOCR()) {
     // The pages went away meanwhile: release the text lock without writing, so the next page opens.

@@ -70,7 +70,8 @@ void SendEventToAppCenter(const char* szEvent, int nValue);
 
 /* ---- Life cycle and errors ---- */
 
-/* Starts the core in szBasePath + "/Velunora" (created, installed or loaded). */
+/* Starts the core in szBasePath + "/Velunora" (created, installed or loaded); a second call repeats
+ * the start-up in the same folder. It sets no language: see libSetSprache. */
 bool libInitSDK(const char* szBasePath, int nAppVersion);
 /* Stops and joins the core's threads; call before the process exits. */
 void CoreShutdown(void);
@@ -246,6 +247,9 @@ char* libLoggerFilename(void);
 void libOpenTrace(int nLevel, const char* szPath, const char* szAppName, int nVersion);
 void libSetTraceFile(const char* szPath);
 bool libResetTraceFile(void);
+/* The language of the core's texts (default document types of a new database, search prefixes, PDF
+ * labels): "pt-BR", "DE...", "ES...", anything else English. German until a host sets one; start-up
+ * keeps it. */
 bool libSetSprache(const char* szLanguage);
 
 /* ---- Device configuration ---- */
@@ -354,13 +358,26 @@ char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow);
 char* libGetFullAccessKey(uint32_t nKey);
 char* libGetDocFilename(uint32_t nKey);
 
+/* ---- Change history ----
+ * Records: ReturnHistoryRow; ReturnHistoryProvidorRow (32 bytes, its field at offset 4 the partner's
+ * address key) is what the store fills for a history provider. */
+
+/* Starts a listing of the change history, newest entry first: nKeyFilter -1 leaves out user and
+ * device entries, a document key lists only that document's entries, 0 lists all. Returns the number
+ * of entries in the history. */
+int libHistoryOpenFetch(int nKeyFilter);
+/* The next listed entry: the record and its text (user and device names of its creator, then the
+ * readable changes), which the caller frees; null with Time 0 at the end. */
+char* libHistoryFetchNext(ReturnHistoryRow* pRow);
+
 /* ---- Inbound queue ---- */
 
 int libInQueueAdd(void);
 /* Entry at the 1-based position; its creator text, or null with key 0. */
 char* libInQueueGet(int nIndex, ReturnInQueueRow* pRow);
 bool libInQueueRemove(uint32_t nKey);
-/* The entry's file name; "" (also the caller's to free) for a key not in the queue. */
+/* The entry's file name (the caller frees it); for a key not in the queue an empty text that belongs
+ * to the core: copy it, never free it. */
 char* libInQueueOpen(uint32_t nKey);
 bool libInQueueSetRetry(uint32_t nKey, uint32_t nRetry);
 
@@ -389,7 +406,8 @@ char* libAdressFetchNext(ReturnAdressRow* pRow);
 
 int libFulltextSearch(const char* szWords);
 bool libFulltextCloseDoc(void);
-/* Text of the open document (page, or -1 for all); "" when there is none (the caller frees both). */
+/* Text of the open document (page, or -1 for all), which the caller frees; an empty result is an
+ * empty text that belongs to the core: copy it, never free it. */
 char* libFulltextGetTextDocument(int nPage);
 bool libFulltextCreateNewDB(void);
 bool libFulltextAddAktDocument(uint32_t nKey, bool bSave, uint32_t* pnWords);

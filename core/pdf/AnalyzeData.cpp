@@ -52,21 +52,20 @@ std::string sJsonEscaped(const std::string& s)
     return std::string(escaped.c_str(), escaped.GetLength());
 }
 
-// dd.mm.yyyy as yyyy-mm-dd; texts of fewer than six characters give an empty date.
-std::string sISODate(const std::string& sDate)
-{
-    if (sDate.size() < 6)
-        return {};
-    const std::string sISO = sDate.substr(6, 4) + "-" + sDate.substr(3, 2) + "-" + sDate.substr(0, 2);
-    return sISO.substr(0, 19);
-}
-
 void AppendCut(std::string& s, const std::string& sMore)
 {
     s += sMore.substr(0, kMaxReference - std::min(s.size(), kMaxReference));
 }
 
 } // namespace
+
+std::string CAnalyzeData::sISODate(const std::string& sDate)
+{
+    if (sDate.size() < 6)
+        return {};
+    const std::string sISO = sDate.substr(6, 4) + "-" + sDate.substr(3, 2) + "-" + sDate.substr(0, 2);
+    return sISO.substr(0, 19);
+}
 
 void SetAnalyzeIBANCheck(AnalyzeIBANCheck check)
 {
@@ -122,9 +121,14 @@ bool CAnalyzeData::SetBIC(const char* pBIC)
 
 std::string CAnalyzeData::BankverbindungJSON() const
 {
+    return BankverbindungJSON((AnalyzeOptions() & kAnalyzeBankObjects) != 0);
+}
+
+std::string CAnalyzeData::BankverbindungJSON(bool bObjects) const
+{
     if (m_sIBAN.empty())
         return "[]";
-    if ((AnalyzeOptions() & kAnalyzeBankObjects) != 0)
+    if (bObjects)
         return "[{\"BIC\":\"" + sJsonEscaped(m_sBIC) + "\",\"IBAN\":\"" + sJsonEscaped(m_sIBAN) + "\"}]";
     return "[\"" + sJsonEscaped(m_sIBAN) + "\"]";
 }
@@ -149,11 +153,15 @@ char* CAnalyzeData::GenJsonData()
             AppendCut(Reference, (Reference.empty() ? "" : " ") +
                                      std::string(texts.sTextBase(CTextResourcen::eTextFromLabel)) + " " + sDate);
     }
-    const std::string sBank = BankverbindungJSON();
-    const char* pBankKey = (nOptions & kAnalyzeBankObjects) != 0 ? "Bank" : "IBAN";
-    const char* pAmount = Amount.empty() ? "0.00" : Amount.c_str();
-    const bool bCreditor = (nOptions & kAnalyzeSEPACreditor) != 0;
+    const bool bObjects = (nOptions & kAnalyzeBankObjects) != 0;
+    return WriteJson(sDate, bObjects ? "Bank" : "IBAN", BankverbindungJSON(bObjects),
+                     (nOptions & kAnalyzeSEPACreditor) != 0);
+}
 
+char* CAnalyzeData::WriteJson(const std::string& sDate, const char* pBankKey, const std::string& sBank,
+                              bool bCreditor)
+{
+    const char* pAmount = Amount.empty() ? "0.00" : Amount.c_str();
     CReturnTextGenerator gen(true);
     // Two passes over the same items: sizes, then the text.
     for (int nPass = 0; nPass < 2; ++nPass)

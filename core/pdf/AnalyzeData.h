@@ -47,6 +47,8 @@ public:
     // The bank value: "[]" without IBAN, else a list of the quoted IBAN or (option bit 1) of one
     // object with "BIC" and "IBAN"; the texts are JSON-escaped.
     std::string BankverbindungJSON() const;
+    // The same, with the list of one object (bObjects) or of the quoted IBAN.
+    std::string BankverbindungJSON(bool bObjects) const;
 
     // The payment JSON (a malloc'd text the caller frees; null when it cannot be allocated). An
     // empty Reference is first filled with a default built from customer number, invoice number
@@ -57,6 +59,14 @@ public:
     std::string Date; // dd.mm.yyyy
     std::string Amount;
     std::string Reference, SEPACreditor;
+
+protected:
+    // The payment JSON of the record as it stands (malloc'd; null when it cannot be allocated): the
+    // "Address" object with the bank value sBank (raw JSON) under pBankKey, then Date (sDate),
+    // Amount, InvoiceId, Reference and, with bCreditor, SEPACreditor.
+    char* WriteJson(const std::string& sDate, const char* pBankKey, const std::string& sBank, bool bCreditor);
+    // "yyyy-mm-dd" of a "dd.mm.yyyy" date; empty for a shorter text.
+    static std::string sISODate(const std::string& sDate);
 
 private:
     std::string m_sIBAN;

@@ -178,3 +178,8 @@ const SEInvoiceCell _sUBL_ToIgnore[] = {
     {"PayeeFinancialAccount", "*"},
     {nullptr, nullptr},
 };
+
+const SEInvoiceAttachmentNames _sCII_Attachments = {"CrossIndustryInvoice", "AdditionalReferencedDocument",
+                                                    "AttachmentBinaryObject", "mimeCode", "filename"};
+const SEInvoiceAttachmentNames _sUBL_Attachments = {"Invoice", "AdditionalDocumentReference",
+                                                    "EmbeddedDocumentBinaryObject", "mimeCode", "filename"};

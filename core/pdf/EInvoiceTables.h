@@ -40,3 +40,16 @@ extern const SEInvoiceCell _sUBL[kEInvoiceRows];
 // parent, or every element of it ("*"); ended by a null parent.
 extern const SEInvoiceCell _sCII_ToIgnore[];
 extern const SEInvoiceCell _sUBL_ToIgnore[];
+
+// Where an invoice carries its attachments: the reference element, the binary element inside it
+// (its text is the Base64 content) and the binary element's two attributes.
+struct SEInvoiceAttachmentNames
+{
+    const char* pRoot;
+    const char* pReference;
+    const char* pBinary;
+    const char* pMime;
+    const char* pFilename;
+};
+extern const SEInvoiceAttachmentNames _sCII_Attachments;
+extern const SEInvoiceAttachmentNames _sUBL_Attachments;

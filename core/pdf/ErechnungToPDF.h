@@ -15,9 +15,18 @@
 
 #include "core/foundation/Env.h"
 #include "core/foundation/ErrorHandler.h"
+#include "core/pdf/EInvoiceTables.h"
 #include "core/pdf/XMLTree.h"
 
 class CeAPDFWriterText;
+
+// One attachment of an invoice: texts owned by the renderer, valid until its next GetAttachment or Open.
+struct AttachmentData
+{
+    const char* pExtension; // from the mime code (GetExtensionFromMime)
+    const char* pFilename;
+    const char* pBase64;    // the binary element's text as it stands
+};
 
 class CErechnungToPDF : public CErrorHandler
 {
@@ -40,6 +49,22 @@ public:
 
     // ".pdf", ".png", ".jpeg", ".csv", ".xlsx", ".ods" for their media types, else ".unknown".
     static const char* GetExtensionFromMime(const char* pMimeCode);
+
+    // The attachments of the invoice opened last: its reference elements (CII
+    // AdditionalReferencedDocument, UBL AdditionalDocumentReference) that hold an element with a
+    // mime code. 0 before Open.
+    int CountAttachments();
+    // The n-th of them (0 <= n < CountAttachments()). Failures: a reference without the binary
+    // element, last error 4 "Kein Eintrag für die Base64-Daten gefunden"; no n-th reference, last
+    // error 7 "Element %s nicht gefunden".
+    bool GetAttachment(int n, AttachmentData* pData);
+
+    // The text after the first ':' (the local name of a prefixed name), else the text.
+    static std::string TrimScope(const std::string& sName);
+    // Empties the texts held back for an open optional group.
+    void ClearVector() { m_OptionalItems.clear(); }
+    // Traces (level 100) the end of the template: its position and the bytes before, at and behind it.
+    void DumpEndeHex() const;
 
 private:
     enum class enScan
@@ -68,6 +93,8 @@ private:
     bool IgnoreUnknownListData(std::string_view sParent, std::string_view sElement) const;
     bool WriteAllUnknownPositionData(int nElement, int nTab);
     void Emit(const std::string& sText);
+    const SEInvoiceAttachmentNames& AttachmentNames() const;
+    std::vector<int> AttachmentReferences() const;
 
     CEnv* m_pEnv;
     CeAPDFWriterText* m_pWriter = nullptr;
@@ -85,4 +112,7 @@ private:
     int m_nItem = -1;         // the list item being rendered
     std::string m_sXML;       // owned copy of the invoice
     CXMLTree m_Tree;
+    // Results of CountAttachments and GetAttachment.
+    int m_nAttachments = 0;
+    std::string m_sAttachmentExtension, m_sAttachmentFilename, m_sAttachmentBase64;
 };

@@ -3,9 +3,11 @@
 // collector owns one and calls GetType, then ExtractText. One object per thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/foundation/ErrorHandler.h"
+#include "core/foundation/VelunoraRecords.h"
 #include "core/pdf/AnalyzeData.h"
 #include "core/pdf/EInvoiceValue.h"
 #include "core/pdf/XMLTree.h"
@@ -46,10 +48,21 @@ public:
     bool ReadZUGFeRD(const char* pPDF, int nSize);
     static constexpr size_t kMaxInflated = 64u << 20;
 
+    // The payment data of the e-invoice inside the PDF file at pPath (ReadZUGFeRD) as a result text
+    // owned by this object (valid until its next AnalyzePDF): the "Address" object with the bank
+    // value as a list of one object with BIC and IBAN, Date (yyyy-mm-dd), Amount (with a point),
+    // InvoiceId and Reference. The three records are cleared; the address record takes the
+    // lengths of the address texts. Null on failure: the file unreadable or larger than
+    // kMaxPDFSize, or last error 7 "Kein XML gefunden: %s".
+    const char* AnalyzePDF(const char* pPath, ReturnDataRow* pRow, ReturnAdressRow* pAddress,
+                           ReturnAnalyzeData* pAnalysis);
+    static constexpr uint32_t kMaxPDFSize = 256u << 20;
+
 private:
     bool ReadRow(int nRow, std::string& sValue, int nScope = -1);
 
     int m_nType = eEInvoiceUnknown;
     std::string m_sXML; // owned copy of the text being read
+    std::string m_sResult; // the text AnalyzePDF hands out
     CXMLTree m_Tree;
 };

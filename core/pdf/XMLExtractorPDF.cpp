@@ -1,30 +1,15 @@
 // The search for an e-invoice among the streams of a PDF (a hybrid invoice embeds it as a file).
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
+#include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
 #include "core/pdf/XMLExtractor.h"
-#include "core/pdf/ZlibInflate.h"
-
-namespace {
-
-constexpr size_t kSmallStream = 100;
-
-// The dictionary in front of the "stream" keyword at nStream, back to its object's " obj".
-std::string_view sStreamDictionary(std::string_view sPDF, size_t nStream)
-{
-    const size_t nObj = sPDF.rfind(" obj", nStream);
-    const size_t nFrom = nObj == std::string_view::npos ? 0 : nObj;
-    return sPDF.substr(nFrom, nStream - nFrom);
-}
-
-bool HasXMLDeclaration(std::string_view s)
-{
-    return s.find("<?xml version=\"1.0\"") != std::string_view::npos ||
-           s.find("<?xml version='1.0'") != std::string_view::npos;
-}
-
-} // namespace
+#include "core/pdf/PDFStreams.h"
 
 bool CXMLExtractor::ReadZUGFeRD(const char* pPDF, int nSize)
 {
@@ -33,60 +18,62 @@ bool CXMLExtractor::ReadZUGFeRD(const char* pPDF, int nSize)
     if (pPDF == nullptr || nSize <= 0)
         return SetLastError(eInvalidData, "ReadZUGFeRD keine Daten");
     const std::string_view sPDF(pPDF, static_cast<size_t>(nSize));
-    std::string sInflated;
-    size_t nPos = 0;
-    while (true)
-    {
-        const size_t nStream = sPDF.find("stream", nPos);
-        if (nStream == std::string_view::npos || nStream == 0)
-            break;
-        const size_t nEnd = sPDF.find("endstream", nStream + 6);
-        if (nEnd == std::string_view::npos)
-            break;
-        nPos = nEnd + 7;
-        if (nStream >= 3 && sPDF.compare(nStream - 3, 3, "end") == 0)
-            continue; // the "stream" of an "endstream" without a start
-        size_t nData = nStream + 6;
-        if (sPDF.compare(nData, 2, "\r\n") == 0)
-            nData += 2;
-        else if (nData < nEnd && sPDF[nData] == '\n')
-            nData += 1;
-        size_t nDataEnd = nEnd;
-        if (nDataEnd >= nData + 2 && sPDF.compare(nDataEnd - 2, 2, "\r\n") == 0)
-            nDataEnd -= 2;
-        else if (nDataEnd > nData && (sPDF[nDataEnd - 1] == '\n' || sPDF[nDataEnd - 1] == '\r'))
-            nDataEnd -= 1;
-        if (nDataEnd <= nData)
-            continue;
-        const std::string_view sData = sPDF.substr(nData, nDataEnd - nData);
+    bool bRead = false;
+    const enStreamWalk walk = WalkPDFStreams(sPDF, kMaxInflated, [&](std::string_view s, size_t nAt) {
+        if (GetType(s.data(), static_cast<int>(s.size())) == eEInvoiceUnknown)
+            return false;
+        Tracer().Write(41, "ReadZUGFeRD type %d in stream at %u", nType(), static_cast<unsigned>(nAt));
+        bRead = ExtractText(s.data(), static_cast<int>(s.size()));
+        return true;
+    });
+    if (walk == enStreamWalk::eTaken)
+        return bRead;
+    if (walk == enStreamWalk::eTooLarge)
+        return SetLastError(eTooLong, "ReadZUGFeRD Stream gr\xF6\xDF\x65r als %u Bytes entpackt",
+                            static_cast<unsigned>(kMaxInflated));
+    return SetLastError(eNotFound, "ReadZUGFeRD keine E-Rechnung gefunden");
+}
 
-        std::string_view sCandidates[2];
-        int nCandidates = 0;
-        if (sData.size() > kSmallStream && !HasXMLDeclaration(sData))
-        {
-            const std::string_view sDict = sStreamDictionary(sPDF, nStream);
-            if (sDict.find("/FlateDecode") != std::string_view::npos && sDict.find("/Image") == std::string_view::npos)
-            {
-                const enInflate result = InflateLimited(sData, kMaxInflated, sInflated);
-                if (result == enInflate::eTooLarge)
-                    SetLastError(eTooLong, "ReadZUGFeRD Stream bei %u gr\xF6\xDF\x65r als %u Bytes entpackt",
-                                 static_cast<unsigned>(nStream), static_cast<unsigned>(kMaxInflated));
-                else if (result == enInflate::eOk)
-                    sCandidates[nCandidates++] = sInflated;
-            }
-        }
-        sCandidates[nCandidates++] = sData;
-        for (int i = 0; i < nCandidates; ++i)
-        {
-            const std::string_view s = sCandidates[i];
-            if (GetType(s.data(), static_cast<int>(s.size())) != eEInvoiceUnknown)
-            {
-                Tracer().Write(41, "ReadZUGFeRD type %d in stream at %u", nType(), static_cast<unsigned>(nStream));
-                return ExtractText(s.data(), static_cast<int>(s.size()));
-            }
-        }
+const char* CXMLExtractor::AnalyzePDF(const char* pPath, ReturnDataRow* pRow, ReturnAdressRow* pAddress,
+                                      ReturnAnalyzeData* pAnalysis)
+{
+    m_sResult.clear();
+    CSerializer file(pPath, false);
+    if (pPath == nullptr || !file.OpenRead())
+        return SetLastError(eInvalidData, "Die Datei %s kann nicht ge\xF6\x66\x66net werden", pPath ? pPath : ""),
+               nullptr;
+    const uint32_t nSize = file.FileSize();
+    if (nSize > kMaxPDFSize)
+        return SetLastError(eTooLong, "AnalyzePDF %s: %u Bytes, erlaubt %u", pPath, nSize, kMaxPDFSize), nullptr;
+    std::string sPDF(nSize, '\0');
+    if (nSize != 0 && !file.Read(sPDF.data(), nSize))
+        return SetLastError(eInvalidData, "Die Datei %s kann nicht gelesen werden", pPath), nullptr;
+    if (!ReadZUGFeRD(sPDF.data(), static_cast<int>(sPDF.size())))
+        return SetLastError(eInvalidData, "Kein XML gefunden: %s", pPath), nullptr;
+    if (pRow != nullptr)
+        *pRow = ReturnDataRow{};
+    if (pAddress != nullptr)
+        *pAddress = ReturnAdressRow{};
+    if (pAnalysis != nullptr)
+        *pAnalysis = ReturnAnalyzeData{};
+    const size_t nComma = Amount.find(',');
+    if (nComma != std::string::npos)
+        Amount[nComma] = '.';
+    const std::string sBank = BankverbindungJSON(true);
+    const std::unique_ptr<char, decltype(&std::free)> pJson(WriteJson(sISODate(Date), "Bank", sBank, false),
+                                                            &std::free);
+    if (!pJson)
+        return SetLastError(eOutOfMemory, "AnalyzePDF Alloc failed"), nullptr;
+    if (pAddress != nullptr)
+    {
+        // The address record's texts: names, country, postcode, city, street, e-mail, phone,
+        // customer number, bank connection, website.
+        const std::string* aTexts[] = {&Name1, nullptr, nullptr, nullptr, &Zipcode, &City,
+                                       &Street, nullptr, &Phone, &CustomerId, &sBank, nullptr};
+        static_assert(std::size(aTexts) == std::size(ReturnAdressRow{}.nLen));
+        for (size_t i = 0; i < std::size(aTexts); ++i)
+            pAddress->nLen[i] = static_cast<uint16_t>(aTexts[i] ? std::min<size_t>(aTexts[i]->size(), 0xFFFF) : 0);
     }
-    if (nLastError() != eTooLong)
-        SetLastError(eNotFound, "ReadZUGFeRD keine E-Rechnung gefunden");
-    return false;
+    m_sResult = pJson.get();
+    return m_sResult.c_str();
 }

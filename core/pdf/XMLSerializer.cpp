@@ -122,6 +122,25 @@ bool CXMLSerializer::WriteElement(const char* pName, unsigned short nValue)
     return true;
 }
 
+bool CXMLSerializer::WriteElementBetrag(const char* pName, long long nValue)
+{
+    if (!WriteFormatedString("<%s>%lld</%s>\r\n", pName, nValue, pName))
+        return SetLastError(eFailed, "WriteElement %s failed", pName);
+    return true;
+}
+
+bool CXMLSerializer::WriteElementDate(const char* pName, unsigned int nDate)
+{
+    if (!WriteFormatedString("<%s>%u</%s>\r\n", pName, nDate, pName))
+        return SetLastError(eFailed, "WriteElement %s failed", pName);
+    return true;
+}
+
+bool CXMLSerializer::WriteElementDatetime(const char* pName, unsigned int nTime)
+{
+    return WriteElementDate(pName, nTime);
+}
+
 CXMLSerializer::enScan CXMLSerializer::FindTag(const char* pFrom, STag& tag) const
 {
     if (pFrom == nullptr || pFrom >= m_pTextEnd)
@@ -211,6 +230,15 @@ bool CXMLSerializer::ReadElementBetrag(const char* pName, long long& nValue)
     if (!ReadElement(pName, sText))
         return false;
     nValue = std::atoi(sText.c_str());
+    return true;
+}
+
+bool CXMLSerializer::ReadElementDatetime(const char* pName, unsigned int& nValue)
+{
+    std::string sText;
+    if (!ReadElement(pName, sText))
+        return false;
+    nValue = static_cast<unsigned int>(std::atoi(sText.c_str()));
     return true;
 }
 

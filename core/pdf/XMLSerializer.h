@@ -32,6 +32,10 @@ public:
     // "<name>text</name>\r\n", the text as it stands (not escaped). Failure: last error 1.
     bool WriteElement(const char* pName, const char* pText);
     bool WriteElement(const char* pName, unsigned short nValue);
+    // The same for an amount in cents, a date (YYYYMMDD) and a time: the number as it stands.
+    bool WriteElementBetrag(const char* pName, long long nValue);
+    bool WriteElementDate(const char* pName, unsigned int nDate);
+    bool WriteElementDatetime(const char* pName, unsigned int nTime);
 
     // Whether a start tag matching pName follows the read position. A tag matches when its text is
     // a case-insensitive prefix of pName. The read position does not move. No '<' left: last
@@ -44,6 +48,7 @@ public:
     bool ReadElement(const char* pName, std::string& sText);
     bool ReadElement(const char* pName, unsigned short& nValue);
     bool ReadElementBetrag(const char* pName, long long& nValue);
+    bool ReadElementDatetime(const char* pName, unsigned int& nValue);
 
     // A date "d.m.yyyy" (one or two digits for day and month) as YYYYMMDD. Malformed: last
     // error 4; nDate then holds the part read so far.

@@ -1,5 +1,7 @@
 #include "core/pdf/XMLSerializerEx.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 
@@ -240,4 +242,11 @@ bool CXMLSerializerEx::ReadAttribute(const char* pName, std::string& sValue)
         return false;
     sValue.assign(pStart, static_cast<const char*>(pQuote));
     return true;
+}
+
+bool CXMLSerializerEx::IsParentItem(const char* pName) const
+{
+    const size_t nLen = m_sAktElement.size();
+    return nLen != 0 && pName != nullptr && std::strlen(pName) >= nLen &&
+           strncasecmp(pName, m_sAktElement.c_str(), nLen) == 0;
 }

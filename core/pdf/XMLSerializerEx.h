@@ -52,6 +52,9 @@ public:
     // error when absent. The read position does not move.
     bool ReadAttribute(const char* pName, std::string& sValue);
 
+    // Whether pName begins with the current element (compared for the current element's length,
+    // without regard to case); false while there is none.
+    bool IsParentItem(const char* pName) const;
     const std::string& sAktElement() const { return m_sAktElement; }
     const char* pReadPos() const { return m_pReadPos; }
 

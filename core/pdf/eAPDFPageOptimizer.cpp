@@ -83,15 +83,40 @@ long long CeAPDFPageOptimizer::TargetOfAktPage() const
     return static_cast<long long>(record.nPDFSollSize) - m_records[static_cast<size_t>(m_nAktPage - 2)].nPDFNewSize;
 }
 
+int CeAPDFPageOptimizer::NewPageQuality(bool& bLastPage)
+{
+    ++m_nAktPage;
+    bLastPage = m_nAktPage == m_nPages;
+    const int nQuality = m_nReencoded == 0 ? kFirstQuality : m_nQualitySum / m_nReencoded;
+    return std::clamp(nQuality, kMinimumQuality, kMaximumQuality);
+}
+
+long long CeAPDFPageOptimizer::SollSizeAktPage()
+{
+    if (m_nAktPage < 1 || m_nAktPage > m_nPages)
+        return SetLastError(eInvalidState, "SollSizeAktPage Page:%d undvalid nPages:%d", m_nAktPage, m_nPages), 0;
+    return TargetOfAktPage();
+}
+
+bool CeAPDFPageOptimizer::SetPageData(int nNewSize, int nQuality)
+{
+    if (m_nAktPage < 1 || m_nAktPage > m_nPages)
+        return SetLastError(eInvalidState, "SetPageData Page:%d undvalid nPages:%d", m_nAktPage, m_nPages);
+    SPageRecord& record = m_records[static_cast<size_t>(m_nAktPage - 1)];
+    record.nNewSize = nNewSize;
+    record.nQuality = nQuality;
+    m_nQualitySum += nQuality;
+    ++m_nReencoded;
+    return true;
+}
+
 bool CeAPDFPageOptimizer::ReencodePage(const Encoder& encode, std::vector<unsigned char>& out)
 {
     if (!NeedsReencoding())
         return SetLastError(eInvalidState, "SollSizeAktPage Page:%d undvalid nPages:%d", m_nAktPage + 1, m_nPages);
-    ++m_nAktPage;
-    const bool bLastPage = m_nAktPage == m_nPages;
-    const long long nTarget = TargetOfAktPage();
-    int nQuality = m_nReencoded == 0 ? kFirstQuality : m_nQualitySum / m_nReencoded;
-    nQuality = std::clamp(nQuality, kMinimumQuality, kMaximumQuality);
+    bool bLastPage = false;
+    int nQuality = NewPageQuality(bLastPage);
+    const long long nTarget = SollSizeAktPage();
     if (nTarget <= 0)
         nQuality = kMinimumQuality; // the earlier pages already used this page's share
 
@@ -119,12 +144,7 @@ bool CeAPDFPageOptimizer::ReencodePage(const Encoder& encode, std::vector<unsign
         }
         break;
     }
-    SPageRecord& record = m_records[static_cast<size_t>(m_nAktPage - 1)];
-    record.nNewSize = static_cast<int>(out.size());
-    record.nQuality = nQuality;
-    m_nQualitySum += nQuality;
-    ++m_nReencoded;
-    return true;
+    return SetPageData(static_cast<int>(out.size()), nQuality);
 }
 
 void CeAPDFPageOptimizer::SkipPage()

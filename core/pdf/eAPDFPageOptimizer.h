@@ -37,6 +37,14 @@ public:
     // The chosen encoding is left in out. False when the encoder fails.
     bool ReencodePage(const Encoder& encode, std::vector<unsigned char>& out);
 
+    // The steps of ReencodePage: advance to the next page and give the quality to try first (the
+    // mean of the qualities so far, 45 for the first), telling whether it is the last page; the
+    // current page's target image size (what the plan leaves it after the pages before); record the
+    // page's outcome. Outside the plan: last error 8.
+    int NewPageQuality(bool& bLastPage);
+    long long SollSizeAktPage();
+    bool SetPageData(int nNewSize, int nQuality);
+
     // Moves past a page that is not re-encoded (not a JPEG), so later pages keep their own plan.
     void SkipPage();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -28,6 +29,8 @@ constexpr const char* kMaker = "Tarquell";
 constexpr const char* kICCRegistry = "http://www.color.org";
 constexpr int kEInvoice = 100;
 constexpr unsigned kXMLBufferSize = 0x100000;
+// Room for the thirteen elements of an address whose texts have the store's longest length.
+constexpr unsigned kAddressBlockSize = 14u << 16;
 
 // The localised information keys in the order they are written, and the value each one carries.
 enum class enInfoValue
@@ -207,9 +210,16 @@ bool CeAPDFWriter::PutString(const char* pUTF8)
 {
     if (!m_bEncrypted)
         return Put(sPDFLiteral(sPDFTextStringBytes(pUTF8)));
+    return WritePDFEncryptedString(pUTF8, nullptr);
+}
+
+bool CeAPDFWriter::WritePDFEncryptedString(const char* pUTF8, CSerializer* pOut)
+{
     // The security handler encrypts NUL-terminated text, so encrypted strings use the single-byte
     // PDF text encoding.
     const std::string sBytes = sPDFDocEncodingBytes(pUTF8);
+    if (pOut != nullptr)
+        return m_PDFSecurity.CryptPDFText(nCurrentObject(), sBytes.c_str(), pOut) || SetLastError(m_PDFSecurity);
     CSerializer encrypted(nullptr, false, pEnv());
     if (!encrypted.OpenWrite(static_cast<uint32_t>(sBytes.size()) * 2 + 128))
     {
@@ -496,6 +506,31 @@ int CeAPDFWriter::nFontObjectForPage()
     return m_nLateFontObject;
 }
 
+namespace
+{
+std::atomic<ProductAddressSource> g_AddressSource{nullptr};
+} // namespace
+
+void SetProductAddressSource(ProductAddressSource source)
+{
+    g_AddressSource = source;
+}
+
+bool CeAPDFWriter::WriteAddressBlock(const char* pName, unsigned int nAddressKey)
+{
+    const ProductAddressSource source = g_AddressSource;
+    CXMLSerializer block;
+    if (source == nullptr || !block.OpenWrite(kAddressBlockSize))
+        return true;
+    const bool bFound = source(nAddressKey, block);
+    const std::string sElements(reinterpret_cast<const char*>(block.pData()), bFound ? block.FileSize() : 0);
+    block.Abort();
+    if (!bFound)
+        return true;
+    return m_XMLStream.WriteString(sFormatC("<%s>\r\n", pName).c_str()) && m_XMLStream.WriteString(sElements.c_str()) &&
+           m_XMLStream.WriteString(sFormatC("</%s>\r\n", pName).c_str());
+}
+
 bool CeAPDFWriter::BuildXMLData()
 {
     m_XMLStream.WriteString("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<VelunoraDocument>\r\n");
@@ -509,7 +544,8 @@ bool CeAPDFWriter::BuildXMLData()
            m_XMLStream.WriteElement("Tags", sTags.c_str()) && m_XMLStream.WriteElement("DokuTyp", sType.c_str()) &&
            m_XMLStream.WriteElement("Betrag", sAmount.c_str()) &&
            m_XMLStream.WriteElement("steuerPflichtig", sTax.c_str()) &&
-           m_XMLStream.WriteString("</VelunoraDocument>\r\n");
+           (m_nAddressKey == 0 || WriteAddressBlock("Adresse", m_nAddressKey)) &&
+           m_XMLStream.WriteString("</VelunoraDocument>\r\n") && WriteAddressBlock("Sender", 0);
 }
 
 bool CeAPDFWriter::WriteInfoDictionary()

@@ -19,6 +19,12 @@
 #include "core/pdf/PDFSyntax.h"
 #include "core/pdf/XMLSerializer.h"
 
+// Writes the address elements of the address master's row nAddressKey (0: the user's own address)
+// into pTarget; false, with nothing written, when there is no such address. The store registers its
+// source at start-up; without one the product XML carries no address.
+using ProductAddressSource = bool (*)(unsigned int nAddressKey, CXMLSerializer& target);
+void SetProductAddressSource(ProductAddressSource source);
+
 class CInstallationIdent;
 class CeAPDFPageOptimizer;
 struct SPagePlacement;
@@ -114,6 +120,9 @@ protected:
     bool PutStream(std::string_view sData, bool bFullDictionary);
     // A text string value of the current object (literal, or encrypted hex with a password).
     bool PutString(const char* pUTF8);
+    // The text in the single-byte PDF encoding, encrypted for the current object as a hex string,
+    // into pOut, or (null) into the file.
+    bool WritePDFEncryptedString(const char* pUTF8, CSerializer* pOut);
     bool Fail();
 
     int m_nPages = 0;
@@ -123,6 +132,9 @@ protected:
 
 private:
     bool WriteEmbeddedFile();
+    // "<pName>\r\n", the address elements of nAddressKey, "</pName>\r\n" into the product XML; true
+    // and nothing written when there is no such address.
+    bool WriteAddressBlock(const char* pName, unsigned int nAddressKey);
     bool WriteMetadataAndProfile();
     // The font of the text layer: in the head one object whose descriptor is written by ClosePDF
     // after the last page; three objects when embedded (font, descriptor, program).

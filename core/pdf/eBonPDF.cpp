@@ -39,7 +39,7 @@ std::string_view CeBonPDF::sTrimmed(const SLine& line) const
     return s;
 }
 
-bool CeBonPDF::NextLine(SLine& line) const
+bool CeBonPDF::ReadLine(SLine& line) const
 {
     size_t nStart = line.nEnd < m_sPdf.size() ? line.nEnd + 1 : m_sPdf.size();
     while (nStart < m_sPdf.size())
@@ -56,9 +56,17 @@ bool CeBonPDF::NextLine(SLine& line) const
     return false;
 }
 
+bool CeBonPDF::ReadTo(const char* pText, SLine& line) const
+{
+    while (ReadLine(line))
+        if (StartsWithNoCase(sTrimmed(line), pText))
+            return true;
+    return false;
+}
+
 bool CeBonPDF::ReadToExact(const char* pText, SLine& line) const
 {
-    while (NextLine(line))
+    while (ReadLine(line))
     {
         const std::string_view s = sTrimmed(line);
         if (s.size() == std::strlen(pText) && StartsWithNoCase(s, pText))
@@ -69,7 +77,7 @@ bool CeBonPDF::ReadToExact(const char* pText, SLine& line) const
 
 bool CeBonPDF::ReadToEnd(const char* pText, SLine& line) const
 {
-    while (NextLine(line))
+    while (ReadLine(line))
         if (sTrimmed(line).ends_with(pText))
             return true;
     return false;
@@ -78,7 +86,7 @@ bool CeBonPDF::ReadToEnd(const char* pText, SLine& line) const
 bool CeBonPDF::CountLine(SLine& line, long long& nCount) const
 {
     nCount = 0;
-    while (NextLine(line))
+    while (ReadLine(line))
     {
         const std::string_view s = sTrimmed(line);
         if (s == "ET")

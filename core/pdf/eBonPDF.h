@@ -29,7 +29,9 @@ private:
         size_t nEnd = 0; // the LF, or the buffer's end
     };
     // The line after the current one that is not empty (CR alone counts as empty); false at the end.
-    bool NextLine(SLine& line) const;
+    bool ReadLine(SLine& line) const;
+    // The next line that begins with pText (without regard to case).
+    bool ReadTo(const char* pText, SLine& line) const;
     bool ReadToExact(const char* pText, SLine& line) const;
     bool ReadToEnd(const char* pText, SLine& line) const;
     bool CountLine(SLine& line, long long& nCount) const;

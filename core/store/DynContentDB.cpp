@@ -186,9 +186,9 @@ bool CDynContentDB::IsShown(uint32_t nID, uint32_t nRetryIn) {
 char* CDynContentDB::Get(uint32_t nTrigger, ReturnDynContentItem& out) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_items.empty()) return nullptr;
-    Tracer().Write(41, "CDynContentDB::Get Trigger:%u, m_nAnz:%zu", nTrigger, m_items.size());
+    Tracer().Write(41, "CDynContentDB::Get Trigger:%d, m_nAnz:%zu", static_cast<int>(nTrigger), m_items.size());
     if (nTrigger < 1 || nTrigger > kTriggers) {
-        SetLastError(eInvalidState, "Get Trigger:%u ungueltig", nTrigger);
+        SetLastError(eInvalidState, "Get Trigger:%d ungueltig", static_cast<int>(nTrigger));
         return nullptr;
     }
     const uint32_t nCount = ++m_aCounts[nTrigger - 1];

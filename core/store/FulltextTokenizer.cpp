@@ -35,3 +35,22 @@ bool CFulltextTokenizer::Next(std::string& sWord) {
     }
     return !sWord.empty();
 }
+
+char* GetNextWord(char*& pCursor) {
+    if (pCursor == nullptr) return nullptr;
+    const std::string_view sText(pCursor);
+    CFulltextTokenizer tokenizer(sText);
+    std::string sWord;
+    if (!tokenizer.Next(sWord)) {
+        pCursor += sText.size();
+        return nullptr;
+    }
+    size_t nStart = 0;
+    while (IsSeparator(static_cast<unsigned char>(pCursor[nStart]))) ++nStart;
+    // The word is never longer than the bytes it came from, so it fits in place.
+    char* pWord = pCursor + nStart;
+    sWord.copy(pWord, sWord.size());
+    pWord[sWord.size()] = '\0';
+    pCursor += tokenizer.nPosition();
+    return pWord;
+}

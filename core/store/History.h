@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/foundation/ErrorHandler.h"
+#include "core/foundation/VelunoraRecords.h"
 #include "core/store/HistoryEntry.h"
 #include "core/store/KeyMapper.h"
 #include "core/store/StoreLock.h"
@@ -29,6 +30,8 @@ public:
     virtual uint32_t nHistorySequenz() const = 0;
     // The device name of a creator value, for the file dump.
     virtual std::string sHistoryDeviceName(uint32_t nCreator) const = 0;
+    // The user name of a creator value, for the listing.
+    virtual std::string sHistoryUserName(uint32_t nCreator) const = 0;
 };
 
 class CHistory : public CErrorHandler {
@@ -75,6 +78,14 @@ public:
     bool SetUserDevice(uint32_t nCreator);
     // Sequence of the newest entry, 1 for an empty log.
     uint32_t GetLastSequenz();
+
+    // A listing of the entries, newest first, for a host: nKeyFilter -1 leaves out user and device
+    // entries, another non-zero value lists only the document entries (pages and values) of that key,
+    // 0 lists all; nSecond is kept. Returns the entry count.
+    uint32_t OpenFetch(int32_t nKeyFilter, uint32_t nSecond);
+    // The next listed entry into the row and its text (creator's user and device names, then the
+    // readable changes; malloc'ed, the caller frees it); at the end the row's time 0 and null.
+    char* FetchNext(ReturnHistoryRow* pRow);
     // Writes "%d%s" (time of the second-oldest entry, coded payload bytes) into szBuffer and
     // returns the complement of that time.
     uint32_t Signature(char* szBuffer, uint32_t nSize);
@@ -148,6 +159,15 @@ private:
     uint32_t m_nAnz = 0;
     uint32_t m_nAnzNew = 0;
     uint8_t* m_pHistory = nullptr;  // malloc'ed; entries newest first
+    // The listing: entries handed out so far (as an index, since new entries move the buffer), the
+    // filter and the kept second argument.
+    uint32_t m_nFetchCount = 0;
+    int32_t m_nFetchKeyFilter = 0;
+    uint32_t m_nFetchSecond = 0;
+    // Where the next listed entry starts while the buffer stays the one it was found in.
+    const uint8_t* m_pFetchBuffer = nullptr;
+    uint32_t m_nFetchBufferSize = 0;
+    uint32_t m_nFetchOffset = 0;
     // Entries of an initial load, oldest first, while one is running (see WriteUrladen).
     std::vector<std::vector<uint8_t>> m_urladen;
     static constexpr uint32_t kMappedTypes = 8;

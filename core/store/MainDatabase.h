@@ -180,6 +180,13 @@ public:
     bool GetRowData(uint32_t nKey, uint32_t& nPartner, CString& sBezeichnung, CString& sTags, CString& sDokuTyp,
                     CString& sPartner, CString& sSteuer, CString& sBetrag, CString& sDate);
     uint32_t CountRowsAdresse(uint32_t nPartner);
+    // The document pRow->AccessKey for a history provider: the record's fields and, through pGen
+    // (text mode; the caller takes the text with sTexte), subject, tags, type name and partner line.
+    // Error 7 "GetHistoryProviderData ungueltig" for a key outside the rows.
+    bool GetHistoryProviderData(ReturnHistoryProvidorRow* pRow, CReturnTextGenerator* pGen);
+    // The change history listed for a host (CHistory::OpenFetch and FetchNext) under the database's lock.
+    uint32_t HistoryOpenFetch(int32_t nKeyFilter);
+    char* HistoryFetchNext(ReturnHistoryRow* pRow);
     // A file name built from a format of "<n[:date format][$length]>" placeholders, filtered as
     // GetReadableDocFilename filters; error 7 for a key outside the rows.
     bool GetReadableDocFilenameFormat(uint32_t nKey, char* szBuffer, uint32_t nMaxLen, const char* szFormat);
@@ -213,6 +220,10 @@ public:
     // --- Users, devices ---
     // Makes the device name unique with the suffix "§§" and the device number; see the .cpp.
     bool SetUniqueDeviceName(const char* szUnique, uint32_t nDevices, bool bSetNew, bool& bNeedSave);
+    // The device name an installation opens under: the unique name its device configuration kept
+    // (szKept) when that was made from the host's device name szDevice, else szDevice itself. So the
+    // next start finds its own device again instead of adding one more.
+    static std::string sKeptDeviceName(const char* szDevice, const char* szKept);
     // The user's name followed by the device's name ("%d NotValid" for unknown ids);
     // *pnUserLen receives the UTF-8 characters of the user part.
     char* UserDeviceString(uint32_t nUserDevice, uint32_t* pnUserLen);
@@ -273,6 +284,8 @@ public:
     int32_t SearchAdresse(SAdressMatch& found);
     int32_t SearchAdresse(const CXMLAdresse& adresse);
     bool GetAdresse(uint32_t nKey, CXMLAdresse& adresse);
+    // The address row with the record's e-mail (CAdressStamm::Find), else 0.
+    uint32_t FindAdresse(const CXMLAdresse& adresse);
 
     // --- The search's auto-fill job (MainDatabaseAutoFillJob.cpp) ---
     // Runs the matcher's search of the newest queued text under the database lock: subjects,
@@ -399,6 +412,7 @@ public:
     uint32_t nHistoryCreator() const override { return m_nAktUserDevice; }
     uint32_t nHistorySequenz() const override { return m_db->header.m_nAktSequenz; }
     std::string sHistoryDeviceName(uint32_t nCreator) const override;
+    std::string sHistoryUserName(uint32_t nCreator) const override;
 
 private:
     bool ReadContent(SMainDBContent& content, CHistory& history, bool& bHistoryRead);

@@ -83,3 +83,8 @@ bool CMainDatabase::GetAdresse(uint32_t nKey, CXMLAdresse& adresse) {
     CStoreLockGuard guard(m_lock, "GetAdresse");
     return Adressen().Get(nKey, adresse);
 }
+
+uint32_t CMainDatabase::FindAdresse(const CXMLAdresse& adresse) {
+    CStoreLockGuard guard(m_lock, "FindAdresse");
+    return Adressen().Find(adresse);
+}

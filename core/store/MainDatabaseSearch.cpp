@@ -275,6 +275,40 @@ bool CMainDatabase::GetRowData(uint32_t nKey, uint32_t& nPartner, CString& sBeze
     return true;
 }
 
+bool CMainDatabase::GetHistoryProviderData(ReturnHistoryProvidorRow* pRow, CReturnTextGenerator* pGen) {
+    CStoreLockGuard guard(m_lock, "GetHistoryProviderData");
+    if (pRow == nullptr || pGen == nullptr)
+        return SetLastError(eNullPointer, "GetHistoryProviderData ohne Zeile oder Generator");
+    const uint32_t nKey = pRow->AccessKey;
+    const uint32_t nRows = static_cast<uint32_t>(m_db->rows.size());
+    if (nKey == 0 || nKey > nRows)
+        return SetLastErrorDetails(eInvalidData, "GetHistoryProviderData ungueltig", "AccessKey:%d Anz:%d",
+                                   static_cast<int>(nKey), static_cast<int>(nRows));
+    const CMainData& row = m_db->rows[nKey - 1];
+    const char* szSubject = m_db->subjects.GetText(row.Bezeichnung);
+    const char* szType = m_db->dokuTypes.GetText(row.DokuTyp);
+    std::string sSubject = szSubject ? szSubject : "";
+    std::string sTags = sTagText(*m_db, row.TagValues);
+    std::string sType = szType ? szType : "";
+    std::string sPartner = row.Partner != 0 ? sPartnerLine(*this, m_db->adressStamm, row.Partner) : "";
+    *pRow = ReturnHistoryProvidorRow{};
+    pRow->AccessKey = nKey;
+    pRow->AccessKeyPartner = row.Partner;
+    pRow->Date = row.Date;
+    pRow->Created = row.Created;
+    pRow->ChangeTime = row.ChangeTime;
+    pRow->Pages = static_cast<uint16_t>(row.Pages);
+    pRow->nLenBezeichnung = CutToU16Chars(sSubject);
+    pRow->nLenTags = CutToU16Chars(sTags);
+    pRow->nLenDokuTyp = CutToU16Chars(sType);
+    pRow->nLenPartner = CutToU16Chars(sPartner);
+    pGen->Reset(false);
+    for (const std::string* p : {&sSubject, &sTags, &sType, &sPartner}) pGen->AddTextSize(p->c_str());
+    if (!pGen->Alloc(0)) return SetLastError(eOutOfMemory, "GetHistoryProviderData Alloc failed");
+    for (const std::string* p : {&sSubject, &sTags, &sType, &sPartner}) pGen->AddText(p->c_str());
+    return true;
+}
+
 uint32_t CMainDatabase::CountRowsAdresse(uint32_t nPartner) {
     CStoreLockGuard guard(m_lock, "CountRowsAdresse");
     uint32_t n = 0;

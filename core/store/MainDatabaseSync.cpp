@@ -28,6 +28,16 @@ int nUniqueDeviceNumber(const std::string& sName, size_t* pnSuffixAt) {
 
 }  // namespace
 
+std::string CMainDatabase::sKeptDeviceName(const char* szDevice, const char* szKept) {
+    const std::string sDevice = szDevice ? szDevice : "";
+    const std::string sKept = szKept ? szKept : "";
+    size_t nSuffixAt = 0;
+    if (nUniqueDeviceNumber(sKept, &nSuffixAt) >= 0 && sKept.compare(0, nSuffixAt, sDevice) == 0 &&
+        nSuffixAt == sDevice.size())
+        return sKept;
+    return sDevice;
+}
+
 bool CMainDatabase::SetUniqueDeviceName(const char* szUnique, uint32_t nDevices, bool bSetNew, bool& bNeedSave) {
     const uint32_t nListSize = m_db->devices.GetSize();
     Tracer().Write(41, "SetUniqueDeviceName sDevice:%s, m_DeviceList.GetSize():%d nDevices:%d, bSetNew:%d",
@@ -74,6 +84,23 @@ char* CMainDatabase::UserDeviceString(uint32_t nUserDevice, uint32_t* pnUserLen)
 std::string CMainDatabase::sHistoryDeviceName(uint32_t nCreator) const {
     const CUserDeviceEntry* pDevice = m_db->devices.Find(nCreator & 0xFFFF);
     return pDevice ? pDevice->sName : sFormatC("%d NotValid", nCreator & 0xFFFF);
+}
+
+std::string CMainDatabase::sHistoryUserName(uint32_t nCreator) const {
+    const CUserDeviceEntry* pUser = m_db->users.Find(nCreator >> 16);
+    return pUser ? pUser->sName : sFormatC("%d NotValid", nCreator >> 16);
+}
+
+uint32_t CMainDatabase::HistoryOpenFetch(int32_t nKeyFilter) {
+    CStoreLockGuard guard(m_lock, "HistoryOpenFetch");
+    return m_history.OpenFetch(nKeyFilter, 0);
+}
+
+char* CMainDatabase::HistoryFetchNext(ReturnHistoryRow* pRow) {
+    CStoreLockGuard guard(m_lock, "HistoryFetchNext");
+    char* szText = m_history.FetchNext(pRow);
+    if (szText == nullptr && m_history.nLastError() != eNoError) SetLastError(m_history);
+    return szText;
 }
 
 uint32_t CMainDatabase::InQueueAdd() {

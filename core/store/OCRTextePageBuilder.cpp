@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/foundation/Serializer.h"
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/ByteOrder.h"
 
@@ -220,4 +221,42 @@ bool COCRTextePageBuilder::ReadForPDF(const char* szPath, std::vector<uint8_t>& 
         return SetLastError(eInvalidData, "ReadForPDF Read Text failed, nTextSize:%u", nSize);
     }
     return true;
+}
+
+bool COCRTextePageBuilder::ReadToExtern(const char* sPath, char** ppTexts, uint32_t* pnTextSize, OCRWord** ppWords,
+                                        uint32_t* pnCount) {
+    if (ppTexts == nullptr || pnTextSize == nullptr || ppWords == nullptr || pnCount == nullptr)
+        return SetLastError(eNullPointer, "ReadToExtern ohne Ergebnis");
+    *ppTexts = nullptr;
+    *ppWords = nullptr;
+    *pnTextSize = 0;
+    *pnCount = 0;
+    if (!ReadPageFile(sPath)) return false;
+    if (m_aWords.empty()) return true;
+    const size_t nWordBytes = m_aWords.size() * sizeof(OCRWord);
+    auto* pWords = static_cast<OCRWord*>(ExternDataAlloc(nWordBytes));
+    auto* pTexts = static_cast<char*>(ExternDataAlloc(m_sWoerter.size() + 1));
+    if (pWords == nullptr || pTexts == nullptr) {
+        if (pWords) ExternDataFree(pWords);
+        if (pTexts) ExternDataFree(pTexts);
+        return SetLastError(eOutOfMemory, "ReadToExtern malloc failed. Anz:%u", nWordCount());
+    }
+    std::memcpy(pWords, m_aWords.data(), nWordBytes);
+    std::memcpy(pTexts, m_sWoerter.data(), m_sWoerter.size());
+    pTexts[m_sWoerter.size()] = '\0';
+    *ppWords = pWords;
+    *ppTexts = pTexts;
+    *pnCount = nWordCount();
+    *pnTextSize = nTextSize();
+    return true;
+}
+
+char* COCRTextePageBuilder::BuildPage(const PageTextRenderer& fnRender) {
+    if (!fnRender) return SetLastError(eInvalidState, "BuildPage: no page text renderer"), nullptr;
+    return fnRender(*this, *this);
+}
+
+char* COCRTextePageBuilder::GetText(const char* sPath, const PageTextRenderer& fnRender) {
+    if (!ReadPageFile(sPath)) return nullptr;
+    return BuildPage(fnRender);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/foundation/ErrorHandler.h"
@@ -14,6 +15,12 @@
 
 class CEnv;
 class CSerializer;
+
+class COCRTextePageBuilder;
+
+// Renders a page's words as reading-order text: malloc'ed, the caller frees it; null on failure,
+// with the reason copied into errors. The document analysis registers it at start-up.
+using PageTextRenderer = std::function<char*(const COCRTextePageBuilder& page, CErrorHandler& errors)>;
 
 class COCRTextePageBuilder : public CErrorHandler {
 public:
@@ -47,6 +54,14 @@ public:
     // gives true and an empty record; a missing file fails at once. The word count and text size
     // are checked against the record's size; the words' text offsets are not.
     bool ReadForPDF(const char* sPath, std::vector<uint8_t>& record);
+    // The words and the text block of a page text file, each in a buffer of the external allocator
+    // (ExternDataAlloc; the caller frees both), with the word count and the text size. A page
+    // without words gives true and nothing allocated.
+    bool ReadToExtern(const char* sPath, char** ppTexts, uint32_t* pnTextSize, OCRWord** ppWords, uint32_t* pnCount);
+    // The current words, or the page text file at sPath, rendered as text by fnRender (malloc'ed;
+    // null on failure with the error here).
+    char* BuildPage(const PageTextRenderer& fnRender);
+    char* GetText(const char* sPath, const PageTextRenderer& fnRender);
     // Reads a record (no header) from an open serializer; the builder's page size stays.
     bool Read(CSerializer& serializer);
     // Reads a record (no header) held in memory, e.g. a stored document's page text.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/foundation/Env.h"
+#include "core/foundation/String.h"
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
@@ -298,4 +299,10 @@ void CTextMatcher::Free() {
 CTextMatcher& TextMatcher() {
     static CTextMatcher* pMatcher = new CTextMatcher();
     return *pMatcher;
+}
+
+bool CTextMatcher::CTextMatch::isEqualUpper(const char* szUpper) const {
+    CString sUpper;
+    sUpper.ToUpper(sText.c_str());
+    return std::strcmp(sUpper.c_str(), szUpper ? szUpper : "") == 0;
 }

@@ -85,6 +85,8 @@ private:
         std::string sText;
         CIntArray keys{true};
         int nKind = 0;
+        // Whether the hit's text in upper case is szUpper (an empty text only equals an empty one).
+        bool isEqualUpper(const char* szUpper) const;
     };
     using Hits = std::vector<std::unique_ptr<CTextMatch>>;
 

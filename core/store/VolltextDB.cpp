@@ -35,11 +35,26 @@ void CVolltextDB::Lock(const char* szHolder) {
         if (!m_sHolder.empty())
             Tracer().Write(11, "CVolltextDB Lock by %s, wait for:%s", szHolder, m_sHolder.c_str());
     }
+    ++m_nPageLockWaiters;
     std::unique_lock<std::mutex> lock(m_mutex);
+    --m_nPageLockWaiters;
+    Hold(std::move(lock), szHolder);
+}
+
+void CVolltextDB::Hold(std::unique_lock<std::mutex> lock, const char* szHolder) {
     m_lockHeld = std::move(lock);
     m_holderThread = std::this_thread::get_id();
     std::lock_guard<std::mutex> guard(m_holderMutex);
     m_sHolder = szHolder;
+}
+
+void CVolltextDB::TakePageLock(WaitFunction fnWait) {
+    if (IsPageOpenOnThisThread())
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock())
+        return Hold(std::move(lock), "ReadPage");
+    fnWait([this] { Lock("ReadPage"); });
 }
 
 void CVolltextDB::UnLock() {

@@ -54,10 +54,6 @@ struct SPageImageHooks {
     std::function<uint32_t()> fnAktPage;
 };
 
-// Renders a page's words as reading-order text: malloc'ed, the caller frees it; null on failure,
-// with the reason copied into errors. The document analysis registers it at start-up.
-using PageTextRenderer = std::function<char*(const COCRTextePageBuilder& page, CErrorHandler& errors)>;
-
 class CVolltextDB : public CErrorHandler {
 public:
     // pEnv (null: the real one) must outlive the object.
@@ -83,6 +79,13 @@ public:
     bool ClosePageUnwritten();
     // Whether the calling thread has a page open (OpenPage without WriteOCRFile yet).
     bool IsPageOpenOnThisThread() const { return m_holderThread == std::this_thread::get_id(); }
+    // Takes the page lock for the OpenPage that follows on this thread (which then takes it no more).
+    // When another thread holds it, the wait runs through fnWait, so a caller holding a lock of its own
+    // can let go of that while it waits. Nothing when this thread holds it already.
+    using WaitFunction = void (*)(const std::function<void()>& fnWait);
+    void TakePageLock(WaitFunction fnWait);
+    // Threads waiting for the page lock right now (traces and tests).
+    int nPageLockWaiters() const { return m_nPageLockWaiters; }
     // Has a page region recognised again through the host; sText gets the words joined by single
     // blanks. False when no region reader is registered or it fails.
     bool ReReadOCR(CString& sText, uint32_t nPage, CRect rect);
@@ -153,6 +156,7 @@ public:
 
 private:
     void Lock(const char* szHolder);
+    void Hold(std::unique_lock<std::mutex> lock, const char* szHolder);
     void UnLock();
     bool PageFilePath(const char* szFolder, uint32_t nPage, std::string& sPath);
     bool IndexReady(const char* szCaller);
@@ -179,6 +183,7 @@ private:
     std::mutex m_holderMutex;                    // guards m_sHolder
     std::string m_sHolder;                       // name of the current holder, for traces
     std::atomic<std::thread::id> m_holderThread;  // thread holding m_mutex, default id when none
+    std::atomic<int> m_nPageLockWaiters{0};
 
     CStoreLock m_indexLock{"LockVolltextDB"};  // guards the two below
     std::unique_ptr<CWordSegment> m_pWordSegment;  // null until Create or Load succeeds

@@ -181,3 +181,14 @@ bool CWordSegment::LoadBlocks(const std::vector<uint8_t>& texts, const std::vect
         return SetLastError(eInvalidData, "CWordSegment::Load nTextLen:%zu != m_SizeTexte:%zu", nTextPos, texts.size());
     return true;
 }
+
+bool CWordSegment::FindText(std::string_view sWord, uint32_t& nOffset, uint32_t& nIndex) const {
+    nOffset = 0;
+    nIndex = 0;
+    for (const auto& [sText, keys] : m_words) {
+        if (sText == sWord) return true;
+        nOffset += static_cast<uint32_t>(sText.size() + 1);
+        ++nIndex;
+    }
+    return false;
+}

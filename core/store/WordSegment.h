@@ -61,6 +61,9 @@ public:
     void Free();
 
     uint32_t nWords() const { return static_cast<uint32_t>(m_words.size()); }
+    // Where the word stands in the stored form: the byte offset of its text in the text block and
+    // its index among the words; false when it is not in the table.
+    bool FindText(std::string_view sWord, uint32_t& nOffset, uint32_t& nIndex) const;
     // Number of documents holding the word; 0 when absent.
     uint32_t nDocuments(std::string_view sWord) const;
 

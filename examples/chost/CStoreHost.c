@@ -235,8 +235,8 @@ static void Documents(void) {
   free(szIdent);
   Check(libFulltextSearch("Miete") >= 0, "full-text search");
   char* szText = libFulltextGetTextDocument(-1);
-  Check(szText != NULL, "text of the open document, ours to free");
-  free(szText);
+  Check(szText != NULL, "text of the open document");
+  if (szText != NULL && szText[0] != '\0') free(szText); /* an empty text is the core's */
 }
 
 static void NotificationsAndContent(void) {
@@ -287,8 +287,7 @@ static void InboundQueue(void) {
   Check(szName != NULL && strstr(szName, ".DAT") != NULL, "  open it");
   free(szName);
   szName = libInQueueOpen(99999);
-  Check(szName != NULL && szName[0] == '\0', "an unknown entry opens as an empty text, ours to free");
-  free(szName);
+  Check(szName != NULL && szName[0] == '\0', "an unknown entry opens as the core's empty text, never freed");
   Check(libInQueueRemove((uint32_t)nEntry), "  remove it");
   szCreator = libInQueueGet(1, &entry);
   Check(szCreator == NULL && entry.AccessKey == 0, "  the queue is empty");

@@ -120,6 +120,12 @@ public:
         for (uint32_t i = 0; i < CXMLAdresse::eTexts; ++i) adresse.sText[i] = it->second[i];
         return true;
     }
+    uint32_t Find(const CXMLAdresse& adresse) override {
+        const std::string& sEmail = adresse.sText[CXMLAdresse::eEmail];
+        for (const auto& [nKey, aTexts] : rows)
+            if (!sEmail.empty() && sEmail == aTexts[CXMLAdresse::eEmail]) return static_cast<uint32_t>(nKey);
+        return 0;
+    }
     bool GetAdressData(ReturnAdressRow* pRow, CReturnTextGenerator* pGen, bool bSizePass) override {
         static constexpr const char* kNames[] = {"Name1", "Name2", "Name3", "Country", "Zipcode", "City",
                                                  "Street", "EMail", "Phone", "CustomerId", "IBAN", "Website"};

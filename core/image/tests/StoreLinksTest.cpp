@@ -157,3 +157,20 @@ TEST_F(CStoreLinksTest, FlagChangeStoresTheRowsOwnDocumentUnderItsNewName) {
 }
 
 }  // namespace
+
+// A stored document arriving from another device brings its words into the index under its key;
+// a thumbnail-only arrival does not.
+TEST_F(CStoreLinksTest, ArrivingDocumentIsIndexed) {
+  const uint32_t nKey = AddRow("Rechnung");
+  MakeStack({{"Rechnung", "Mueller"}});
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, nKey, false, CImageManager::eDocNew, 0, false));
+  std::vector<uint8_t> arrived;
+  ASSERT_EQ(m_env.ReadFileToBytes(RowFile(nKey), &arrived), kEnvOk);
+  ASSERT_TRUE(m_engine.BackgroudDocLoaded(arrived.data(), static_cast<uint32_t>(arrived.size()), 40, "C_40.DAT",
+                                          CImageManager::eDocLoadedStore))
+      << m_engine.sLastError();
+  ASSERT_TRUE(m_engine.BackgroudDocLoaded(arrived.data(), static_cast<uint32_t>(arrived.size()), 41, nullptr,
+                                          CImageManager::eDocLoadedStampOnly))
+      << m_engine.sLastError();
+  EXPECT_EQ(m_link.SavedKeysOf("MUELLER"), (std::vector<uint32_t>{40, nKey}));
+}

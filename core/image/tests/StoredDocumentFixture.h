@@ -103,6 +103,10 @@ class CFakeDocLink : public CStoredDocumentLink {
   }
   void FulltextRemove(uint32_t nKey) override { m_index.Remove(nKey); }
   bool FulltextCloseDoc() override { return m_index.CloseDoc(); }
+  bool FulltextAddPageData(uint32_t nKey, const uint8_t* pRecord, uint32_t nSize) override {
+    return m_index.AddPageData(nKey, pRecord, nSize);
+  }
+  bool FulltextSave() override { return m_index.Save(); }
 
   // The keys whose documents hold the word, as the saved index says.
   std::vector<uint32_t> SavedKeysOf(const char* szWord) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <fstream>
 #include <iterator>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "core/analysis/DataAnalyzerDokument.h"
+#include "core/foundation/TextResourcen.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/AnalysisWiring.h"
 #include "core/interface/FacadeServices.h"
 #include "core/interface/SchedulerWiring.h"
 #include "core/interface/tests/StoreProbe.h"
+#include "core/store/VolltextDB.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +208,50 @@ TEST_F(FlatFunctionsTest, CancelledPageReleasesTheTextLockForTheNextPage) {
   });
   ASSERT_EQ(next.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the text lock was never released";
   EXPECT_TRUE(next.get());
+}
+
+// A second start-up repeats every step: a configuration deleted since is written again, and the same
+// folder named with more trailing separators is the same folder.
+TEST_F(FlatFunctionsTest, SecondStartUpRepeatsItsSteps) {
+  ASSERT_TRUE(Init());
+  const fs::path config = fs::path(s_sBase) / "Velunora" / "ConfigData.DAT";
+  ASSERT_TRUE(fs::exists(config));
+  fs::remove(config);
+  EXPECT_TRUE(Init()) << libGetLastError(nullptr);
+  EXPECT_TRUE(fs::exists(config));
+  EXPECT_TRUE(libInitSDK((s_sBase + "//").c_str(), 11000)) << libGetLastError(nullptr);
+  EXPECT_TRUE(Init());
+}
+
+// Start-up sets no language: the default document types and search prefixes stay in the one the host
+// chose (German until it chooses).
+TEST_F(FlatFunctionsTest, StartUpKeepsTheHostsLanguage) {
+  for (const auto& [szLanguage, szInvoice] : {std::pair{"ES", "Factura"}, std::pair{"DE", "Rechnung"}}) {
+    ASSERT_TRUE(libSetSprache(szLanguage));
+    ASSERT_TRUE(Init());
+    EXPECT_STREQ(TextResourcen().sTextBase(CTextResourcen::eTextDocTypeInvoice), szInvoice);
+  }
+}
+
+// A host thread with a page open takes the start-up lock again for every word, another waits for the
+// page and a third starts the core again: the waiting thread must not hold start-up back meanwhile.
+TEST_F(FlatFunctionsTest, WaitingForThePageNeverHoldsStartUpBack) {
+  ASSERT_TRUE(Init());
+  ASSERT_TRUE(libFulltextOpenPage(1, 100, 100));
+  bool bSecondWritten = false;
+  std::thread waiting([&] {
+    bSecondWritten = libFulltextOpenPage(2, 100, 100) && libFulltextAddWord("Zwei", 10, 10, 60, 20) &&
+                     libFulltextWriteOCRFile(2);
+  });
+  while (VolltextDB().nPageLockWaiters() == 0) std::this_thread::yield();
+  bool bStarted = false;
+  std::thread starting([&] { bStarted = Init(); });
+  starting.join();  // with the page waiter holding start-up back this join would never return
+  EXPECT_TRUE(bStarted);
+  EXPECT_TRUE(libFulltextAddWord("Eins", 10, 10, 60, 20));
+  EXPECT_TRUE(libFulltextWriteOCRFile(1));
+  waiting.join();
+  EXPECT_TRUE(bSecondWritten);
 }
 
 TEST_F(FlatFunctionsTest, PageOpenedBeforeStartUpIsReleasedByItsWrite) {

@@ -89,10 +89,15 @@ TEST_F(FlatStoreTest, RefusalsLeaveTheirCodeAndChangeNothing) {
       {"notification too long", [&] { return libWriteNotification(1, "Titel", sLong.c_str(), 0); }, 3},
       {"content URL too long",
        [&] { return libDynContentUpdateOrInsert(1, 1, 1, 1, 1, 0, sLong.c_str(), "Text", 0, 0); }, 3},
-      {"content of trigger 4", [] {
+      {"content of trigger 4",
+       [] {
          ReturnDynContentItem item;
-         return libGetDynContent(4, &item) != nullptr;
-       }, 7},
+         return !libDynContentUpdateOrInsert(71, 1, 1, 1, 1, 0, "https://example.org", "Text", 0, 0) ||
+                libGetDynContent(4, &item) != nullptr;
+       },
+       8},
+      {"string encryption for provider 3", [] { return libEncryptString(3, "Text") != nullptr; }, 8},
+      {"document type 0", [] { return libAddRow(0, 20260314, 0, 1, false, "Miete", "", 1, false) != 0; }, 7},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.szName);
@@ -100,6 +105,11 @@ TEST_F(FlatStoreTest, RefusalsLeaveTheirCodeAndChangeNothing) {
     EXPECT_EQ(DBError(), c.nCode) << libDBGetLastError(nullptr);
   }
   EXPECT_STREQ((libDeleteRow(0), libDBGetLastError(nullptr)), "kein aktuelle Dokument zum löschen geöffnet");
+  EXPECT_STREQ((libAddRow(0, 20260314, 0, 1, false, "Miete", "", 1, false), libDBGetLastError(nullptr)),
+               "DocType darf nicht 0 sein");
+  EXPECT_STREQ((libEncryptString(3, "Text"), libDBGetLastError(nullptr)), "EncryptString Provider:3 ungültig");
+  ReturnDynContentItem item;
+  EXPECT_STREQ((libGetDynContent(0, &item), libDBGetLastError(nullptr)), "Get Trigger:0 ungueltig");
   EXPECT_EQ(Rows(), 0);
   EXPECT_FALSE(fs::exists(m_sStore + "/KeyStore.DAT"));
 }
@@ -111,6 +121,38 @@ TEST_F(FlatStoreTest, InstallationTest) {
   fs::create_directories(sEmpty);
   EXPECT_TRUE(libIsNewInstalled(sEmpty.c_str(), sEmpty.c_str()));  // no ConfigData.DAT
   EXPECT_FALSE(libIsNewInstalled(m_sStore.c_str(), m_sStore.c_str()));
+}
+
+// The devices a database image lists (0 when it cannot be read).
+uint32_t DevicesOf(const std::vector<char>& image, const std::string& sStore) {
+  uint32_t nState = 0, nRows = 0, nTime = 0, nUsers = 0, nDevices = 0;
+  int nNutzung = 0, nDBState = 0;
+  if (!libReadDBInfo(reinterpret_cast<const uint8_t*>(image.data()), static_cast<int>(image.size()), "", 0, &nState,
+                     &nRows, &nTime, &nUsers, &nDevices, &nNutzung, &nDBState, sStore.c_str(), sStore.c_str(),
+                     "Telefon", "anna", 5))
+    return 0;
+  return nDevices;
+}
+
+std::vector<char> FileBytes(const std::string& sPath) {
+  std::ifstream file(sPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The installation keeps its unique device name ("Telefon§§2") and opens under it again: the device
+// list does not grow and an open writes nothing.
+TEST_F(FlatStoreTest, TenStartsOfOneInstallationAddNoDevice) {
+  const std::string sDatabase = m_sStore + "/database/MainDB.dat";
+  const std::vector<char> created = FileBytes(sDatabase);
+  const uint32_t nDevices = DevicesOf(created, m_sStore);
+  ASSERT_GT(nDevices, 0u);
+  for (int nStart = 0; nStart < 10; ++nStart) {
+    ASSERT_TRUE(libOpenDB(m_sStore.c_str(), m_sStore.c_str(), "Telefon", "anna", "", false, ""))
+        << libDBGetLastError(nullptr);
+  }
+  const std::vector<char> reopened = FileBytes(sDatabase);
+  EXPECT_EQ(DevicesOf(reopened, m_sStore), nDevices);
+  EXPECT_TRUE(reopened == created);
 }
 
 TEST_F(FlatStoreTest, TokenSumsSignedBytes) {
@@ -127,15 +169,16 @@ TEST_F(FlatStoreTest, TokenSumsSignedBytes) {
   for (const auto& c : cases) EXPECT_EQ(libGetToken(c.a, c.b, c.c), c.nToken) << (c.a ? c.a : "(null)");
 }
 
-TEST_F(FlatStoreTest, EmptyTextResultsAreTheCallersToFree) {
-  char* szName = libInQueueOpen(4711);
+// A host that copies the empty results and frees nothing leaks nothing (LeakSanitizer would report it).
+TEST_F(FlatStoreTest, EmptyTextResultsBelongToTheCore) {
+  const char* szName = libInQueueOpen(4711);
   ASSERT_NE(szName, nullptr);
   EXPECT_STREQ(szName, "");
-  free(szName);  // under the sanitizers a core-owned text would fail here
-  char* szText = libFulltextGetTextDocument(-1);
+  EXPECT_EQ(libInQueueOpen(4712), szName);
+  const char* szText = libFulltextGetTextDocument(-1);
   ASSERT_NE(szText, nullptr);
   EXPECT_STREQ(szText, "");
-  free(szText);
+  EXPECT_EQ(libFulltextGetTextDocument(-1), szText);
 }
 
 TEST_F(FlatStoreTest, CreateOverAnExistingStoreIsRefusedAndKeepsIt) {
@@ -274,4 +317,25 @@ TEST_F(FlatStoreTest, MergeKeepsTheLocalChangeMadeAfterTheCopy) {
   EXPECT_EQ(libSearchBezeichnung("Wasser"), 1);
   EXPECT_EQ(libSearchBezeichnung("Heizung"), 1);
   EXPECT_EQ(libSearchBezeichnung("Miete"), 1);
+}
+
+// A host lists the change history of one document: its entries with the creator's names, then the end.
+TEST_F(FlatStoreTest, HistoryOfADocument) {
+  const int nKey = AddDocument("Miete");
+  ASSERT_GT(nKey, 0);
+  ASSERT_GT(AddDocument("Strom"), 0);
+  EXPECT_GT(libHistoryOpenFetch(nKey), 0);
+  ReturnHistoryRow row;
+  int nListed = 0;
+  while (char* szText = libHistoryFetchNext(&row)) {
+    ++nListed;
+    EXPECT_EQ(row.AccessKey, static_cast<uint32_t>(nKey));
+    EXPECT_EQ(std::string(szText).substr(0, row.nUserLen), "anna");
+    EXPECT_GT(row.nDeviceLen, 0);
+    free(szText);
+  }
+  EXPECT_GT(nListed, 0);
+  EXPECT_EQ(row.Time, 0u);
+  EXPECT_EQ(libHistoryFetchNext(nullptr), nullptr);
+  EXPECT_EQ(DBError(), 7);
 }

@@ -58,6 +58,25 @@ CHECK(offsetof(StatusData, nDocs) == 28);
 CHECK(offsetof(StatusData, nThumbnailFiles) == 34);
 CHECK(offsetof(StatusData, nDocsToLoad) == 36);
 
+CHECK(sizeof(ReturnHistoryRow) == 20);
+CHECK(offsetof(ReturnHistoryRow, ObjectType) == 4);
+CHECK(offsetof(ReturnHistoryRow, ChangeType) == 6);
+CHECK(offsetof(ReturnHistoryRow, Sequenz) == 8);
+CHECK(offsetof(ReturnHistoryRow, AccessKey) == 12);
+CHECK(offsetof(ReturnHistoryRow, nUserLen) == 16);
+CHECK(offsetof(ReturnHistoryRow, nDeviceLen) == 18);
+
+CHECK(sizeof(ReturnHistoryProvidorRow) == 32);
+CHECK(offsetof(ReturnHistoryProvidorRow, AccessKeyPartner) == 4);
+CHECK(offsetof(ReturnHistoryProvidorRow, Date) == 8);
+CHECK(offsetof(ReturnHistoryProvidorRow, Created) == 12);
+CHECK(offsetof(ReturnHistoryProvidorRow, ChangeTime) == 16);
+CHECK(offsetof(ReturnHistoryProvidorRow, Pages) == 20);
+CHECK(offsetof(ReturnHistoryProvidorRow, nLenBezeichnung) == 22);
+CHECK(offsetof(ReturnHistoryProvidorRow, nLenTags) == 24);
+CHECK(offsetof(ReturnHistoryProvidorRow, nLenDokuTyp) == 26);
+CHECK(offsetof(ReturnHistoryProvidorRow, nLenPartner) == 28);
+
 CHECK(sizeof(ReturnInQueueRow) == 20);
 CHECK(offsetof(ReturnInQueueRow, Added) == 4);
 CHECK(offsetof(ReturnInQueueRow, Opened) == 8);

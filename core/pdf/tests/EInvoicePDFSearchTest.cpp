@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -96,4 +98,58 @@ TEST(CEInvoicePDFSearchTest, DeflateBombFailsCleanly)
     EXPECT_FALSE(Search(z, sHead + "1 0 obj <</Filter /FlateDecode>>\r\nstream\r\n" + sBomb.substr(0, 500)));
     EXPECT_FALSE(Search(z, "stream"));
     EXPECT_FALSE(Search(z, "xstreamendstream"));
+}
+
+// The payment data of a hybrid invoice file as a result text: the records are cleared, the bank is
+// always a list of objects, the date is year-month-day and the address lengths are recorded.
+TEST(CEInvoicePDFSearchTest, AnalyzePDFGivesThePaymentData)
+{
+    const std::string sInvoice = std::string(kEmbeddedCIIInvoice).insert(
+        std::string(kEmbeddedCIIInvoice).find("</rsm:CrossIndustryInvoice>"),
+        "<rsm:SupplyChainTradeTransaction><ram:ApplicableHeaderTradeAgreement><ram:SellerTradeParty>"
+        "<ram:Name>M&#252;ller &amp; S&#246;hne</ram:Name><ram:PostalTradeAddress><ram:PostcodeCode>10115</ram:PostcodeCode>"
+        "</ram:PostalTradeAddress></ram:SellerTradeParty></ram:ApplicableHeaderTradeAgreement>"
+        "<ram:ApplicableHeaderTradeSettlement><ram:SpecifiedTradeSettlementHeaderMonetarySummation>"
+        "<ram:GrandTotalAmount>119.00</ram:GrandTotalAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation>"
+        "</ram:ApplicableHeaderTradeSettlement></rsm:SupplyChainTradeTransaction>");
+    CTempDir dir;
+    const std::string sPath = dir.Path("hybrid.pdf");
+    {
+        std::ofstream(sPath, std::ios::binary)
+            << "%PDF-1.6\r\n" << StreamObject(1, "/Filter /FlateDecode", Deflated(sInvoice)) << "%%EOF\r\n";
+    }
+    ReturnDataRow row;
+    std::memset(&row, 0xAB, sizeof row);
+    ReturnAdressRow address;
+    std::memset(&address, 0xAB, sizeof address);
+    ReturnAnalyzeData analysis;
+    std::memset(&analysis, 0xAB, sizeof analysis);
+    CXMLExtractor x;
+    const char* pJson = x.AnalyzePDF(sPath.c_str(), &row, &address, &analysis);
+    ASSERT_NE(pJson, nullptr) << x.sLastError();
+    EXPECT_STREQ(pJson, "{\n\"Address\":\n{\n\"Name1\": \"M&#252;ller & S&#246;hne\",\n\"Name2\": \"\",\n\"Name3\": \"\",\n"
+                        "\"Zipcode\": \"10115\",\n\"City\": \"\",\n\"Street\": \"\",\n\"Phone\": \"\",\n"
+                        "\"CustomerId\": \"\",\n\"Bank\": []\n},\n\"Date\": \"\",\n\"Amount\": \"119.00\",\n"
+                        "\"InvoiceId\": \"PDF-1\",\n\"Reference\": \"\"\n}");
+    EXPECT_EQ(row.AccessKey, 0u);
+    EXPECT_EQ(analysis.nPage, 0u);
+    EXPECT_EQ(address.nLen[0], x.Name1.size());
+    EXPECT_EQ(address.nLen[4], 5u);
+    EXPECT_EQ(address.nLen[5], 0u);
+}
+
+TEST(CEInvoicePDFSearchTest, AnalyzePDFRefusesFilesWithoutAnInvoice)
+{
+    CTempDir dir;
+    const std::string sPlain = dir.Path("plain.pdf");
+    std::ofstream(sPlain, std::ios::binary) << "%PDF-1.6\r\n" << StreamObject(1, "", "BT (Hallo) Tj ET") << "%%EOF";
+    CXMLExtractor x;
+    ReturnAdressRow address{};
+    address.AccessKey = 7;
+    EXPECT_EQ(x.AnalyzePDF(sPlain.c_str(), nullptr, &address, nullptr), nullptr);
+    EXPECT_EQ(x.nLastError(), 7u);
+    EXPECT_EQ(std::string(x.sLastError()), "Kein XML gefunden: " + sPlain);
+    EXPECT_EQ(address.AccessKey, 7); // a failure leaves the records as they were
+    EXPECT_EQ(x.AnalyzePDF(dir.Path("missing.pdf").c_str(), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(x.nLastError(), 7u);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/pdf/ErechnungToPDF.h"
+#include "core/pdf/PDFStreams.h"
 #include "core/pdf/XMLExtractor.h"
 #include "core/pdf/eAPDFWriterText.h"
 #include "core/pdf/tests/PDFTestSupport.h"
@@ -250,4 +251,94 @@ TEST(CErechnungToPDFTest, RendersTheTestSuiteWithTheShippedTemplate)
         EXPECT_TRUE(attachment.sOutput == sXML) << "the embedded invoice differs";
     }
     EXPECT_EQ(nFiles, 32);
+}
+
+// The attachments an invoice references: counted by the references holding a mime code, read with
+// their extension, file name and Base64 text; a reference whose binary element is missing is an error.
+TEST(CErechnungToPDFTest, ListsAndReadsAttachments)
+{
+    const std::string sRefs =
+        "<ram:AdditionalReferencedDocument><ram:IssuerAssignedID>A</ram:IssuerAssignedID>"
+        "<ram:AttachmentBinaryObject mimeCode=\"application/pdf\" filename=\"Anhang.pdf\">JVBERi0x</ram:AttachmentBinaryObject>"
+        "</ram:AdditionalReferencedDocument>"
+        "<ram:AdditionalReferencedDocument><ram:IssuerAssignedID>ohne Inhalt</ram:IssuerAssignedID>"
+        "</ram:AdditionalReferencedDocument>"
+        "<ram:AdditionalReferencedDocument><ram:AttachmentBinaryObject mimeCode=\"image/png\" "
+        "filename=\"Bild.png\">iVBORw0K</ram:AttachmentBinaryObject></ram:AdditionalReferencedDocument>"
+        "<ram:AdditionalReferencedDocument><ram:Attachment mimeCode=\"text/csv\" filename=\"Liste.csv\">YQ==</ram:Attachment>"
+        "</ram:AdditionalReferencedDocument>";
+    std::string sXML = kCII;
+    sXML.insert(sXML.find("<ram:ApplicableHeaderTradeAgreement>"), sRefs);
+    CTempDir dir;
+    WriteFile(dir.Path("t.txt"), "x");
+    CeAPDFWriterText writer;
+    ASSERT_TRUE(writer.Open(nullptr));
+    CErechnungToPDF renderer;
+    EXPECT_EQ(renderer.CountAttachments(), 0);
+    ASSERT_TRUE(renderer.Open(&writer, dir.Path("t.txt").c_str(), reinterpret_cast<const unsigned char*>(sXML.data()),
+                              static_cast<int>(sXML.size())))
+        << renderer.sLastError();
+    ASSERT_EQ(renderer.CountAttachments(), 3);
+    AttachmentData data{};
+    ASSERT_TRUE(renderer.GetAttachment(0, &data)) << renderer.sLastError();
+    EXPECT_STREQ(data.pExtension, ".pdf");
+    EXPECT_STREQ(data.pFilename, "Anhang.pdf");
+    EXPECT_STREQ(data.pBase64, "JVBERi0x");
+    ASSERT_TRUE(renderer.GetAttachment(1, &data)) << renderer.sLastError();
+    EXPECT_STREQ(data.pExtension, ".png");
+    EXPECT_STREQ(data.pFilename, "Bild.png");
+    EXPECT_STREQ(data.pBase64, "iVBORw0K");
+    EXPECT_FALSE(renderer.GetAttachment(2, &data));
+    EXPECT_EQ(renderer.nLastError(), 4u);
+    EXPECT_STREQ(renderer.sLastError(), "Kein Eintrag f\xC3\xBCr die Base64-Daten gefunden");
+    EXPECT_FALSE(renderer.GetAttachment(3, &data));
+    EXPECT_STREQ(renderer.sLastError(), "Element AdditionalReferencedDocument nicht gefunden");
+}
+
+// A hybrid e-invoice PDF of the test suite: its embedded invoice is found among the PDF's streams
+// and lists the one attachment the suite case carries (UBL as well as CII).
+TEST(CErechnungToPDFTest, AttachmentsOfAnEInvoicePDF)
+{
+    for (const char* pCase : {"02.05a-INVOICE_uncefact.xml", "02.05a-INVOICE_ubl.xml"})
+    {
+        SCOPED_TRACE(pCase);
+        const std::string sSource = kXRechnungSuiteDir + "/" + pCase;
+        if (!std::filesystem::exists(sSource))
+            GTEST_SKIP() << "test data missing: " << sSource;
+        const std::string sXML = ReadWholeFile(sSource);
+        CTempDir dir;
+        const std::string sPdf = dir.Path("out.pdf");
+        {
+            CeAPDFWriterText writer;
+            ASSERT_TRUE(writer.Open(sPdf.c_str()));
+            CErechnungToPDF renderer;
+            ASSERT_TRUE(renderer.Open(&writer, kTemplate.c_str(), reinterpret_cast<const unsigned char*>(sXML.data()),
+                                      static_cast<int>(sXML.size())));
+            ASSERT_TRUE(renderer.Parse(false));
+            ASSERT_TRUE(writer.ClosePDF(false));
+        }
+        std::string sEmbedded;
+        const std::string sFile = ReadWholeFile(sPdf);
+        ASSERT_EQ(WalkPDFStreams(sFile, CXMLExtractor::kMaxInflated,
+                                 [&](std::string_view s, size_t) {
+                                     CXMLExtractor types;
+                                     if (types.GetType(s.data(), static_cast<int>(s.size())) == 0)
+                                         return false;
+                                     sEmbedded = s;
+                                     return true;
+                                 }),
+                  enStreamWalk::eTaken);
+        CeAPDFWriterText unused;
+        ASSERT_TRUE(unused.Open(nullptr));
+        CErechnungToPDF reader;
+        ASSERT_TRUE(reader.Open(&unused, kTemplate.c_str(), reinterpret_cast<const unsigned char*>(sEmbedded.data()),
+                                static_cast<int>(sEmbedded.size())));
+        ASSERT_EQ(reader.CountAttachments(), 1);
+        AttachmentData data{};
+        ASSERT_TRUE(reader.GetAttachment(0, &data)) << reader.sLastError();
+        EXPECT_STREQ(data.pExtension, ".pdf");
+        EXPECT_STREQ(data.pFilename, "01_15_Anhang_01.pdf");
+        EXPECT_EQ(std::string(data.pBase64).substr(0, 8), "JVBERi0x"); // "%PDF-1" in Base64
+        EXPECT_NE(sXML.find(data.pBase64), std::string::npos);
+    }
 }

@@ -121,6 +121,40 @@ TEST(CXMLSerializerTest, WritesElementsIntoMemory)
               "<Title>Rechnung</Title>\r\n<Count>7</Count>\r\n");
 }
 
+// Amounts, dates and times go out as their numbers (an amount beyond 32 bits too) and come back.
+TEST(CXMLSerializerTest, WritesAndReadsNumbers)
+{
+    CXMLSerializer writer;
+    ASSERT_TRUE(writer.OpenWrite(4096));
+    ASSERT_TRUE(writer.WriteElementBetrag("Betrag", -5000000000LL));
+    ASSERT_TRUE(writer.WriteElementBetrag("Klein", 11900));
+    ASSERT_TRUE(writer.WriteElementDate("Datum", 20240305u));
+    ASSERT_TRUE(writer.WriteElementDatetime("Zeit", 4000000000u));
+    std::string sText(reinterpret_cast<const char*>(writer.pData()), writer.FileSize());
+    EXPECT_EQ(sText, "<Betrag>-5000000000</Betrag>\r\n<Klein>11900</Klein>\r\n<Datum>20240305</Datum>\r\n"
+                     "<Zeit>4000000000</Zeit>\r\n");
+    CXMLSerializer reader;
+    OpenOn(reader, sText);
+    long long nAmount = 0;
+    unsigned int nTime = 0;
+    ASSERT_TRUE(reader.ReadElementBetrag("Klein", nAmount));
+    EXPECT_EQ(nAmount, 11900);
+    ASSERT_TRUE(reader.ReadElementDatetime("Datum", nTime));
+    EXPECT_EQ(nTime, 20240305u);
+}
+
+TEST(CXMLSerializerExTest, ParentItemIsTheCurrentElement)
+{
+    std::string sText = kPartyListInvoice;
+    CXMLSerializerEx reader;
+    OpenOn(reader, sText);
+    EXPECT_FALSE(reader.IsParentItem("ram:SellerTradeParty>"));
+    ASSERT_TRUE(reader.ReadToElementLike(":SellerTradeParty", false, false));
+    EXPECT_TRUE(reader.IsParentItem("RAM:sellertradeparty><ram:ID>"));
+    EXPECT_FALSE(reader.IsParentItem("ram:Seller"));
+    EXPECT_FALSE(reader.IsParentItem(nullptr));
+}
+
 TEST(CXMLSerializerExTest, FindsElementsByNameSuffixWithinTheirParent)
 {
     std::string sText = kPartyListInvoice;

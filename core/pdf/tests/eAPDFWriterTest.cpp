@@ -244,6 +244,31 @@ TEST_F(CeAPDFWriterTest, EmbeddedXMLMakesThePDFAPartThree)
     EXPECT_NE(xml.sOutput.find("<Betrag>9,99</Betrag>"), std::string::npos);
 }
 
+// The product XML carries the document's address inside its root and the sender's behind it; an
+// address the store does not have leaves its block out.
+TEST_F(CeAPDFWriterTest, ProductXMLCarriesTheAddresses)
+{
+    SetProductAddressSource([](unsigned int nKey, CXMLSerializer& target) {
+        if (nKey == 9)
+            return false;
+        return target.WriteElement("Name1", nKey == 0 ? "Ich" : "Stadtwerke");
+    });
+    for (const unsigned nKey : {7u, 9u})
+    {
+        CProductXMLWriter writer;
+        writer.SetProperties(0, nKey, "Strom", nullptr, nullptr, nullptr, nullptr, "1190", nullptr);
+        const std::string sPath = Write(writer, {ColourPage()}, "address.pdf", false);
+        const std::string sXML = RunTool("qpdf --show-attachment=Velunora.xml '" + sPath + "'").sOutput;
+        const std::string sEnd = "<steuerPflichtig></steuerPflichtig>\r\n";
+        EXPECT_NE(sXML.find(sEnd +
+                            (nKey == 7 ? "<Adresse>\r\n<Name1>Stadtwerke</Name1>\r\n</Adresse>\r\n" : "") +
+                            "</VelunoraDocument>\r\n<Sender>\r\n<Name1>Ich</Name1>\r\n</Sender>\r\n"),
+                  std::string::npos)
+            << nKey << ": " << sXML;
+    }
+    SetProductAddressSource(nullptr);
+}
+
 TEST_F(CeAPDFWriterTest, EveryPDFAFilePassesTheChecks)
 {
     // Words on the first page, only on a later page (the font then follows the pages) or none;

@@ -5,6 +5,8 @@
 #include <thread>
 #include <atomic>
 
+#include "core/foundation/ReturnTextGenerator.h"
+#include "core/foundation/TextUtils.h"
 #include "core/store/RowTexts.h"
 #include "core/store/OCRTextePageBuilder.h"
 #include "core/store/StatusData.h"
@@ -381,3 +383,61 @@ TEST_F(FulltextSearchTest, RebuildOpensEveryLiveDocumentAndSavesTheIndex) {
 }
 
 }  // namespace
+
+// The record of a history provider, pinned byte by byte: the partner key at offset 4, the four text
+// lengths, two reserved bytes; the texts back to back.
+TEST_F(DocumentSearchTest, HistoryProviderDataOfADocument) {
+    LoadAddresses();
+    const uint32_t nKey = Add("Miete", 20240305, 1000, "Alpha", false, 5, 1);
+    ReturnHistoryProvidorRow row;
+    std::memset(&row, 0xAB, sizeof row);
+    row.AccessKey = nKey;
+    CReturnTextGenerator gen(true);
+    ASSERT_TRUE(db.GetHistoryProviderData(&row, &gen)) << db.sLastError();
+    const std::string sType = db.Content().dokuTypes.GetText(5);
+    EXPECT_EQ(Taken(gen.sTexte()), "MieteAlpha" + sType + "Stadtwerke S\xC3\xBC" "d, 80331 M\xC3\xBCnchen");
+    Bytes expected;
+    for (uint32_t n : {nKey, 1u, 20240305u, Row(nKey).Created, Row(nKey).ChangeTime}) PutU32(expected, n);
+    const uint16_t nPartnerLen = static_cast<uint16_t>(strlenUTF8("Stadtwerke S\xC3\xBC" "d, 80331 M\xC3\xBCnchen"));
+    for (uint16_t n : {uint16_t{1}, uint16_t{5}, uint16_t{5}, static_cast<uint16_t>(sType.size()), nPartnerLen, uint16_t{0}})
+        PutU16(expected, n);
+    const auto* p = reinterpret_cast<const uint8_t*>(&row);
+    EXPECT_EQ(Bytes(p, p + sizeof row), expected);
+
+    row.AccessKey = nKey + 1;
+    EXPECT_FALSE(db.GetHistoryProviderData(&row, &gen));
+    EXPECT_EQ(db.nLastError(), 7u);
+}
+
+// The change history listed newest first: the creator's names lead each text, the filter leaves
+// out users and devices or keeps one document's entries.
+TEST_F(DocumentSearchTest, HistoryListingWithItsFilters) {
+    const uint32_t nFirst = Add("Miete");
+    const uint32_t nSecond = Add("Strom");
+    const struct {
+        int32_t nFilter;
+        std::vector<uint32_t> keys;  // the listed document entries' keys, newest first
+        bool bUsersAndDevices;
+    } cases[] = {{0, {nSecond, nFirst}, true}, {-1, {nSecond, nFirst}, false}, {static_cast<int32_t>(nFirst), {nFirst}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nFilter);
+        const uint32_t nEntries = db.HistoryOpenFetch(c.nFilter);
+        EXPECT_EQ(nEntries, db.History().nEntries());
+        std::vector<uint32_t> keys;
+        bool bUserOrDevice = false;
+        ReturnHistoryRow row;
+        while (char* p = db.HistoryFetchNext(&row)) {
+            const std::string sText = Taken(p);
+            EXPECT_NE(row.Time, 0u);
+            EXPECT_EQ(sText.substr(0, row.nUserLen), "anna");
+            EXPECT_EQ(sText.substr(row.nUserLen, row.nDeviceLen).substr(0, 1), "D");
+            if (row.ObjectType == CHistoryEntryData::User || row.ObjectType == CHistoryEntryData::Device)
+                bUserOrDevice = true;
+            else if (row.ObjectType == CHistoryEntryData::IndexData)
+                keys.push_back(row.AccessKey);
+        }
+        EXPECT_EQ(row.Time, 0u);
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(bUserOrDevice, c.bUsersAndDevices);
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/foundation/Serializer.h"
+#include "core/foundation/TextUtils.h"
 #include "core/foundation/testing/FaultEnv.h"
 
 namespace {
@@ -239,3 +240,40 @@ TEST_F(OCRTextePageBuilderTest, TextOffsetsOutsideTheTextBlockReadAsEmpty) {
 }
 
 }  // namespace
+
+// The words and texts of a page file in the host's buffers, and the page rendered by a renderer.
+TEST_F(OCRTextePageBuilderTest, ReadToExternAndRendering) {
+    WriteTwoWordPage();
+    COCRTextePageBuilder reader(&m_env);
+    char* pTexts = nullptr;
+    OCRWord* pWords = nullptr;
+    uint32_t nTextSize = 0, nCount = 0;
+    ASSERT_TRUE(reader.ReadToExtern(kPageTextPath, &pTexts, &nTextSize, &pWords, &nCount)) << reader.sLastError();
+    ASSERT_EQ(nCount, 2u);
+    ASSERT_EQ(nTextSize, 11u);  // "IBAN:" and "DE02", each with its NUL
+    EXPECT_EQ(std::string(pTexts, nTextSize), std::string("IBAN:\0DE02\0", 11));
+    EXPECT_EQ(pWords[1].nLeft, 210);
+    ExternDataFree(pTexts);
+    ExternDataFree(pWords);
+
+    const PageTextRenderer joinWords = [](const COCRTextePageBuilder& page, CErrorHandler&) {
+        std::string s;
+        for (uint32_t i = 0; i < page.nWordCount(); ++i) s += std::string(i ? " " : "") + page.sWordText(i);
+        return strdup(s.c_str());
+    };
+    char* pText = reader.GetText(kPageTextPath, joinWords);
+    ASSERT_NE(pText, nullptr);
+    EXPECT_STREQ(pText, "IBAN: DE02");
+    free(pText);
+    EXPECT_EQ(reader.BuildPage(nullptr), nullptr);
+    EXPECT_EQ(reader.nLastError(), 8u);
+
+    // A page without words: nothing allocated.
+    COCRTextePageBuilder empty(&m_env);
+    empty.Open();
+    ASSERT_TRUE(empty.WriteOCRFile("/data/Text_2.dat"));
+    ASSERT_TRUE(reader.ReadToExtern("/data/Text_2.dat", &pTexts, &nTextSize, &pWords, &nCount));
+    EXPECT_EQ(nCount, 0u);
+    EXPECT_EQ(pTexts, nullptr);
+    EXPECT_EQ(pWords, nullptr);
+}

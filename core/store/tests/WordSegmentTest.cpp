@@ -147,3 +147,31 @@ TEST(FulltextTokenizerTest, SplitsAtSeparatorsAndJoinsAcrossFullStops) {
 }
 
 }  // namespace
+
+// The place of a word in the stored form above: APRIL at 0, MIETE at 6, ZINS at 12.
+TEST(WordSegmentTest, FindTextGivesOffsetAndIndexOfTheStoredForm) {
+    const CWordSegment segment = ThreeWords();
+    uint32_t nOffset = 99, nIndex = 99;
+    const struct {
+        const char* szWord;
+        uint32_t nOffset, nIndex;
+    } cases[] = {{"APRIL", 0, 0}, {"MIETE", 6, 1}, {"ZINS", 12, 2}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(segment.FindText(c.szWord, nOffset, nIndex)) << c.szWord;
+        EXPECT_EQ(nOffset, c.nOffset) << c.szWord;
+        EXPECT_EQ(nIndex, c.nIndex) << c.szWord;
+    }
+    EXPECT_FALSE(segment.FindText("MIET", nOffset, nIndex));
+}
+
+// The in-place tokenizer walks a text word by word with the index's separators and full stops.
+TEST(WordSegmentTest, GetNextWordSplitsInPlace) {
+    char szText[] = "  Z.B.: Miete-2024 (Nr. 5).";
+    std::vector<std::string> words;
+    char* pCursor = szText;
+    while (const char* pWord = GetNextWord(pCursor)) words.emplace_back(pWord);
+    EXPECT_EQ(words, (std::vector<std::string>{"ZB:", "Miete", "2024", "Nr 5"}));
+    EXPECT_EQ(*pCursor, '\0');
+    char* pNull = nullptr;
+    EXPECT_EQ(GetNextWord(pNull), nullptr);
+}
