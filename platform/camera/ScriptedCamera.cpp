@@ -101,6 +101,13 @@ void ScriptedCamera::setSetupResult(SetupResult result, const QString& error) {
   m_source->m_setupError = error;
 }
 
+void ScriptedCamera::setFrames(const std::vector<cv::Mat>& frames) {
+  std::vector<cv::Mat> packed;
+  for (const cv::Mat& frame : frames) packed.push_back(packedBgra(frame));
+  std::lock_guard lock(m_source->m_mutex);
+  m_source->m_frames = std::move(packed);
+}
+
 void ScriptedCamera::setPhoto(const cv::Mat& photo) {
   std::lock_guard lock(m_source->m_mutex);
   m_source->m_photo = packedBgra(photo);

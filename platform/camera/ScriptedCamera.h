@@ -17,6 +17,8 @@ class ScriptedCamera : public FrameSourceCamera {
 
   // What setUp answers from now on (Ready at first), with that error text.
   void setSetupResult(SetupResult result, const QString& error = QString());
+  // Later frames come from frames (the scene in front of the camera changed).
+  void setFrames(const std::vector<cv::Mat>& frames);
   // The image of every later photo; by default a photo is the frame last delivered.
   void setPhoto(const cv::Mat& photo);
   // The next photo fails with error.

@@ -15,6 +15,7 @@
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
+#include "platform/kit/Haptics.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
 #include "platform/kit/UserDefaults.h"
@@ -54,6 +55,7 @@ void UiHarness::SetUpTestSuite() {
 void UiHarness::SetUp() {
   Clock::setCurrentForTest(&m_clock);
   CoreApi::setCurrentForTest(&m_core);
+  Haptics::setCurrentForTest(&m_haptics);
   m_driver = std::make_unique<TestAnimationDriver>(m_clock);
   m_settingsDir = std::make_unique<QTemporaryDir>();
   m_settings = std::make_unique<QSettings>(m_settingsDir->filePath("defaults.ini"), QSettings::IniFormat);
@@ -75,6 +77,7 @@ void UiHarness::TearDown() {
   UserDefaults::setStandardForTest(nullptr);
   m_settings.reset();
   m_driver.reset();
+  Haptics::setCurrentForTest(nullptr);
   CoreApi::setCurrentForTest(nullptr);
   Clock::setCurrentForTest(nullptr);
 }

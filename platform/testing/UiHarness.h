@@ -4,8 +4,8 @@
 // Clock::sleepFor. A bare std::thread or QThread is invisible to that count: advance then waits for it
 // only up to a real-time limit and fails the test with a message instead of hanging the suite. Each test gets a fresh host window
 // (390 x 844, a phone's size in points), the manual clock with the animation driver, its own settings
-// file, light appearance, phone idiom, zero safe-area insets and a recording StubCore (or the real
-// core, useRealCore). Widgets are
+// file, light appearance, phone idiom, zero safe-area insets, recording haptics and a recording StubCore
+// (or the real core, useRealCore). Widgets are
 // found by objectName (the accessibility identifier) in the window and its overlays; input helpers
 // settle the event queue afterwards. QApplication is made once per test binary.
 #pragma once
@@ -26,6 +26,7 @@
 #include "platform/coreapi/StubCore.h"
 #include "platform/kit/Gestures.h"
 #include "platform/runtime/ManualClock.h"
+#include "platform/testing/RecordingHaptics.h"
 
 // Readable texts in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -51,6 +52,7 @@ class UiHarness : public ::testing::Test {
   QWidget* window() const { return m_window.get(); }
   ManualClock& clock() { return m_clock; }
   StubCore& core() { return m_core; }
+  RecordingHaptics& haptics() { return m_haptics; }
   QSettings& settings() { return *m_settings; }
   // Puts the process's real core (RealCore) in place of the recording stub for this test.
   CoreApi& useRealCore();
@@ -101,6 +103,7 @@ class UiHarness : public ::testing::Test {
 
   ManualClock m_clock;
   StubCore m_core;
+  RecordingHaptics m_haptics;
   std::unique_ptr<TestAnimationDriver> m_driver;
   std::unique_ptr<QTemporaryDir> m_settingsDir;
   std::unique_ptr<QSettings> m_settings;

@@ -71,10 +71,7 @@ ButtonConfiguration* CurrentValues::currentButtonConfiguration() { return publis
 
 bool CurrentValues::isCameraSource() { return published().isCameraSource; }
 
-bool CurrentValues::isIpad() {
-  static const bool pad = DeviceTraits::isPad();
-  return pad;
-}
+bool CurrentValues::isIpad() { return DeviceTraits::isPad(); }
 
 bool CurrentValues::isPhotoPaymentMode() { return published().isPhotoPaymentMode.load(); }
 void CurrentValues::setPhotoPaymentMode(bool on) { published().isPhotoPaymentMode.store(on); }

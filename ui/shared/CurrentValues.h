@@ -29,7 +29,7 @@ class CurrentValues {
   static ButtonConfiguration* currentButtonConfiguration();
 
   static bool isCameraSource();
-  // The device's idiom is pad; fixed on first use.
+  // The device's idiom is pad (the host's setting, which a running flow never sees change).
   static bool isIpad();
   static bool isPhotoPaymentMode();
   static void setPhotoPaymentMode(bool on);

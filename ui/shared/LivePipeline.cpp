@@ -5,6 +5,7 @@ std::atomic<uint8_t> LivePipeline::captureProgress{0};
 std::atomic<uint8_t> LivePipeline::stabilizerState{0};
 double LivePipeline::previewScale = 1;
 QPointF LivePipeline::previewOffset;
+std::optional<QList<QUrl>> LivePipeline::pendingPickerResults;
 
 void LivePipeline::resetForTest() {
   detectionCode = 0;
@@ -12,4 +13,5 @@ void LivePipeline::resetForTest() {
   stabilizerState = 0;
   previewScale = 1;
   previewOffset = QPointF();
+  pendingPickerResults.reset();
 }

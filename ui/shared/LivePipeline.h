@@ -4,10 +4,13 @@
 // the scan screen's layout and read by the overlay, both on the main thread.
 #pragma once
 
+#include <QList>
 #include <QPointF>
+#include <QUrl>
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class LivePipeline {
  public:
@@ -23,6 +26,9 @@ class LivePipeline {
   // view point = previewScale * reference point + previewOffset.
   static double previewScale;
   static QPointF previewOffset;
+
+  // Photos picked on the scan screen, waiting for the edit screen to import them (main thread).
+  static std::optional<QList<QUrl>> pendingPickerResults;
 
   // Tests only: every value back to its initial state.
   static void resetForTest();

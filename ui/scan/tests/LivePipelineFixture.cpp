@@ -30,12 +30,25 @@ cv::Mat pagePhoto(int width, int height) {
   return photo;
 }
 
+void TraceRecordingCore::libWriteTrace(int level, const std::string& text) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_traces.append(QString::fromStdString(text));
+  }
+  FaultingCore::libWriteTrace(level, text);
+}
+
+QStringList TraceRecordingCore::traces(const QString& part) const {
+  std::lock_guard lock(m_mutex);
+  return m_traces.filter(part);
+}
+
 void LivePipelineTest::SetUp() {
   UiHarness::SetUp();
   m_realCore = &useRealCore();
   m_realCore->libSetClipingModelPath(std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx");
   m_realCore->libInitScanStapel();
-  m_faulting = std::make_unique<FaultingCore>(*m_realCore);
+  m_faulting = std::make_unique<TraceRecordingCore>(*m_realCore);
   CoreApi::setCurrentForTest(m_faulting.get());
   LivePipeline::resetForTest();
   ImageManager::resetForTest();
