@@ -1,8 +1,10 @@
 #include "platform/kit/ActivityIndicator.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/kit/Appearance.h"
@@ -15,7 +17,13 @@ constexpr int kSpokes = 12;
 
 ActivityIndicator::ActivityIndicator(Size size, QWidget* parent)
     : QWidget(parent), m_side(static_cast<int>(size)), m_turn(new QVariantAnimation(this)),
+      m_fadeIn(new QVariantAnimation(this)), m_opacity(new QGraphicsOpacityEffect(this)),
       m_color(SystemColors::color(SystemColor::SecondaryLabel)) {
+  m_opacity->setOpacity(1);
+  setGraphicsEffect(m_opacity);
+  m_fadeIn->setStartValue(0.0);
+  m_fadeIn->setEndValue(1.0);
+  connect(m_fadeIn, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setOpacity(value.toDouble()); });
   setFixedSize(m_side, m_side);
   m_turn->setStartValue(0.0);
   m_turn->setEndValue(360.0);
@@ -29,13 +37,34 @@ ActivityIndicator::ActivityIndicator(Size size, QWidget* parent)
   setVisible(false);
 }
 
+void ActivityIndicator::startAnimatingFadingIn(qint64 delayMs, int fadeMs) {
+  m_fadeTimer.cancel();
+  m_fadeIn->stop();
+  setOpacity(0);
+  if (!isAnimating()) {
+    m_turn->start();
+    setVisible(true);
+  }
+  m_fadeIn->setDuration(fadeMs);
+  m_fadeTimer = Clock::current().after(delayMs, this, [this] { m_fadeIn->start(); });
+}
+
+double ActivityIndicator::opacity() const { return m_opacity->opacity(); }
+
+void ActivityIndicator::setOpacity(double opacity) { m_opacity->setOpacity(opacity); }
+
 void ActivityIndicator::startAnimating() {
+  m_fadeTimer.cancel();
+  m_fadeIn->stop();
+  setOpacity(1);
   if (isAnimating()) return;
   m_turn->start();
   setVisible(true);
 }
 
 void ActivityIndicator::stopAnimating() {
+  m_fadeTimer.cancel();
+  m_fadeIn->stop();
   m_turn->stop();
   if (m_hidesWhenStopped) setVisible(false);
 }
@@ -52,9 +81,21 @@ void ActivityIndicator::setColor(const QColor& color) {
   update();
 }
 
+void ActivityIndicator::setBackground(int side, const QColor& colour, double radius) {
+  setFixedSize(std::max(side, m_side), std::max(side, m_side));
+  m_background = colour;
+  m_backgroundRadius = radius;
+  update();
+}
+
 void ActivityIndicator::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (m_background.alpha() > 0) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_background);
+    painter.drawRoundedRect(QRectF(rect()), m_backgroundRadius, m_backgroundRadius);
+  }
   painter.translate(width() / 2.0, height() / 2.0);
   painter.rotate(m_angle);
   const double radius = m_side / 2.0;

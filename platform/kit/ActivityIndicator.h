@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QWidget>
 
+#include "platform/runtime/Clock.h"
+
+class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 class ActivityIndicator : public QWidget {
@@ -16,11 +19,19 @@ class ActivityIndicator : public QWidget {
   explicit ActivityIndicator(Size size = Size::Medium, QWidget* parent = nullptr);
 
   void startAnimating();
+  // The screens' delayed indicator: turning at once but transparent, fading in over fadeMs once delayMs
+  // have passed on the clock, so a short operation shows nothing. stopAnimating cancels the fade.
+  void startAnimatingFadingIn(qint64 delayMs, int fadeMs);
   void stopAnimating();
+  // 0 (transparent) to 1.
+  double opacity() const;
   bool isAnimating() const;
   bool hidesWhenStopped() const { return m_hidesWhenStopped; }
   void setHidesWhenStopped(bool hides);
   void setColor(const QColor& color);
+  // A box of side x side behind the spokes, filled with colour and rounded by radius (the page views'
+  // indicator over an image).
+  void setBackground(int side, const QColor& colour, double radius);
   // The leading spoke's angle in degrees.
   double angle() const { return m_angle; }
   QSize sizeHint() const override { return QSize(m_side, m_side); }
@@ -30,8 +41,15 @@ class ActivityIndicator : public QWidget {
 
  private:
   const int m_side;
+  void setOpacity(double opacity);
+
   QVariantAnimation* m_turn;
+  QVariantAnimation* m_fadeIn;
+  QGraphicsOpacityEffect* m_opacity;
+  TimerHandle m_fadeTimer;
   QColor m_color;
+  QColor m_background = Qt::transparent;
+  double m_backgroundRadius = 0;
   double m_angle = 0;
   bool m_hidesWhenStopped = true;
 };

@@ -22,6 +22,12 @@ void ImageView::setTintColor(const QColor& tint) {
   update();
 }
 
+void ImageView::setBorder(const QColor& colour, double width) {
+  m_borderColor = colour;
+  m_borderWidth = width;
+  update();
+}
+
 QRectF ImageView::imageRect() const {
   const QSizeF image = m_image.pointSize();
   const QSizeF view = size();
@@ -45,9 +51,14 @@ QRectF ImageView::imageRect() const {
 QSize ImageView::sizeHint() const { return m_image.pointSize().toSize(); }
 
 void ImageView::paintEvent(QPaintEvent*) {
-  if (m_image.isNull()) return;
   QPainter painter(this);
   painter.setClipRect(rect());
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(imageRect(), m_image.rendered(m_tint));
+  if (!m_image.isNull()) painter.drawImage(imageRect(), m_image.rendered(m_tint));
+  if (m_borderWidth > 0) {
+    const double half = m_borderWidth / 2;
+    painter.setPen(QPen(m_borderColor, m_borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+  }
 }

@@ -21,6 +21,10 @@ class ImageView : public QWidget {
   void setContentMode(ContentMode mode);
   QColor tintColor() const { return m_tint; }
   void setTintColor(const QColor& tint);
+  // A border of width points drawn inside the view's edges over the image (none at width 0).
+  QColor borderColor() const { return m_borderColor; }
+  double borderWidth() const { return m_borderWidth; }
+  void setBorder(const QColor& colour, double width);
 
   // Where the image is drawn in the view's coordinates (it may reach past the view in aspect fill).
   QRectF imageRect() const;
@@ -33,4 +37,6 @@ class ImageView : public QWidget {
   Image m_image;
   ContentMode m_mode = ContentMode::ScaleToFill;
   QColor m_tint;
+  QColor m_borderColor;
+  double m_borderWidth = 0;
 };

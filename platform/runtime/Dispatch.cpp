@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<int> g_pendingMain{0};
 std::atomic<int> g_busyWorkers{0};
+thread_local bool t_countedTask = false;
 
 // Lives inside the posted functor: it is destroyed when the task has run or when Qt drops the event.
 struct PendingMainTask {
@@ -22,6 +23,12 @@ struct PendingMainTask {
 
 BusyWorkerTask::BusyWorkerTask() { ++g_busyWorkers; }
 BusyWorkerTask::~BusyWorkerTask() { --g_busyWorkers; }
+
+BusyWorkerTask::OnThisThread::OnThisThread() : m_outer(t_countedTask) { t_countedTask = true; }
+BusyWorkerTask::OnThisThread::~OnThisThread() { t_countedTask = m_outer; }
+bool BusyWorkerTask::isCountedThread() { return t_countedTask; }
+void BusyWorkerTask::dropForWait() { --g_busyWorkers; }
+void BusyWorkerTask::takeBackForWaiter() { ++g_busyWorkers; }
 
 void Dispatch::main(Context ctx, std::function<void()> fn) {
   auto pending = std::make_shared<PendingMainTask>();
@@ -39,7 +46,10 @@ void Dispatch::main(Context ctx, std::function<void()> fn) {
 void Dispatch::global(std::function<void()> fn) {
   auto busy = std::make_shared<BusyWorkerTask>();
   QThreadPool::globalInstance()->start([fn = std::move(fn), busy]() mutable {
-    fn();
+    {
+      BusyWorkerTask::OnThisThread counted;
+      fn();
+    }
     busy.reset();
   });
 }

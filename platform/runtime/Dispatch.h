@@ -35,4 +35,22 @@ class BusyWorkerTask {
   ~BusyWorkerTask();
   BusyWorkerTask(const BusyWorkerTask&) = delete;
   BusyWorkerTask& operator=(const BusyWorkerTask&) = delete;
+
+  // Marks the calling thread, while it lives, as running a counted task (pool and serial-queue tasks).
+  class OnThisThread {
+   public:
+    OnThisThread();
+    ~OnThisThread();
+    OnThisThread(const OnThisThread&) = delete;
+    OnThisThread& operator=(const OnThisThread&) = delete;
+
+   private:
+    const bool m_outer;
+  };
+  static bool isCountedThread();
+  // A counted task that waits for other counted work (SerialQueue::sync) is not busy while it waits:
+  // it drops its count, and the work it waits for takes the count back before letting it go, so no
+  // moment in between looks idle.
+  static void dropForWait();
+  static void takeBackForWaiter();
 };

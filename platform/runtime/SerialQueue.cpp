@@ -22,13 +22,12 @@ SerialQueue::~SerialQueue() {
 }
 
 void SerialQueue::async(std::function<void()> fn) {
-  auto busy = std::make_shared<BusyWorkerTask>();
   {
     std::lock_guard lock(m_mutex);
-    m_tasks.push_back([fn = std::move(fn), busy]() mutable {
-      fn();
-      busy.reset();
-    });
+    // One count for the queue while it holds work: tasks waiting behind a task parked on the clock
+    // cannot move either, so the queue is idle with it.
+    if (!m_busy) m_busy = std::make_unique<BusyWorkerTask>();
+    m_tasks.push_back(std::move(fn));
   }
   m_wake.notify_one();
 }
@@ -38,9 +37,12 @@ void SerialQueue::sync(std::function<void()> fn) {
     fn();
     return;
   }
+  const bool countedCaller = BusyWorkerTask::isCountedThread();
   std::promise<void> done;
+  if (countedCaller) BusyWorkerTask::dropForWait();
   async([&] {
     fn();
+    if (countedCaller) BusyWorkerTask::takeBackForWaiter();
     done.set_value();
   });
   done.get_future().wait();
@@ -58,6 +60,11 @@ void SerialQueue::run() {
       task = std::move(m_tasks.front());
       m_tasks.pop_front();
     }
-    task();
+    {
+      BusyWorkerTask::OnThisThread counted;
+      task();
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_tasks.empty()) m_busy.reset();
   }
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 
+class BusyWorkerTask;
 class QThread;
 
 class SerialQueue {
@@ -36,4 +37,6 @@ class SerialQueue {
   // Guarded by m_mutex.
   std::deque<std::function<void()>> m_tasks;
   bool m_stopping = false;
+  // Held while tasks are queued or running.
+  std::unique_ptr<BusyWorkerTask> m_busy;
 };

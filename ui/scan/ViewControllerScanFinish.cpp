@@ -256,7 +256,7 @@ void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& r
 }
 
 void ViewControllerScan::importPickedImages(const QList<QUrl>& results) {
-  LivePipeline::pendingPickerResults = results;
+  LivePipeline::setPendingPickerResults(results);
   finishButtonTapped(nullptr, true);
   resumeCamera();
 }

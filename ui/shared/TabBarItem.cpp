@@ -2,8 +2,15 @@
 
 #include <QPainter>
 
+#include "platform/kit/Appearance.h"
+
 TabBarItem::TabBarItem(const QString& title, const Image& image, int tag) : m_image(image), m_tag(tag) {
   setText(title);
+}
+
+void TabBarItem::setImage(const Image& image) {
+  m_image = image;
+  update();
 }
 
 void TabBarItem::setImageInsets(QMargins insets) {
@@ -18,15 +25,17 @@ void TabBarItem::setTintColor(const QColor& colour) {
 
 void TabBarItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // A disabled item keeps the platform's grey.
+  const QColor tint = isEnabled() ? m_tint : SystemColors::color(SystemColor::Gray);
   const QSizeF imageSize = m_image.isNull() ? QSizeF() : m_image.pointSize();
   const int textHeight = text().isEmpty() ? 0 : fontMetrics().height();
   const double top = (height() - imageSize.height() - textHeight) / 2 + m_imageInsets.top();
   if (!m_image.isNull()) {
     painter.drawImage(QRectF((width() - imageSize.width()) / 2, top, imageSize.width(), imageSize.height()),
-                      m_image.rendered(m_tint));
+                      m_image.rendered(tint));
   }
   if (textHeight) {
-    painter.setPen(m_tint);
+    painter.setPen(tint);
     painter.drawText(QRectF(0, top + imageSize.height(), width(), textHeight), Qt::AlignCenter, text());
   }
 }

@@ -13,6 +13,7 @@ class TabBarItem : public QAbstractButton {
   TabBarItem(const QString& title, const Image& image, int tag);
 
   const Image& image() const { return m_image; }
+  void setImage(const Image& image);
   int tag() const { return m_tag; }
   // Image edge insets (only top and bottom are used): positive top moves the image down.
   QMargins imageInsets() const { return m_imageInsets; }
@@ -23,7 +24,7 @@ class TabBarItem : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  const Image m_image;
+  Image m_image;
   const int m_tag;
   QMargins m_imageInsets;
   QColor m_tint = Qt::gray;

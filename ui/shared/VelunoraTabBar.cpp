@@ -8,9 +8,27 @@ VelunoraTabBar::VelunoraTabBar() { setObjectName("tabBar"); }
 TabBarItem* VelunoraTabBar::addItem(const QString& title, const Image& image, int tag) {
   auto* item = new TabBarItem(title, image, tag);
   item->setParent(this);
+  adopt(item);
   m_items.append(item);
   layoutItems();
   return item;
+}
+
+void VelunoraTabBar::setItems(const QList<TabBarItem*>& items) {
+  for (TabBarItem* item : m_items) {
+    if (!items.contains(item)) item->hide();
+  }
+  for (TabBarItem* item : items) {
+    if (!m_items.contains(item)) adopt(item);
+  }
+  m_items = items;
+  layoutItems();
+}
+
+void VelunoraTabBar::adopt(TabBarItem* item) {
+  if (!item->parent()) item->setParent(this);
+  disconnect(item, &QAbstractButton::clicked, this, nullptr);
+  connect(item, &QAbstractButton::clicked, this, [this, item] { emit didSelectItem(item); });
 }
 
 void VelunoraTabBar::resizeEvent(QResizeEvent*) { layoutItems(); }

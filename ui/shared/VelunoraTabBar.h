@@ -14,13 +14,20 @@ class VelunoraTabBar : public QWidget {
   VelunoraTabBar();
 
   TabBarItem* addItem(const QString& title, const Image& image, int tag);
+  // Shows items (made by the caller) in that order; items taken out stay with their owner, hidden.
+  void setItems(const QList<TabBarItem*>& items);
   QList<TabBarItem*> items() const { return m_items; }
+
+ signals:
+  // A tap on an item (the bar's delegate call); the item keeps no selected look.
+  void didSelectItem(TabBarItem* item);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void layoutItems();
+  void adopt(TabBarItem* item);
 
   QList<TabBarItem*> m_items;
 };

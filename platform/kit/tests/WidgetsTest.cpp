@@ -63,6 +63,26 @@ TEST_F(WidgetsTest, SpinnerTurnsOnTheClockAndHidesWhenStopped) {
   EXPECT_FALSE(spinner->isVisibleTo(window()));
 }
 
+TEST_F(WidgetsTest, DelayedSpinnerFadesInOnlyAfterItsDelay) {
+  auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Large, window());
+  spinner->startAnimatingFadingIn(400, 300);
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_DOUBLE_EQ(spinner->opacity(), 0);
+  advance(400);
+  EXPECT_DOUBLE_EQ(spinner->opacity(), 0);
+  advance(150);
+  EXPECT_NEAR(spinner->opacity(), 0.5, 0.05);
+  advance(150);
+  EXPECT_DOUBLE_EQ(spinner->opacity(), 1);
+  // Stopped before its delay, it never shows.
+  spinner->startAnimatingFadingIn(400, 300);
+  advance(399);
+  spinner->stopAnimating();
+  advance(1000);
+  EXPECT_DOUBLE_EQ(spinner->opacity(), 0);
+  EXPECT_FALSE(spinner->isVisibleTo(window()));
+}
+
 TEST_F(WidgetsTest, SwitchTogglesOnTap) {
   auto* toggle = new Switch(window());
   toggle->setObjectName("autoCaptureSwitch");

@@ -236,7 +236,7 @@ TEST_F(ScanFlowTest, PickedImagesGoToTheEditScreen) {
   const QList<QUrl> images{QUrl::fromLocalFile("/tmp/a.jpg"), QUrl::fromLocalFile("/tmp/b.jpg")};
   picker()->photo.didFinishPicking(picker(), images);
   settleFinishing();
-  EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
+  EXPECT_EQ(LivePipeline::pendingPickerResults(), std::optional<QList<QUrl>>(images));
   EXPECT_EQ(editScreensPushed(), 1);
 }
 
@@ -258,7 +258,7 @@ TEST_F(ScanFlowTest, AddPageModePopsWithPickedImagesAndReportsOnce) {
   advanceUntil([&] { return editScreen()->adds == 1; }, 2000);
   EXPECT_EQ(editScreen()->adds, 1);
   EXPECT_EQ(editScreen()->rescans, 0);
-  EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
+  EXPECT_EQ(LivePipeline::pendingPickerResults(), std::optional<QList<QUrl>>(images));
   advance(400);
   EXPECT_EQ(flow()->topScreen(), editScreen());
   EXPECT_EQ(editScreen()->adds, 1);
