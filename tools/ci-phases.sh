@@ -28,6 +28,8 @@ tests() {
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
   # The ui tests run offscreen; screenshots must also work on a real X server.
   VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
+    "$root/build/ui/public/ui_public_tests" --gtest_filter='WidgetShotTest.*:GuidanceScreenTest.*'
+  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
     "$root/build/platform/testing/platform_testing_tests" --gtest_filter='UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
   VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
     "$root/build/ui/edit/ui_edit_tests" --gtest_filter='ScreenshotTest.*'

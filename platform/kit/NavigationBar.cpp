@@ -41,12 +41,15 @@ void NavigationBar::setColors(const QColor& background, const QColor& foreground
   palette.setColor(QPalette::ButtonText, foreground);
   setPalette(palette);
   update();
+  // The container paints the bar's colour behind the status bar.
+  if (parentWidget()) parentWidget()->update();
 }
 
 void NavigationBar::showItem(Screen* screen, bool showBack) {
   returnBorrowedItems();
   m_screen = screen;
-  m_back->setVisible(screen && showBack && !screen->hidesBackButton());
+  // Left items take the back button's place, as on the phone.
+  m_back->setVisible(screen && showBack && !screen->hidesBackButton() && screen->leftBarItems().isEmpty());
   m_title->setText(screen ? screen->title() : QString());
   if (screen) {
     for (QWidget* item : screen->leftBarItems()) m_left.append(item);

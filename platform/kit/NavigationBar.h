@@ -20,8 +20,8 @@ class NavigationBar : public QWidget {
 
   explicit NavigationBar(QWidget* parent = nullptr);
 
-  // Shows the navigation item of screen; the back button only when showBack and the screen does not
-  // hide it. Null shows an empty bar.
+  // Shows the navigation item of screen; the back button only when showBack and the screen neither
+  // hides it nor has left items. Null shows an empty bar.
   void showItem(Screen* screen, bool showBack);
   void setColors(const QColor& background, const QColor& foreground);
   QColor backgroundColor() const { return m_background; }

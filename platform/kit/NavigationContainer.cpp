@@ -1,5 +1,6 @@
 #include "platform/kit/NavigationContainer.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVariantAnimation>
 
@@ -206,6 +207,14 @@ void NavigationContainer::deleteScreensNotIn(const QList<QPointer<Screen>>& befo
       screen->deleteLater();
     }
   }
+}
+
+void NavigationContainer::paintEvent(QPaintEvent*) {
+  // The bar reaches up behind the status bar, as on the phone.
+  const int top = DeviceTraits::safeAreaInsets().top();
+  if (m_barHidden || top <= 0) return;
+  QPainter painter(this);
+  painter.fillRect(QRect(0, 0, width(), top), m_bar->backgroundColor());
 }
 
 QRect NavigationContainer::contentRect() const { return QRect(QPoint(0, 0), m_content->size()); }

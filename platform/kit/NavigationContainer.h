@@ -61,6 +61,7 @@ class NavigationContainer : public Screen {
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private slots:
   void onNavigationItemChanged();

@@ -9,8 +9,9 @@ TableView::TableView(QWidget* parent) : QScrollArea(parent), m_rows(new QWidget)
   setWidgetResizable(false);
   // A clear background: the screen behind shows through.
   viewport()->setAutoFillBackground(false);
-  m_rows->setAutoFillBackground(false);
   setWidget(m_rows);
+  // setWidget fills the content's background; the screen behind shows through instead.
+  m_rows->setAutoFillBackground(false);
 }
 
 void TableView::reloadData() {

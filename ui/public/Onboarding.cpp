@@ -1,9 +1,13 @@
 #include "ui/public/Onboarding.h"
 
+#include "platform/kit/Presenter.h"
 #include "platform/kit/UserDefaults.h"
 #include "ui/shared/Adopt.h"
 #include "ui/shared/Bundle.h"
+#include "ui/shared/Helper.h"
+#include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/SharedListItems.h"
+#include "ui/shared/ViewControllerPhotoPaymentOnboarding.h"
 
 Onboarding::Onboarding(QObject* parent)
     : QObject(parent),
@@ -40,6 +44,26 @@ const VelunoraListItems& Onboarding::defaultItemsPhotoPayment() {
 void Onboarding::reset(bool onboarding, bool scanHintPopup) {
   if (onboarding) UserDefaults::setBool(ONBOARDING_SHOWN_KEY, false);
   if (scanHintPopup) UserDefaults::setBool(ScanHintPopup::kShownKey, false);
+}
+
+bool Onboarding::showIfNeeded(NavigationControllerVelunora* flow) {
+  if (items().isEmpty()) return false;
+  if (UserDefaults::boolForKey(ONBOARDING_SHOWN_KEY)) return false;
+  QWidget* window = activeKeyWindow();
+  if (!window) return false;
+  QPointer<NavigationControllerVelunora> pending(flow);
+  auto* pager = new ViewControllerPhotoPaymentOnboarding([pending] {
+    if (pending) pending->presentOnTop();
+  });
+  Screen* top = Presenter::topMostPresented(window);
+  if (!Presenter::present(top ? static_cast<QWidget*>(top) : window, pager, true)) {
+    delete pager;
+    return false;
+  }
+  // Marked when presented, not when finished: a user who leaves during the introduction does not see
+  // it again.
+  UserDefaults::setBool(ONBOARDING_SHOWN_KEY, true);
+  return true;
 }
 
 void Onboarding::setButtonNext(VelunoraButton* button) { adoptRequired(this, button, m_buttonNext); }

@@ -11,6 +11,8 @@
 #include "ui/public/VelunoraButton.h"
 #include "ui/public/VelunoraListItem.h"
 
+class NavigationControllerVelunora;
+
 class Onboarding : public QObject {
   Q_OBJECT
   Q_PROPERTY(VelunoraListItems items READ items WRITE setItems)
@@ -32,6 +34,10 @@ class Onboarding : public QObject {
   // Clears the shown mark of the introduction (onboarding) and of the edge-detection hint
   // (scanHintPopup), so that each appears again.
   Q_INVOKABLE void reset(bool onboarding, bool scanHintPopup);
+
+  // Library-internal: presents the introduction over the key window's top-most screen when it has items
+  // and was not shown yet, marks it shown and returns true; closing it presents flow (presentOnTop).
+  bool showIfNeeded(NavigationControllerVelunora* flow);
 
   VelunoraListItems items() const { return m_items.items(); }
   void setItems(const VelunoraListItems& items) { m_items.set(this, items); }

@@ -5,6 +5,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+class Screen;
+
 class ScanHintPopup : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString title MEMBER title)
@@ -17,6 +21,10 @@ class ScanHintPopup : public QObject {
 
   // No title; the localized detection hint, an "AllRight" close button and the image "HintEdgeDetection".
   Q_INVOKABLE explicit ScanHintPopup(QObject* parent = nullptr);
+
+  // Library-internal: presents the hint dialog over presenter (it shows the current configuration's
+  // hint, not necessarily this one); done runs when the user closes it.
+  void show(Screen* presenter, std::function<void()> done);
 
   QString title;
   QString message;

@@ -1,5 +1,6 @@
 #include "ui/shared/NavigationControllerVelunora.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <iostream>
@@ -10,12 +11,15 @@
 #include "platform/kit/Presenter.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/public/BaseScannerConfiguration.h"
+#include "ui/public/Document.h"
+#include "ui/public/DocumentDataReader.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
 #include "ui/shared/AlertHandler.h"
 #include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
+#include "ui/shared/PDFRenderer.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenClass.h"
 #include "ui/shared/ViewControllerPhotoPaymentEmptyResult.h"
@@ -174,10 +178,23 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
   Dispatch::global([=] {
     CoreApi& core = CoreApi::current();
     if (!fileURL.isEmpty()) {
-      if (!core.libLoadFile(fileURL.toLocalFile().toStdString())) {
+      const bool pdf = Document::fileType(QFileInfo(fileURL.toLocalFile()).suffix()) == Document::FileKind::pdf;
+      // A payment code in the PDF ends the flow at once with its payment data.
+      if (const std::optional<QString> code = pdf ? PDFRenderer::detectGiroCode(fileURL) : std::nullopt) {
         Dispatch::main(context, [=] {
           closeDialogThen([=] {
-            if (self) self->showImportError(importer, fileURL, fromExternalImport);
+            if (!self) return;
+            Presenter::dismiss(self, true, [self, code] {
+              if (self) self->finish(*code);
+            });
+          });
+        });
+        return;
+      }
+      if (!DocumentDataReader::loadFile(fileURL, std::nullopt)) {
+        Dispatch::main(context, [=] {
+          closeDialogThen([=] {
+            if (self) self->showImportError(importer, fileURL, pdf, fromExternalImport);
           });
         });
         return;
@@ -189,13 +206,13 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
     Dispatch::main(context, [=] {
       self->analyzeResult = result;
       closeDialogThen([=] {
-        if (self) self->handleAnalysis(result, usable, completion);
+        if (self) self->handleAnalysis(usable, completion);
       });
     });
   });
 }
 
-void NavigationControllerVelunora::handleAnalysis(const QString&, bool usable, std::function<void(bool)> completion) {
+void NavigationControllerVelunora::handleAnalysis(bool usable, std::function<void(bool)> completion) {
   if (completion) {
     completion(!usable);
     return;
@@ -211,8 +228,8 @@ void NavigationControllerVelunora::handleAnalysis(const QString&, bool usable, s
   });
 }
 
-void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, bool fromExternalImport) {
-  const bool pdf = fileURL.path().endsWith(".pdf", Qt::CaseInsensitive);
+void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, bool pdf,
+                                                   bool fromExternalImport) {
   QPointer<NavigationControllerVelunora> self(this);
   AlertHandler::showError(
       presenter, Bundle::localizedString(pdf ? "ErrorPDFImport" : "ErrorDocumentImport"),

@@ -91,8 +91,9 @@ class NavigationControllerVelunora : public NavigationContainer {
   void applyInterfaceStyle();
   // False, with a trace line, when the flow has already reported.
   bool claimReport(const char* operation);
-  void showImportError(Screen* presenter, const QUrl& fileURL, bool fromExternalImport);
-  void handleAnalysis(const QString& json, bool usable, std::function<void(bool)> completion);
+  void showImportError(Screen* presenter, const QUrl& fileURL, bool pdf, bool fromExternalImport);
+  // The result on the main queue: to the completion, the no-result screen or the host.
+  void handleAnalysis(bool usable, std::function<void(bool)> completion);
 
   bool m_reported = false;
   std::optional<bool> m_photoPaymentMode;

@@ -6,6 +6,7 @@ struct Factories {
   ScreenFactories::ScanFactory scan;
   ScreenFactories::EditFactory edit;
   ScreenFactories::ExternalImportFactory externalImport;
+  std::function<void()> batchErrorReset;
 };
 
 Factories& factories() {
@@ -19,6 +20,12 @@ void ScreenFactories::setScan(ScanFactory factory) { factories().scan = std::mov
 void ScreenFactories::setEdit(EditFactory factory) { factories().edit = std::move(factory); }
 void ScreenFactories::setExternalImport(ExternalImportFactory factory) {
   factories().externalImport = std::move(factory);
+}
+
+void ScreenFactories::setBatchErrorReset(std::function<void()> reset) { factories().batchErrorReset = std::move(reset); }
+
+void ScreenFactories::resetBatchErrors() {
+  if (factories().batchErrorReset) factories().batchErrorReset();
 }
 
 Screen* ScreenFactories::makeScan() { return factories().scan ? factories().scan() : nullptr; }

@@ -1,6 +1,7 @@
 // Where the flows get the screens they start with: the scan screen, the edit screen and the external
 // import screen live in modules above this one, which register their constructors here at start-up
-// (tests register plain screens). A factory that is not registered gives null. Main thread only.
+// (tests register plain screens), with the reset of the batch worker's error count. A factory that is
+// not registered gives null. Main thread only.
 #pragma once
 
 #include <QList>
@@ -22,6 +23,10 @@ class ScreenFactories {
   static void setScan(ScanFactory factory);
   static void setEdit(EditFactory factory);
   static void setExternalImport(ExternalImportFactory factory);
+
+  // The batch worker's error count goes back to 0 when a flow starts; the scan module registers how.
+  static void setBatchErrorReset(std::function<void()> reset);
+  static void resetBatchErrors();
 
   static Screen* makeScan();
   static Screen* makeEdit(const QList<QUrl>& importedImages);

@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 
+#include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/coreapi/FaultingCore.h"
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "platform/kit/NavigationBar.h"
 #include "platform/kit/Presenter.h"
+#include "platform/pdf/tests/PdfFixtures.h"
 #include "platform/testing/UiHarness.h"
 #include "ui/public/DocumentScannerConfiguration.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
@@ -69,6 +71,7 @@ class FlowContainerTest : public UiHarness {
   }
 
   QStringList log;
+  int backPresses = 0;
   std::shared_ptr<RecordingScanDelegate> scanDelegate;
   std::shared_ptr<RecordingPaymentDelegate> paymentDelegate;
   DocumentScannerConfiguration scanConfig;
@@ -294,32 +297,41 @@ TEST_F(FlowContainerTest, ConfigurePublishesTheFlowAndFollowsTheAppearance) {
 
 TEST_F(FlowContainerTest, BackFromTheEditScreenRunsItsBackHandlingUnlessTheSwipeIsCancelled) {
   auto* flow = startFlow(new stand_in::ViewControllerScan(), false);
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    QPointer<stand_in::ViewControllerEditImage> edit = new stand_in::ViewControllerEditImage();
+  struct Case {
+    const char* name;
+    std::function<void(FlowContainerTest*, NavigationControllerVelunora*)> leave;
+    int expected;
+  };
+  const Case cases[] = {
+      {"back button", [](auto*, auto* f) { f->popScreen(false); }, 1},
+      {"cancelled swipe, then a finished one",
+       [](auto* t, auto* f) {
+         t->interactivePop(true);
+         EXPECT_EQ(t->backPresses, 0) << "a cancelled swipe";
+         EXPECT_EQ(qobject_cast<stand_in::ViewControllerEditImage*>(f->topScreen()) != nullptr, true);
+         t->interactivePop(false);
+         t->advance(NavigationContainer::kTransitionMs);
+       },
+       1},
+      {"a screen above the edit screen",
+       [](auto* t, auto* f) {
+         f->push(new stand_in::ViewControllerFilter(), false);
+         f->popScreen(false);
+         EXPECT_EQ(t->backPresses, 0) << "only the edit screen's own pop";
+         f->popScreen(false);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backPresses = 0;
+    auto* edit = new stand_in::ViewControllerEditImage();
+    edit->backPresses = &backPresses;
     flow->push(edit, false);
     runUntilIdle();
-    if (round == 0) {
-      interactivePop(true);
-      ASSERT_FALSE(edit.isNull());
-      EXPECT_EQ(edit->backPresses, 0) << "a cancelled swipe";
-      EXPECT_EQ(flow->topScreen(), edit.data());
-      interactivePop(false);
-      advance(NavigationContainer::kTransitionMs);
-    } else if (round == 1) {
-      int presses = -1;
-      const QMetaObject::Connection destroyed = QObject::connect(edit, &QObject::destroyed, [&] { presses = 0; });
-      flow->popScreen(false);
-      presses = edit ? edit->backPresses : presses;
-      QObject::disconnect(destroyed);  // the screen may go after this round's variables
-      EXPECT_EQ(presses, 1);
-    } else {
-      flow->push(new stand_in::ViewControllerFilter(), false);
-      flow->popScreen(false);
-      EXPECT_EQ(edit->backPresses, 0) << "only the edit screen's own pop";
-      flow->popScreen(false);
-    }
+    c.leave(this, flow);
     runUntilIdle();
+    EXPECT_EQ(backPresses, c.expected);
     EXPECT_EQ(flow->screens().size(), 1);
   }
 }
@@ -400,12 +412,11 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
   // worker the core's analysis only waits for page texts that never come.
   ScoredCore scored(real);
   CoreApi::setCurrentForTest(&scored);
-  const QString photo = QString(VELUNORA_RESOURCE_DIR) + "/../examples/photos/page-1.jpg";
   QTemporaryDir folder;
-  ASSERT_TRUE(real.libLoadFile(photo.toStdString()));
-  const std::optional<std::string> pdf = real.libWritePDF(folder.path().toStdString(), "page", true, 0, 0);
-  ASSERT_TRUE(pdf.has_value());
-  for (const QString& file : {photo, QString::fromStdString(*pdf)}) {
+  const QString photo = QString(VELUNORA_RESOURCE_DIR) + "/../examples/photos/page-1.jpg";
+  const QString pdf = folder.filePath("invoice.pdf");
+  ASSERT_TRUE(pdf_test::writePdf(pdf, {pdf_test::a4(pdf_test::text({"Rechnung Nr. 4711", "Summe 12,50 EUR"}))}));
+  for (const QString& file : {photo, pdf}) {
     SCOPED_TRACE(file.toStdString());
     log.clear();
     auto* flow = startFlow(new stand_in::ViewControllerScan(), true);
@@ -418,11 +429,31 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
     EXPECT_EQ(log, QStringList{"payment:" + QString::fromStdString(*scored.json)});
   }
 
+  // A payment code in a PDF ends the flow with its data before anything is loaded or analysed.
+  CurrentValues::publish(&paymentConfig);
+  const std::string epc = "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00123456789012345678\nEUR12.50\n\n\nInvoice 4711";
+  const cv::Mat code = qr_test::codeImage(epc, 400);
+  const QImage codeImage =
+      QImage(code.data, code.cols, code.rows, static_cast<qsizetype>(code.step[0]), QImage::Format_Grayscale8).copy();
+  const QString withCode = folder.filePath("code.pdf");
+  ASSERT_TRUE(pdf_test::writePdf(withCode, {pdf_test::a4(pdf_test::drawing(codeImage, QRectF(300, 500, 200, 200)))}));
+  log.clear();
+  auto* flow = startFlow(new stand_in::ViewControllerScan(), true);
+  flow->analyzeFile(QUrl::fromLocalFile(withCode), nullptr, flow->topScreen(), true);
+  runUntilIdle();
+  advance(Presenter::kTransitionMs);
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log.first().contains("DE00123456789012345678")) << log.first().toStdString();
+
   // A file that does not load: the localized error; after an external import OK ends the flow.
+  const QString broken = folder.filePath("broken.pdf");
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a pdf");
+  file.close();
   for (bool external : {false, true}) {
     SCOPED_TRACE(external ? "external import" : "import on a screen");
     log.clear();
-    const QString broken = folder.filePath("missing.pdf");
     auto* flow = startFlow(new stand_in::ViewControllerScan(), true);
     flow->analyzeFile(QUrl::fromLocalFile(broken), nullptr, flow->topScreen(), external);
     runUntilIdle();

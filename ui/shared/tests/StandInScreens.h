@@ -22,10 +22,13 @@ class ViewControllerEditImage : public Screen {
   explicit ViewControllerEditImage(const QList<QUrl>& importedImages = {}) : importedImages(importedImages) {
     setObjectName("editScreen");
   }
-  Q_INVOKABLE void handleBackPress() { ++backPresses; }
+  Q_INVOKABLE void handleBackPress() {
+    if (backPresses) ++*backPresses;
+  }
 
   QList<QUrl> importedImages;
-  int backPresses = 0;
+  // Counts the back handling where the test can read it after the screen is gone.
+  int* backPresses = nullptr;
 };
 
 class ViewControllerExternalImport : public Screen {
