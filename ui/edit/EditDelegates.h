@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/shared/ImageManager.h"
+#include "ui/shared/InternalScanPageDelegate.h"
 
 class ProgressDialog;
 
@@ -38,10 +39,3 @@ class FilterDelegate {
   virtual void didChangeFilterAllPages(ImageManager::Filter filter, ProgressDialog* dialog) = 0;
 };
 
-// The scan screen in retake or add-page mode, after it left.
-class InternalScanPageDelegate {
- public:
-  virtual ~InternalScanPageDelegate() = default;
-  virtual void didRescanPage() = 0;
-  virtual void didAddPage() = 0;
-};

@@ -24,7 +24,7 @@
 #include "platform/kit/Screen.h"
 #include "platform/runtime/SerialQueue.h"
 #include "ui/scan/CalcClipingImageDelegate.h"
-#include "ui/scan/InternalScanPageDelegate.h"
+#include "ui/shared/InternalScanPageDelegate.h"
 #include "ui/scan/ScanScreenServices.h"
 #include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Toast.h"
