@@ -93,10 +93,14 @@ void HostWindow::importFile() {
   dialog->setObjectName("hostImportDialog");
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setWindowFlags(Qt::Widget);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QFileDialog::fileSelected, this,
-          [this](const QString& file) { startPhotoPayment(QUrl::fromLocalFile(file)); });
-  dialog->open();
+  // Queued: the flow is presented over the window once the dialog has gone, not over the dialog.
+  connect(
+      dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { startPhotoPayment(QUrl::fromLocalFile(file)); },
+      Qt::QueuedConnection);
+  dialog->setGeometry(rect());
+  dialog->show();
 }
 
 void HostWindow::startPhotoPayment(const QUrl& externalURL) {

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -105,6 +107,7 @@ bool ScriptRunner::load(const QString& path, QString* error) {
 
 void ScriptRunner::start(const Options& options) {
   m_options = options;
+  m_started.start();
   m_pollTimer.setInterval(kPollMs);
   connect(&m_pollTimer, &QTimer::timeout, this, &ScriptRunner::poll);
   QTimer::singleShot(0, this, &ScriptRunner::runNext);
@@ -113,7 +116,9 @@ void ScriptRunner::start(const Options& options) {
 void ScriptRunner::runNext() {
   while (m_next < m_commands.size()) {
     const Command& command = m_commands[m_next];
-    std::printf("script: line %d: %s\n", command.line, qPrintable(command.words.join(' ')));
+    // The time since the start lets a test check how long a screen stayed.
+    std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
+                qPrintable(command.words.join(' ')));
     std::fflush(stdout);
     const QString& name = command.words.first();
     if (name == "wait") {
@@ -143,6 +148,8 @@ void ScriptRunner::poll() {
   const QString expected = command.words.mid(2).join(' ');
   if (widget && (expected.isEmpty() || textOf(widget).startsWith(expected))) {
     m_pollTimer.stop();
+    std::printf("script: %lld ms: line %d: shown\n", static_cast<long long>(m_started.elapsed()), command.line);
+    std::fflush(stdout);
     ++m_next;
     QTimer::singleShot(0, this, &ScriptRunner::runNext);
     return;
@@ -188,15 +195,13 @@ bool ScriptRunner::run(const Command& command, QString* error) {
     }
     QStringList files;
     for (const QString& file : command.words.mid(1)) files << QDir::current().absoluteFilePath(file);
-    dialog->setDirectory(QFileInfo(files.first()).absolutePath());
-    if (files.size() == 1) {
-      dialog->selectFile(QFileInfo(files.first()).fileName());
-    } else {
-      QStringList names;
-      for (const QString& file : files) names << "\"" + QFileInfo(file).fileName() + "\"";
-      dialog->selectFile(names.join(' '));
-    }
-    // The dialog takes the selection as if its open button were pressed.
+    // Typed as absolute paths into the file name field, as a user could: selectFile depends on the
+    // dialog's model of its folder, which fills in later.
+    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!nameField) return *error = "the file dialog has no file name field", false;
+    QStringList quoted;
+    for (const QString& file : files) quoted << "\"" + file + "\"";
+    nameField->setText(files.size() == 1 ? files.first() : quoted.join(' '));
     QMetaObject::invokeMethod(dialog, "accept");
     return true;
   }

@@ -8,10 +8,12 @@
 //   cancel-dialog       close the open file dialog without a choice
 //   appearance STYLE    light or dark
 //   shot NAME           the window the user sees as NAME.png in the shot folder
-// Blank lines and lines starting with # are skipped. A wait gives up after the time-out; a command
+// Each command is echoed with the milliseconds since the start, and a wait again when it is over. Blank lines and lines starting with #
+// are skipped. A wait gives up after the time-out; a command
 // that cannot run stops the script with a message. Main thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,4 +57,5 @@ class ScriptRunner : public QObject {
   Options m_options;
   QTimer m_pollTimer;
   qint64 m_waitDeadline = 0;
+  QElapsedTimer m_started;
 };
