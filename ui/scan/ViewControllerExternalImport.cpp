@@ -77,6 +77,7 @@ void ViewControllerExternalImport::viewDidLoad() {
   TextColor::set(m_titleLabel, SystemColors::color(SystemColor::Label));
 
   m_activityIndicator->setHidesWhenStopped(true);
+  m_activityIndicator->setColor(SystemColors::color(SystemColor::Gray));
   m_activityIndicator->startAnimating();
 
   m_imageView->setContentMode(ImageView::ContentMode::AspectFit);
@@ -90,6 +91,7 @@ void ViewControllerExternalImport::viewDidAppear(bool) { m_startTime = Clock::cu
 void ViewControllerExternalImport::traitCollectionDidChange() {
   applyBackground();
   TextColor::set(m_titleLabel, SystemColors::color(SystemColor::Label));
+  m_activityIndicator->setColor(SystemColors::color(SystemColor::Gray));
 }
 
 void ViewControllerExternalImport::applyBackground() {
