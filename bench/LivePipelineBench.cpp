@@ -15,7 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "core/foundation/testing/TempFolder.h"
+#include "bench/CameraFrame.h"
+#include "bench/QtCoreOnce.h"
 #include "core/interface/velunora.h"
 #include "platform/coreapi/CoreApi.h"
 #include "platform/runtime/Clock.h"
@@ -28,20 +29,6 @@
 namespace {
 
 const std::string kModelPath = std::string(VELUNORA_RESOURCE_DIR) + "/model.onnx";
-const std::string kPhotoPath = std::string(VELUNORA_EXAMPLES_DIR) + "/photos/page-2.jpg";
-
-// The landscape sample photo (a page on a desk, 4:3) in the middle of a dark 16:9 camera frame.
-cv::Mat CameraFrame(int width, int height) {
-  cv::Mat photo = cv::imread(kPhotoPath, cv::IMREAD_REDUCED_COLOR_2);
-  cv::Mat frame(height, width, CV_8UC3, cv::Scalar(40, 45, 50));
-  if (photo.empty()) return cv::Mat();
-  const int photoWidth = height * photo.cols / photo.rows;
-  cv::resize(photo, photo, cv::Size(photoWidth, height), 0, 0, cv::INTER_AREA);
-  photo.copyTo(frame(cv::Rect((width - photoWidth) / 2, 0, photoWidth, height)));
-  cv::Mat bgra;
-  cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
-  return bgra;
-}
 
 class NoScreen : public CalcClipingImageDelegate {
  public:
@@ -51,18 +38,8 @@ class NoScreen : public CalcClipingImageDelegate {
 
 // One process-wide core and Qt application, made by the first benchmark that needs them.
 bool ReadyCore(benchmark::State& state) {
-  static std::unique_ptr<CTempFolder> folder;
-  static bool ready = false;
-  if (!folder) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "LivePipelineBench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole run
-    folder = std::make_unique<CTempFolder>("velunora-livebench");
-    ready = std::filesystem::exists(kModelPath) && libInitSDK(folder->Path().c_str(), 11000);
-    if (ready) libSetClipingModelPath(kModelPath.c_str());
-  }
+  static const bool ready = std::filesystem::exists(kModelPath) && StartQtAndCoreOnce("LivePipelineBench") &&
+                            (libSetClipingModelPath(kModelPath.c_str()), true);
   cv::setNumThreads(1);
   if (!ready) state.SkipWithError("no core: the edge model or the start-up failed");
   return ready;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/testing/TempFolder.h"
+#include "bench/QtCoreOnce.h"
 #include "core/interface/velunora.h"
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/ImageView.h"
@@ -35,19 +35,9 @@ std::vector<uint8_t> PageJpeg(int width, int height) {
   return jpeg;
 }
 
-// One core and Qt application for the run; a fresh stack of kPages pages of width x height.
+// A fresh stack of kPages pages of width x height in the run's core.
 bool ReadyStack(benchmark::State& state, int width, int height) {
-  static std::unique_ptr<CTempFolder> folder;
-  static bool ready = false;
-  if (!folder) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "PageViewBench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole run
-    folder = std::make_unique<CTempFolder>("velunora-pageviewbench");
-    ready = libInitSDK(folder->Path().c_str(), 11000);
-  }
+  const bool ready = StartQtAndCoreOnce("PageViewBench");
   const std::vector<uint8_t> jpeg = PageJpeg(width, height);
   bool stacked = ready && !jpeg.empty() && libInitScanStapel();
   for (int page = 0; stacked && page < kPages; ++page) {

@@ -4,28 +4,15 @@
 // 1280 x 720, and a drawn invoice photographed with an EPC code at the same size. Goal: at most
 // 30 ms for a frame without a code at 1280 x 720.
 #include <benchmark/benchmark.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <string>
 #include <vector>
 
+#include "bench/CameraFrame.h"
 #include "platform/barcode/QrCodeReader.h"
 #include "platform/barcode/tests/QrCodeImage.h"
 
 namespace {
-
-cv::Mat frameWithoutCode(int width, int height) {
-  cv::Mat photo = cv::imread(std::string(VELUNORA_EXAMPLES_DIR) + "/photos/page-2.jpg", cv::IMREAD_REDUCED_COLOR_2);
-  cv::Mat frame(height, width, CV_8UC3, cv::Scalar(40, 45, 50));
-  if (photo.empty()) return cv::Mat();
-  const int photoWidth = height * photo.cols / photo.rows;
-  cv::resize(photo, photo, cv::Size(photoWidth, height), 0, 0, cv::INTER_AREA);
-  photo.copyTo(frame(cv::Rect((width - photoWidth) / 2, 0, photoWidth, height)));
-  cv::Mat bgra;
-  cv::cvtColor(frame, bgra, cv::COLOR_BGR2BGRA);
-  return bgra;
-}
 
 void readFrame(benchmark::State& state, const cv::Mat& frame, size_t expectedCodes) {
   if (frame.empty()) {
@@ -42,7 +29,7 @@ void readFrame(benchmark::State& state, const cv::Mat& frame, size_t expectedCod
 }
 
 void BM_FrameWithoutCode(benchmark::State& state) {
-  readFrame(state, frameWithoutCode(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), 0);
+  readFrame(state, CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), 0);
 }
 BENCHMARK(BM_FrameWithoutCode)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

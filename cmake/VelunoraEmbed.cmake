@@ -13,12 +13,12 @@ function(velunora_embed_bytes target file header function)
 #include "@header@"
 
 namespace {
-const unsigned char kBytes[] = {@bytes@};
+const unsigned char k@function@Bytes[] = {@bytes@};
 }
 
 std::span<const unsigned char> @function@()
 {
-    return kBytes;
+    return k@function@Bytes;
 }
 ]] @ONLY)
   target_sources(${target} PRIVATE ${output})

@@ -6,6 +6,20 @@
 #   and builds the tests in tests/ when present. Test files are compiled into one binary per module;
 #   each test suite is registered with CTest and labelled <label> ("unit" unless given) so the
 #   sanitizer pass can pick them out.
+#
+#   Most of a file's compile time goes into parsing the OpenCV, Qt and GoogleTest headers, so CI compiles
+#   a module's files in batches (CMake's unity build): every file of a batch is one translation unit, and
+#   names in anonymous namespaces or static ones must not collide within the target. Off by default, so
+#   that a developer's build compiles and checks each file on its own.
+option(VELUNORA_UNITY_TESTS "Compile each module's test files in batches (unity build)" OFF)
+option(VELUNORA_UNITY_LIBRARIES "Compile each module's library files in batches (unity build)" OFF)
+set(VELUNORA_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build")
+
+function(velunora_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                        UNITY_BUILD_BATCH_SIZE ${VELUNORA_UNITY_BATCH_SIZE})
+endfunction()
+
 function(velunora_module)
   cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT;SOURCE_DIRS" ${ARGN})
   if(NOT M_LABEL)
@@ -26,6 +40,9 @@ function(velunora_module)
   # Headers are included by their path from the repository root: "core/foundation/Tracer.h".
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_LIBS})
+  if(VELUNORA_UNITY_LIBRARIES)
+    velunora_unity_build(${target})
+  endif()
   if(NOT M_OUTSIDE_CORE)
     target_link_libraries(velunora_core INTERFACE ${target})
   endif()
@@ -33,6 +50,9 @@ function(velunora_module)
   if(VELUNORA_BUILD_TESTS)
     if(test_sources)
       add_executable(${target}_tests ${test_sources})
+      if(VELUNORA_UNITY_TESTS)
+        velunora_unity_build(${target}_tests)
+      endif()
       target_link_libraries(${target}_tests PRIVATE ${target} ${M_TEST_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${target}_tests PRIVATE
         VELUNORA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"

@@ -15,8 +15,14 @@ setup() {
 # with file and line); full debug information costs a fifth of the compile time.
 debug_info="-g1"
 
+# Most of a file's compile time is spent parsing the OpenCV, Qt and GoogleTest headers, so each module's
+# files are compiled in batches (unity builds). The normal pass batches only the tests: each library
+# file still compiles on its own there, so a missing include shows.
+unity_tests="-DVELUNORA_UNITY_TESTS=ON"
+unity_all="-DVELUNORA_UNITY_TESTS=ON -DVELUNORA_UNITY_LIBRARIES=ON"
+
 configure() {
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $unity_tests \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG"
 }
 
@@ -37,7 +43,7 @@ tests() {
 
 # A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 configure_asan() {
-  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF \
+  cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_SANITIZE=ON -DVELUNORA_BUILD_BENCH=OFF $unity_all \
     "-DCMAKE_CXX_FLAGS_DEBUG=$debug_info" "-DCMAKE_C_FLAGS_DEBUG=$debug_info"
 }
 
@@ -52,7 +58,7 @@ tests_asan() {
 
 # The background scheduler's workers under ThreadSanitizer.
 configure_tsan() {
-  cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF \
+  cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF $unity_all \
     "-DCMAKE_CXX_FLAGS_DEBUG=$debug_info" "-DCMAKE_C_FLAGS_DEBUG=$debug_info" \
     -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 }

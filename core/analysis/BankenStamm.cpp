@@ -6,15 +6,7 @@
 #include "core/analysis/MatcherFile.h"
 #include "core/analysis/MatcherFormat.h"
 #include "core/foundation/Tracer.h"
-
-namespace {
-
-uint32_t LoadLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
+#include "core/store/ByteOrder.h"
 
 CBankenStamm::CBankenStamm(CEnv* pEnv, const char* szDataFolder)
     : m_pEnv(pEnv), m_sDataFolder(szDataFolder ? szDataFolder : ""), m_bOwnFolder(szDataFolder != nullptr) {

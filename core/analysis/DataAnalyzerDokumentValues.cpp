@@ -28,7 +28,7 @@ const char* const asEndbetragKeyWords[] = {
 namespace {
 // Amounts of the second method are in currency units: compared and handed out in whole cents,
 // halves away from zero.
-int64_t Cents(double dUnits) { return BetragToLib(dUnits * 100.0); }
+int64_t WholeCents(double dUnits) { return BetragToLib(dUnits * 100.0); }
 
 std::string JsonEscaped(const std::string& s) {
     CReturnTextGenerator gen(true);
@@ -99,8 +99,8 @@ void CDataAnalyzerDokument::SetBetraege(const CPageEntry& e, CLogger& log, doubl
     // The page is the caller's own: its currency is read on its thread.
     m_sWaehrungV1 = e.Page()->m_sWaehrung;
     m_bBetraegeComplete = bComplete;
-    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && BetragToLib(dBrutto) == Cents(m_dBruttoV2) &&
-        BetragToLib(dNetto) == Cents(m_dNettoV2) && BetragToLib(dSteuer) == Cents(m_dSteuerV2))
+    if (!bComplete && dBrutto != 0 && m_bBetraegeCompleteV2 && BetragToLib(dBrutto) == WholeCents(m_dBruttoV2) &&
+        BetragToLib(dNetto) == WholeCents(m_dNettoV2) && BetragToLib(dSteuer) == WholeCents(m_dSteuerV2))
         m_bBetraegeComplete = true;
     if (m_bBetraegeComplete && m_nPagesComplete == -1) m_nPagesComplete = static_cast<int32_t>(m_aPages.size()) + 1;
     log.WriteLog("SetBetrag Page:%d Netto:%.2f Steuer:%.2f Brutto:%.2f, BetragComplete:%d", nPage, dNetto, dSteuer, dBrutto,
@@ -275,7 +275,7 @@ CDataAnalyzerDokument::SBetragWahl CDataAnalyzerDokument::ChooseBetrag() const {
     }
     const auto PageWaehrung = [](const COCRPage* pPage) { return pPage ? pPage->m_sWaehrung : std::string(); };
     const int64_t nBrutto = BetragToLib(m_dBrutto);
-    const int64_t nBruttoV2 = Cents(m_dBruttoV2);
+    const int64_t nBruttoV2 = WholeCents(m_dBruttoV2);
     int64_t nValue = 0;
     std::string sValueWaehrung;
     bool bFinal = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/analysis/CharClass.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/NumBlock.h"
 #include "core/foundation/TextUtils.h"
@@ -36,9 +37,7 @@ const char kSeparators[] = "[()]':,;.!|\x97-\x95` ";
 // Characters that may end an IBAN printed in running text.
 const char kEndMarks[] = "':,;.!|\x97-\x95` /";
 
-bool IsIn(char c, const char* szSet) { return c != '\0' && std::strchr(szSet, c) != nullptr; }
 bool IsUpperAZ(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Removes every separator in place.
 void RemoveSeparators(char* szText) {

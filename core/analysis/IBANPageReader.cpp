@@ -26,7 +26,7 @@ int CountDigits(const char* s) {
     return n;
 }
 
-void RemoveSeparators(char* s) {
+void KeepLettersAndDigits(char* s) {
     char* pOut = s;
     for (const char* p = s; *p; ++p)
         if (IsAlnum(*p))
@@ -151,7 +151,7 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
                 break;
         }
     }
-    RemoveSeparators(sIBAN);
+    KeepLettersAndDigits(sIBAN);
     const char sCode[3] = {sIBAN[0], sIBAN[0] ? sIBAN[1] : '\0', 0};
     nCountryIndex = strlen(sCode) == 2 ? nFindCountry(sCode) : -1;
     if (nCountryIndex < 0)
@@ -171,7 +171,7 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
         const bool bSameLine = pNext && std::abs(pNext->nBaseline - pBlock->m_nBaseLine) <= pBlock->m_nHeight / 2;
         if (bSameLine && static_cast<int>(pNext->sTextUpper.GetLength()) >= nMissingChars) {
             strncat(sIBAN, pNext->sTextUpper.c_str(), static_cast<size_t>(nMissingChars));
-            RemoveSeparators(sIBAN);
+            KeepLettersAndDigits(sIBAN);
             m = static_cast<int>(strlen(sIBAN));
             nMissingChars = L - m;
         }

@@ -4,13 +4,12 @@
 #include <new>
 #include <span>
 
+#include "core/analysis/CharClass.h"
 #include "core/foundation/Env.h"
 
 namespace {
 
 constexpr int kMaxKeyDigits = 10;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

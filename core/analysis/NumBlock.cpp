@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/analysis/CharClass.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/IBAN.h"
 #include "core/analysis/OCRWord.h"
@@ -37,9 +38,7 @@ constexpr size_t kMaxWholeAmountText = 40;
 // a run of any length cannot overflow.
 constexpr int64_t kNumberCap = 10000000000LL;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsIn(char c, const char* szSet) { return c != '\0' && std::strchr(szSet, c) != nullptr; }
 
 // The decimal number at p (its digits all consumed); at most kNumberCap.
 int64_t ReadNumber(const char*& p, int* pnDigits = nullptr) {

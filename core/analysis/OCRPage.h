@@ -22,6 +22,7 @@
 #include "core/analysis/OCRPageLoader.h"
 #include "core/analysis/TableAnalyzer.h"
 #include "core/analysis/TextBlock.h"
+#include "core/foundation/FuzzyMatch.h"
 #include "core/foundation/PerfTracer.h"
 
 class CBankenStamm;
@@ -414,3 +415,14 @@ private:
     bool m_bTestFailTextAllocation = false;
     CPerfTracer m_Perf{"DataAnalzyer"};  // marks the analysis steps at the performance trace level
 };
+
+// Whether the keyword occurs in the text by the fuzzy comparison.
+inline bool ContainsKeyword(const CString& sText, const char* szKeyword) {
+    int nScore = 0;
+    return pFindFuzzy(sText.c_str(), szKeyword, nScore) != nullptr;
+}
+
+// Whether the keyword occurs in the block's label or in the text above it.
+inline bool LabelsContain(const CNumBlock& b, const char* szKeyword) {
+    return ContainsKeyword(b.sLeftText, szKeyword) || ContainsKeyword(b.sAboveText, szKeyword);
+}

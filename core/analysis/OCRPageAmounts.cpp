@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/analysis/CharClass.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
@@ -56,13 +57,11 @@ const char* CurrencyCode(const char* szWord) {
 
 bool IsOneOf(const char* szWord, const char* const* aList) { return bIsOneOf(szWord, aList); }
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 // A decimal written with comma or point, read without the locale; false when there is no number.
 bool ParseRate(const char* szText, double& dValue) {
     std::string s;
     for (const char* p = szText; *p && s.size() < 32; ++p) {
-        if (IsDigitChar(*p))
+        if (IsDigit(*p))
             s += *p;
         else if ((*p == ',' || *p == '.') && s.find('.') == std::string::npos)
             s += '.';

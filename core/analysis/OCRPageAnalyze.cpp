@@ -31,11 +31,6 @@ const char* const asKundenNrKeyWords[] = {"KUNDENNUMMER",     "KUNDENNR",       
                                           nullptr};
 const char* const asTelefonKeyWords[] = {"TELEFON", "TEL", "FON", nullptr};
 
-bool Contains(const CString& sText, const char* szKeyword) {
-    int nScore = 0;
-    return pFindFuzzy(sText.c_str(), szKeyword, nScore) != nullptr;
-}
-
 bool OnlyFillersAfter(const char* p) {
     for (; p && *p; ++p)
         if (!IsFillerChar(*p) && *p != ' ')
@@ -165,8 +160,8 @@ CNumBlock* COCRPage::FindKeywordDate() {
         CNumBlock* p = m_aNumBlocks[i].get();
         if (p->nTyp != CNumBlock::eDatum)
             continue;
-        if (Contains(p->sLeftText, "RECHNUNGSDATUM") || Contains(p->sAboveText, "RECHNUNGSDATUM") ||
-            Contains(p->sLeftText, "BELEG-/LEISTUNGSDATUM") || Contains(p->sAboveText, "BELEG-/LEISTUNGSDATUM") ||
+        if (ContainsKeyword(p->sLeftText, "RECHNUNGSDATUM") || ContainsKeyword(p->sAboveText, "RECHNUNGSDATUM") ||
+            ContainsKeyword(p->sLeftText, "BELEG-/LEISTUNGSDATUM") || ContainsKeyword(p->sAboveText, "BELEG-/LEISTUNGSDATUM") ||
             p->SearchText("INVOICE DATE") || p->SearchText("FAKTURADATUM") || p->SearchText("BELEGDATUM"))
             return p;
     }
@@ -176,7 +171,7 @@ CNumBlock* COCRPage::FindKeywordDate() {
         const COCRWord& w = Word(i);
         bool bKeyword = false;
         for (const char* szWord : asWords)
-            bKeyword = bKeyword || Contains(w.sTextUpper, szWord);
+            bKeyword = bKeyword || ContainsKeyword(w.sTextUpper, szWord);
         if (!bKeyword)
             continue;
         CNumBlock* pBest = NearestNumBlockLeftBelow(&w, CNumBlock::eDatum);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/analysis/CharClass.h"
 #include "core/analysis/FuzzyMatch.h"
 #include "core/analysis/OCRPage.h"
 #include "core/analysis/PageCollector.h"
@@ -12,18 +13,7 @@
 
 namespace {
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 bool IsAmountKind(const CNumBlock& b) { return b.nTyp == CNumBlock::eBetrag || b.nTyp == CNumBlock::eDotBetrag; }
-
-bool Contains(const CString& sText, const char* szKeyword) {
-    int nScore = 0;
-    return pFindFuzzy(sText.c_str(), szKeyword, nScore) != nullptr;
-}
-
-bool LabelsContain(const CNumBlock& b, const char* szKeyword) {
-    return Contains(b.sLeftText, szKeyword) || Contains(b.sAboveText, szKeyword);
-}
 
 }  // namespace
 
@@ -32,10 +22,10 @@ bool COCRPage::CheckWaehrungAndRemove(CNumBlock* pBlock) {
     const size_t nLength = sOld.size();
     if (pBlock->nTyp == CNumBlock::eUnknown && nLength >= 5 && nLength <= 17) {
         size_t n = 0;
-        while (n < nLength && n < 5 && !IsDigitChar(sOld[n]))
+        while (n < nLength && n < 5 && !IsDigit(sOld[n]))
             ++n;
         if (n >= 1 && n <= 4 && n < nLength &&
-            (IsDigitChar(sOld[n]) || sOld[n] == ' ' || sOld[n] == '-' || sOld[n] == '/')) {
+            (IsDigit(sOld[n]) || sOld[n] == ' ' || sOld[n] == '-' || sOld[n] == '/')) {
             const std::string sPrefix = sOld.substr(0, n);
             if (SetCurrencyFromWord(sPrefix.c_str())) {
                 pBlock->sText = sOld.substr(n).c_str();
@@ -49,7 +39,7 @@ bool COCRPage::CheckWaehrungAndRemove(CNumBlock* pBlock) {
     const bool bAmountKind = pBlock->nTyp == CNumBlock::eUnknown || IsAmountKind(*pBlock);
     if (bAmountKind && nLength >= 5 && nLength <= 17) {
         size_t nDigitEnd = nLength;
-        while (nDigitEnd > 0 && !IsDigitChar(sOld[nDigitEnd - 1]))
+        while (nDigitEnd > 0 && !IsDigit(sOld[nDigitEnd - 1]))
             --nDigitEnd;
         const size_t nSuffix = nLength - nDigitEnd;
         if (nDigitEnd > 0 && nSuffix >= 1 && nSuffix <= 6) {
@@ -489,7 +479,7 @@ bool COCRPage::BetraegeOk(const std::vector<CNumBlock*>& aChain, bool bLeftLabel
     const CNumBlock* pTax = aChain[t];
     const CNumBlock* pNet = aChain[k];
     const CString& sNetLabel = bLeftLabels ? pNet->sLeftText : pNet->sAboveText;
-    bool bNetLabel = pNet == m_pNetto || Contains(sNetLabel, "NETTO") || Contains(sNetLabel, "WARENWERT") ||
+    bool bNetLabel = pNet == m_pNetto || ContainsKeyword(sNetLabel, "NETTO") || ContainsKeyword(sNetLabel, "WARENWERT") ||
                      aChain[0] == m_pGesamt || pTax == m_pSteuer;
     const int64_t nT = pTax->nValue;
     // A tax equal to the gross leaves no base to relate it to.

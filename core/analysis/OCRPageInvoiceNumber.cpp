@@ -24,15 +24,6 @@ const char* const asRechnNrBlackWords[] = {"SERIENNUMMER",  "RECHNUNGSBETRAG",  
                                            "AUFTRAGSNUMMER", "BESTELLNUMMER",     "IHRE",
                                            "KUNDENSTEUERNUMMER", "STEUERNUMMER",  "INVOICEDATE", nullptr};
 
-bool Contains(const CString& sText, const char* szKeyword) {
-    int nScore = 0;
-    return pFindFuzzy(sText.c_str(), szKeyword, nScore) != nullptr;
-}
-
-bool LabelsContain(const CNumBlock& b, const char* szKeyword) {
-    return Contains(b.sLeftText, szKeyword) || Contains(b.sAboveText, szKeyword);
-}
-
 // The keyword in a label, with nothing after it or with "NUMMER" or "NR" after it.
 bool LabelNamesNumber(const CNumBlock& b, const char* szKeyword, bool bNothingAfterOnly) {
     const char* pAfter = b.SearchText(szKeyword);
@@ -101,7 +92,7 @@ std::string COCRPage::sReferenceStart(const CNumBlock& b, int& nFirstWord) {
             nStart = i + 1;
     }
     if (nStart == aBefore.size() && b.nTopWord >= 0 && b.nTopWord < WordCount() &&
-        (Contains(b.sAboveText, "VERWENDUNGSZWECK") || Contains(b.sAboveText, "ZAHLUNGSREFERENZ"))) {
+        (ContainsKeyword(b.sAboveText, "VERWENDUNGSZWECK") || ContainsKeyword(b.sAboveText, "ZAHLUNGSREFERENZ"))) {
         // Label above: the words that start under it, from the leftmost.
         const int nLabelLeft = Word(b.nTopWord).rect.left - kReferenceColumnSlack;
         nStart = 0;
@@ -140,7 +131,7 @@ void COCRPage::ReadVerwendungszweck() {
     int nTakenFirst = -1, nTakenLast = -1;
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
-        if (!Contains(p->sLeftText, "VERWENDUNGSZWECK") && !Contains(p->sAboveText, "VERWENDUNGSZWECK") &&
+        if (!ContainsKeyword(p->sLeftText, "VERWENDUNGSZWECK") && !ContainsKeyword(p->sAboveText, "VERWENDUNGSZWECK") &&
             !p->SearchText("ZAHLUNGSREFERENZ"))
             continue;
         if (p->nLastWord < 0 || p->nLastWord >= WordCount())
@@ -207,7 +198,7 @@ CNumBlock* COCRPage::FindNumberNearDate(CNumBlock* pDate) {
     }
     if (pFound) {
         const bool bNamed =
-            Contains(pFound->sLeftText, "RECHNUNG") || Contains(pFound->sAboveText, "RECHNUNG") ||
+            ContainsKeyword(pFound->sLeftText, "RECHNUNG") || ContainsKeyword(pFound->sAboveText, "RECHNUNG") ||
             (bGutschrift && LabelsContain(*pFound, "GUTSCHRIFT")) || LabelsContain(*pFound, "BELEG") ||
             LabelsContain(*pFound, "FAKTURA") || LabelsContain(*pFound, "FACTURE") || pFound->SearchText("INVOICE#") ||
             pFound->SearchText("INVOICENO") || pFound->SearchText("INVOICE") || pFound->SearchText("LIQUIDATION");

@@ -25,14 +25,6 @@ constexpr double kMergeFactor = 0.65;
 // floor(f * n) for n >= 0; the epsilon keeps products such as 0.45 * 20 from landing on 8.999.
 int FloorTimes(double f, int n) { return static_cast<int>(f * n + 1e-9); }
 
-int WordGap(const CRect& a, const CRect& b) {
-    if (b.left - a.right > 0)
-        return b.left - a.right;
-    if (a.left - b.right > 0)
-        return a.left - b.right;
-    return 0;
-}
-
 int Height(const COCRWord* pWord) { return pWord->rect.bottom - pWord->rect.top; }
 int Centre(const COCRWord* pWord) { return (pWord->rect.left + pWord->rect.right) / 2; }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/analysis/CharClass.h"
 #include "core/analysis/OCRPage.h"
 #include "core/foundation/Format.h"
 
@@ -24,8 +25,6 @@ constexpr int kMonthTexte = 18;
 
 // A day or a year has at most four digits; a longer run is no part of a date.
 constexpr int kMaxDateDigits = 4;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number at p (digits only); -1 when there is none or it is too long for a date part.
 int ReadDatePart(const char* p) {

@@ -9,15 +9,6 @@
 
 namespace {
 
-bool Contains(const CString& sText, const char* szKeyword) {
-    int nScore = 0;
-    return pFindFuzzy(sText.c_str(), szKeyword, nScore) != nullptr;
-}
-
-bool LabelsContain(const CNumBlock& b, const char* szKeyword) {
-    return Contains(b.sLeftText, szKeyword) || Contains(b.sAboveText, szKeyword);
-}
-
 // Pass 1 takes amounts with a decimal comma only, pass 2 those with a decimal point as well.
 bool IsChainKind(const CNumBlock& b, int nPass) {
     return b.nTyp == CNumBlock::eBetrag || (nPass == 2 && b.nTyp == CNumBlock::eDotBetrag);

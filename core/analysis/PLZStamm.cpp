@@ -7,13 +7,9 @@
 #include "core/analysis/MatcherFile.h"
 #include "core/analysis/MatcherFormat.h"
 #include "core/foundation/Tracer.h"
+#include "core/store/ByteOrder.h"
 
 namespace {
-
-uint32_t LoadLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 void LoadArray(const uint8_t* p, std::vector<uint32_t>& aOut, uint32_t nCount) {
     aOut.resize(nCount);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kRowTolerance = 6;
+constexpr int kColumnRowTolerance = 6;
 constexpr uint32_t kMaxAmountText = 13;
 constexpr uint32_t kMaxTestedText = 39;
 
@@ -207,9 +207,9 @@ bool CTabCol::CheckHeaderNameSteuer() {
 
 int CTabCol::nBlockInRow(int nRow) const {
     size_t i = static_cast<size_t>(std::max(nRowIndex, 0));
-    while (i < aBlocks.size() && aBlocks[i]->m_nBaseLine < nRow - kRowTolerance)
+    while (i < aBlocks.size() && aBlocks[i]->m_nBaseLine < nRow - kColumnRowTolerance)
         ++i;
-    if (i < aBlocks.size() && std::abs(aBlocks[i]->m_nBaseLine - nRow) <= kRowTolerance)
+    if (i < aBlocks.size() && std::abs(aBlocks[i]->m_nBaseLine - nRow) <= kColumnRowTolerance)
         return static_cast<int>(i);
     return -1;
 }
@@ -227,7 +227,7 @@ bool CTabCol::GetText(CString& sText, int nRow, int nNextRow) {
     if (!GetText(sText, nRow))
         return false;
     while (static_cast<size_t>(nRowIndex) < aBlocks.size() &&
-           aBlocks[nRowIndex]->m_nBaseLine < nNextRow - kRowTolerance) {
+           aBlocks[nRowIndex]->m_nBaseLine < nNextRow - kColumnRowTolerance) {
         sText.Append("\n");
         sText.Append(aBlocks[nRowIndex]->m_sText.c_str());
         ++nRowIndex;
@@ -252,9 +252,9 @@ bool CTabCol::GetProzent(double& dValue, int nRow) {
 
 bool CTabCol::GetDouble(double& dValue, int nRow, bool bCommaIsThousands) {
     size_t i = static_cast<size_t>(std::max(nRowIndex, 0));
-    while (i < aNumBlocks.size() && aNumBlocks[i]->nBaseLine < nRow - kRowTolerance)
+    while (i < aNumBlocks.size() && aNumBlocks[i]->nBaseLine < nRow - kColumnRowTolerance)
         ++i;
-    if (i >= aNumBlocks.size() || std::abs(aNumBlocks[i]->nBaseLine - nRow) > kRowTolerance)
+    if (i >= aNumBlocks.size() || std::abs(aNumBlocks[i]->nBaseLine - nRow) > kColumnRowTolerance)
         return false;
     dValue = aNumBlocks[i]->GetDouble(bCommaIsThousands);
     nRowIndex = static_cast<int>(i) + 1;

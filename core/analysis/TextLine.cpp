@@ -9,15 +9,6 @@
 
 namespace {
 
-// Horizontal distance of two boxes, 0 when they overlap or touch.
-int WordGap(const CRect& a, const CRect& b) {
-    if (b.left - a.right > 0)
-        return b.left - a.right;
-    if (a.left - b.right > 0)
-        return a.left - b.right;
-    return 0;
-}
-
 int HorizontalOverlap(const CRect& a, const CRect& b) {
     return std::min(a.right, b.right) - std::max(a.left, b.left);
 }

@@ -110,3 +110,12 @@ public:
 private:
     bool ContinueBlock(CTextBlock& block, int nStart, int nMaxGap) const;
 };
+
+// Horizontal distance of two boxes, 0 when they overlap or touch.
+inline int WordGap(const CRect& a, const CRect& b) {
+    if (b.left - a.right > 0)
+        return b.left - a.right;
+    if (a.left - b.right > 0)
+        return a.left - b.right;
+    return 0;
+}

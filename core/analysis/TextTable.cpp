@@ -13,7 +13,7 @@ constexpr double kSumTolerance = 0.01 + 1e-9;
 // Rates derived from whole-cent amounts differ from the printed rate in the third decimal.
 constexpr double kSameRate = 0.05;
 
-double Cents(double d) { return std::round(d * 100) / 100; }
+double RoundedToCents(double d) { return std::round(d * 100) / 100; }
 
 }  // namespace
 
@@ -35,22 +35,22 @@ CSteuerZeile::CSteuerZeile(const CSteuerZeile& other)
 
 void CSteuerZeile::Complete() {
     if (!bNetto && bBrutto && bSteuer) {
-        dNetto = Cents(dBrutto - dSteuer);
+        dNetto = RoundedToCents(dBrutto - dSteuer);
         bNetto = true;
     }
     if (!bSteuer && bSatz) {
         if (bNetto) {
-            dSteuer = Cents(dNetto * dSatz / 100);
+            dSteuer = RoundedToCents(dNetto * dSatz / 100);
             bSteuer = true;
         } else if (bBrutto && dSatz != -100) {
-            dNetto = Cents(dBrutto * 100 / (100 + dSatz));
+            dNetto = RoundedToCents(dBrutto * 100 / (100 + dSatz));
             bNetto = true;
-            dSteuer = Cents(dBrutto - dNetto);
+            dSteuer = RoundedToCents(dBrutto - dNetto);
             bSteuer = true;
         }
     }
     if (!bBrutto && bNetto && bSteuer) {
-        dBrutto = Cents(dNetto + dSteuer);
+        dBrutto = RoundedToCents(dNetto + dSteuer);
         bBrutto = true;
     }
     if (!bSatz && bNetto && bSteuer && dNetto != 0) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint16_t kIvSize = 16;
+constexpr std::uint16_t kKeyStoreIvSize = 16;
 constexpr std::uint16_t kMinIvSize = 2;
 constexpr std::uint16_t kMaxIvSize = 256;
 constexpr const char* kKeyStoreName = "/KeyStore.DAT";
@@ -328,9 +328,9 @@ bool CCrypto::SetTempKeyHash(const char* sHash) {
 void CCrypto::FreeTempKey() { m_pTempKey.Clear(); }
 
 bool CCrypto::GenAndWriteIV(CSerializer& serializer) {
-  m_pAktIvStorage.assign(kIvSize, 0);
+  m_pAktIvStorage.assign(kKeyStoreIvSize, 0);
   if (!RandomBytes(m_pAktIvStorage, "GenAndWriteIV")) return false;
-  if (!serializer.Write(kIvSize) || !serializer.Write(m_pAktIvStorage.data(), kIvSize))
+  if (!serializer.Write(kKeyStoreIvSize) || !serializer.Write(m_pAktIvStorage.data(), kKeyStoreIvSize))
     return SetLastError(serializer);
   return true;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kIvSize = 16;
+constexpr std::size_t kPdfStreamIvSize = 16;
 
 void WriteHexValue(const PdfSecurityKeys::Block32& value, char* pOut) {
   const std::string sHex = sBytesToHex(value);
@@ -50,7 +50,7 @@ bool CCrypto::CryptPDFStream(std::int32_t nObject, const void* pData, std::int32
     return SetLastError(eNullPointer, "CryptPDFStream pData:%p nLen:%d", pData, nLen);
   if (!m_PDFFileKey.IsPresent())
     return SetLastError(eInvalidState, "CryptPDFStream GenPDFEncrypBlock was not called");
-  std::uint8_t iv[kIvSize];
+  std::uint8_t iv[kPdfStreamIvSize];
   if (!RandomBytes(iv, "CryptPDFStream")) return false;
   std::vector<std::uint8_t> cipher;
   try {
@@ -60,11 +60,11 @@ bool CCrypto::CryptPDFStream(std::int32_t nObject, const void* pData, std::int32
   } catch (const CryptoPP::Exception& e) {
     return SetLastError(eException, "CryptPDFStream Exception:%s", e.what());
   }
-  const int nStreamLen = static_cast<int>(cipher.size() + kIvSize);
+  const int nStreamLen = static_cast<int>(cipher.size() + kPdfStreamIvSize);
   const bool bWritten =
       (bOpenDictionary ? pSerializer->WriteFormatedString("<</Length %d>>\r\nstream\r\n", nStreamLen)
                        : pSerializer->WriteFormatedString("/Length %d\n>>\r\nstream\r\n", nStreamLen)) &&
-      pSerializer->Write(iv, kIvSize) &&
+      pSerializer->Write(iv, kPdfStreamIvSize) &&
       pSerializer->Write(cipher.data(), static_cast<std::uint32_t>(cipher.size()));
   if (!bWritten) return SetLastError(*pSerializer);
   return true;
@@ -75,7 +75,7 @@ bool CCrypto::CryptPDFText(std::int32_t nObject, const char* sText, CSerializer*
     return SetLastError(eNullPointer, "CryptPDFText NULL Pointer");
   if (!m_PDFFileKey.IsPresent())
     return SetLastError(eInvalidState, "CryptPDFText GenPDFEncrypBlock was not called");
-  std::uint8_t iv[kIvSize];
+  std::uint8_t iv[kPdfStreamIvSize];
   if (!RandomBytes(iv, "CryptPDFText")) return false;
   std::vector<std::uint8_t> cipher;
   try {
@@ -86,7 +86,7 @@ bool CCrypto::CryptPDFText(std::int32_t nObject, const char* sText, CSerializer*
     return SetLastError(eException, "CryptPDFStream Exception:%s", e.what());
   }
   const bool bWritten = pSerializer->WriteString("<") &&
-                        pSerializer->WriteString(GetByteToHex(iv, kIvSize).c_str()) &&
+                        pSerializer->WriteString(GetByteToHex(iv, kPdfStreamIvSize).c_str()) &&
                         pSerializer->WriteString(
                             GetByteToHex(cipher.data(), static_cast<std::uint32_t>(cipher.size())).c_str()) &&
                         pSerializer->WriteString(">");

@@ -5,11 +5,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/foundation/CaseRule.h"
 #include "core/foundation/TextUtils.h"
 
 namespace {
-
-constexpr uint8_t kLatin1Lead = 0xC3;
 
 // UTF-8 forms of the cp1252 bytes 80–9F. The five without a character (81, 8D, 8F, 90, 9D) keep the
 // code point of the same number, as Latin-1 does.
@@ -43,13 +42,6 @@ char JsonEscape(char c) {
   }
 }
 
-size_t CaseSequenceLength(uint8_t nLead) {
-  if (nLead >= 0xF0) return 4;
-  if (nLead >= 0xE0) return 3;
-  if (nLead >= 0xC1) return 2;
-  return 1;
-}
-
 // Whether p points into the nSize bytes at pBuffer (std::less orders unrelated pointers safely).
 bool IsInside(const char* p, const char* pBuffer, uint32_t nSize) {
   std::less<const char*> before;
@@ -57,7 +49,6 @@ bool IsInside(const char* p, const char* pBuffer, uint32_t nSize) {
 }
 
 char LowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char UpperASCII(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 }  // namespace
 

@@ -3,22 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/CaseRule.h"
 #include "core/foundation/Env.h"
 #include "core/foundation/Tracer.h"
 
 namespace {
-
-constexpr uint8_t kLatin1Lead = 0xC3;
-
-char UpperASCII(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-// Length of a sequence by the case rule (stepping only, never changing).
-size_t CaseSequenceLength(uint8_t nLead) {
-  if (nLead >= 0xF0) return 4;
-  if (nLead >= 0xE0) return 3;
-  if (nLead >= 0xC1) return 2;
-  return 1;
-}
 
 // Length of a character by the character-length rule; 0 for an invalid lead.
 int CharLength(uint8_t nLead) {

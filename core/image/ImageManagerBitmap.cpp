@@ -14,14 +14,14 @@ namespace {
 constexpr uint32_t kHeadersSize = 54;
 constexpr uint32_t kGreyPaletteSize = 256 * 4;
 
-void PutU16(uint8_t* p, uint16_t n) {
+void PutBitmapU16(uint8_t* p, uint16_t n) {
   p[0] = static_cast<uint8_t>(n);
   p[1] = static_cast<uint8_t>(n >> 8);
 }
 
-void PutU32(uint8_t* p, uint32_t n) {
-  PutU16(p, static_cast<uint16_t>(n));
-  PutU16(p + 2, static_cast<uint16_t>(n >> 16));
+void PutBitmapU32(uint8_t* p, uint32_t n) {
+  PutBitmapU16(p, static_cast<uint16_t>(n));
+  PutBitmapU16(p + 2, static_cast<uint16_t>(n >> 16));
 }
 
 // The whole bitmap: headers, a grey palette for 8 bits (so that ordinary readers show one
@@ -35,13 +35,13 @@ std::vector<uint8_t> BuildBitmap(const cv::Mat& image, int nBitsPerPixel, bool b
   uint8_t* p = bitmap.data();
   p[0] = 'B';
   p[1] = 'M';
-  PutU32(p + 2, static_cast<uint32_t>(bitmap.size()));
-  PutU32(p + 10, nPixelOffset);
-  PutU32(p + 14, 40);
-  PutU32(p + 18, static_cast<uint32_t>(image.cols));
-  PutU32(p + 22, static_cast<uint32_t>(image.rows));
-  PutU16(p + 26, 1);
-  PutU16(p + 28, static_cast<uint16_t>(nBitsPerPixel));
+  PutBitmapU32(p + 2, static_cast<uint32_t>(bitmap.size()));
+  PutBitmapU32(p + 10, nPixelOffset);
+  PutBitmapU32(p + 14, 40);
+  PutBitmapU32(p + 18, static_cast<uint32_t>(image.cols));
+  PutBitmapU32(p + 22, static_cast<uint32_t>(image.rows));
+  PutBitmapU16(p + 26, 1);
+  PutBitmapU16(p + 28, static_cast<uint16_t>(nBitsPerPixel));
   for (uint32_t i = 0; i < nPalette / 4; ++i) std::memset(p + kHeadersSize + i * 4, static_cast<int>(i), 3);
   for (int y = 0; y < image.rows; ++y)
     std::memcpy(p + nPixelOffset + size_t(nPaddedRow) * (image.rows - 1 - y), image.ptr(y), nRowBytes);

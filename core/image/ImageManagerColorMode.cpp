@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPreviewSide = 360.0;
+constexpr double kColorPreviewSide = 360.0;
 constexpr double kPreviewFileSide = 480.0;
 constexpr int kConvertQuality = 100;
 
@@ -209,7 +209,7 @@ bool CImageManager::LoadPreviewImage() {
   Tracer().Write(41, "LoadPreviewImage ReadAktPage rc:");
   if (m_Image.empty()) return SetLastError(eFailed, "LoadPreviewImage %s", "m_Image empty");
   try {
-    const double f = std::min(1.0, kPreviewSide / std::max(m_Image.cols, m_Image.rows));
+    const double f = std::min(1.0, kColorPreviewSide / std::max(m_Image.cols, m_Image.rows));
     cv::Mat preview;
     cv::resize(m_Image, preview, cv::Size(), f, f, cv::INTER_AREA);
     m_PreviewImage = preview;

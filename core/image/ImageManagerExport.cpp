@@ -21,10 +21,10 @@ constexpr size_t kNameBufferSize = 256;
 
 char* MallocCopy(const std::string& sText) { return CReturnTextGenerator(false).sTextOnly(sText.c_str()); }
 
-struct FreeDeleter {
+struct PageTextDeleter {
   void operator()(char* p) const { std::free(p); }
 };
-using MallocText = std::unique_ptr<char, FreeDeleter>;
+using OwnedPageText = std::unique_ptr<char, PageTextDeleter>;
 
 }  // namespace
 
@@ -202,11 +202,11 @@ char* CImageManager::WriteTextFile(uint32_t nAccessKey, int nPage, const char* s
   bool bWritten = false;
   if (m_EditMode == eViewAktDoc) {
     // The stored document's page texts go straight into the file.
-    const MallocText sDone(m_pPageTexts->GetTextDocument(nPage, &file, 0, 0, nullptr, nullptr));
+    const OwnedPageText sDone(m_pPageTexts->GetTextDocument(nPage, &file, 0, 0, nullptr, nullptr));
     bWritten = sDone != nullptr;
     if (!bWritten) SetLastError(*m_pPageTexts);
   } else {
-    const MallocText sText(m_pPageTexts->GetText(nPage));
+    const OwnedPageText sText(m_pPageTexts->GetText(nPage));
     if (sText == nullptr) {
       SetLastError(*m_pPageTexts);
     } else {

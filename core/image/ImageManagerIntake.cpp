@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kPhotoQuality = 100;
 constexpr int kPageDPI = 200;
-constexpr int kPreviewSide = 400;
+constexpr int kIntakePreviewSide = 400;
 // The bit count of a bitmap's information header: a 16-bit word at byte 28.
 constexpr int kBitCountOffset = 28;
 constexpr int kBitmapHeaderMinSize = kBitCountOffset + 2;
@@ -177,7 +177,7 @@ bool CImageManager::WritePreview(const char* szOperation) {
   const std::string sPath = sInternalAppPath + "/Temp/Thumbnail" + std::to_string(m_nAktPage) + ".jpg";
   bool bWritten = false;
   try {
-    const double dFactor = double(kPreviewSide) / std::max(m_Image.rows, m_Image.cols);
+    const double dFactor = double(kIntakePreviewSide) / std::max(m_Image.rows, m_Image.cols);
     cv::Mat preview;
     cv::resize(m_Image, preview, cv::Size(), dFactor, dFactor, cv::INTER_AREA);
     bWritten = WriteJpeg100(*m_pEnv, sPath, preview);

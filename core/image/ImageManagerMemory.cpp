@@ -18,7 +18,7 @@
 namespace {
 
 // Names handed in by the host or another device must stay inside the document folder.
-bool IsBareFileName(const char* szName) {
+bool IsNameInsideDocumentFolder(const char* szName) {
   if (szName == nullptr || *szName == '\0') return false;
   const std::string sName = szName;
   return sName != "." && sName != ".." && sName.find_first_of("/\\") == std::string::npos &&
@@ -157,7 +157,7 @@ bool CImageManager::BackgroudDocLoaded(const uint8_t* pData, uint32_t nSize, uin
   if (pData == nullptr || nSize == 0)
     return SetLastError(eInvalidData, "BackgroudDocLoaded keine Daten. AccessKey:%d", nAccessKey);
   const bool bStore = mode != eDocLoadedStampOnly && config.DokumenteLocalApp != 0;
-  if (bStore && !IsBareFileName(szFileName))
+  if (bStore && !IsNameInsideDocumentFolder(szFileName))
     return SetLastError(eInvalidData, "BackgroudDocLoaded ungueltiger Dateiname %s", szFileName ? szFileName : "");
   // The container is checked before it is stored: a damaged arrival must not replace a good
   // document of the same name.

@@ -8,7 +8,7 @@ using interface_guard::Call;
 using interface_guard::CallVoid;
 
 namespace {
-uchar* Writable(const uint8_t* p) { return const_cast<uchar*>(p); }  // the engine only reads it
+uchar* EngineImageBytes(const uint8_t* p) { return const_cast<uchar*>(p); }  // the engine only reads it
 
 // The eight corner outputs read 0 until a page is found.
 void ClearCorners(int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4, int* y4) {
@@ -30,7 +30,7 @@ bool libLoadAndCalcClipingColor(const uint8_t* pFrame, int nWidth, int nHeight, 
   return Call("libLoadAndCalcClipingColor", false, [&] {
     if (!AllCorners(x1, y1, x2, y2, x3, y3, x4, y4)) return false;
     ClearCorners(x1, y1, x2, y2, x3, y3, x4, y4);
-    return ImageManager().LoadAndCalcClipingColor(Writable(pFrame), nWidth, nHeight, x1, y1, x2, y2, x3, y3, x4, y4,
+    return ImageManager().LoadAndCalcClipingColor(EngineImageBytes(pFrame), nWidth, nHeight, x1, y1, x2, y2, x3, y3, x4, y4,
                                                   bBGRA, 0, 0, 0, 0);
   });
 }
@@ -39,7 +39,7 @@ bool imageLoadAndCalcCliping(const uint8_t* pFrame, int nWidth, int nHeight, int
                              int* x3, int* y3, int* x4, int* y4) {
   return Call("imageLoadAndCalcCliping", false, [&] {
     if (!AllCorners(x1, y1, x2, y2, x3, y3, x4, y4)) return false;
-    return ImageManager().LoadAndCalcCliping(Writable(pFrame), nWidth, nHeight, x1, y1, x2, y2, x3, y3, x4, y4);
+    return ImageManager().LoadAndCalcCliping(EngineImageBytes(pFrame), nWidth, nHeight, x1, y1, x2, y2, x3, y3, x4, y4);
   });
 }
 

@@ -8,7 +8,7 @@ using interface_guard::Call;
 using interface_guard::CallVoid;
 
 namespace {
-uchar* Writable(const uint8_t* p) { return const_cast<uchar*>(p); }  // the engine only reads it
+uchar* EnginePageBytes(const uint8_t* p) { return const_cast<uchar*>(p); }  // the engine only reads it
 uint32_t PageNumber(int nPage) { return static_cast<uint32_t>(nPage); }
 }  // namespace
 
@@ -44,34 +44,34 @@ bool libAddPage(const uint8_t* pData, int nSize, const char* szExtension) {
 
 bool libLoadOrgJPEGFile(const uint8_t* pData, int nSize) {
   return Call("libLoadOrgJPEGFile", false, [&] {
-    return ImageManager().LoadOrgJPEGFile(Writable(pData), nSize, false, -1, CVelunoraSDK::kMaxLoadSide);
+    return ImageManager().LoadOrgJPEGFile(EnginePageBytes(pData), nSize, false, -1, CVelunoraSDK::kMaxLoadSide);
   });
 }
 
 bool libLoadOrgJPEGCamera(const uint8_t* pBGRA, int nBytesPerRow, int nWidth, int nHeight, bool bSwappedDimensions,
                           bool bReplace) {
   return Call("libLoadOrgJPEGCamera", false, [&] {
-    return ImageManager().LoadOrgJPEGCamera(Writable(pBGRA), nBytesPerRow, nWidth, nHeight, bSwappedDimensions,
+    return ImageManager().LoadOrgJPEGCamera(EnginePageBytes(pBGRA), nBytesPerRow, nWidth, nHeight, bSwappedDimensions,
                                             bReplace, 0, 0, 0, 0);
   });
 }
 
 bool imageLoadOrgJPEG(const uint8_t* pJpeg, int nSize, int nWidth, int nHeight, bool bSwappedDimensions) {
   return Call("imageLoadOrgJPEG", false, [&] {
-    return ImageManager().LoadOrgJPEG(Writable(pJpeg), nSize, nWidth, nHeight, bSwappedDimensions, 0, 0, 0, 0, false);
+    return ImageManager().LoadOrgJPEG(EnginePageBytes(pJpeg), nSize, nWidth, nHeight, bSwappedDimensions, 0, 0, 0, 0, false);
   });
 }
 
 bool imageLoadOrgJPEGSDK(const uint8_t* pJpeg, int nSize, int nWidth, int nHeight, bool bSwappedDimensions) {
   return Call("imageLoadOrgJPEGSDK", false, [&] {
-    return ImageManager().LoadOrgJPEGSDK(Writable(pJpeg), nSize, nWidth, nHeight, bSwappedDimensions);
+    return ImageManager().LoadOrgJPEGSDK(EnginePageBytes(pJpeg), nSize, nWidth, nHeight, bSwappedDimensions);
   });
 }
 
 bool imageLoadOrgJPEGFileSDK(const uint8_t* pData, int nSize, bool bIgnoreOrientationTag, int nOrientation,
                              int nMaxSize) {
   return Call("imageLoadOrgJPEGFileSDK", false, [&] {
-    return ImageManager().LoadOrgJPEGFileSDK(Writable(pData), nSize, bIgnoreOrientationTag, nOrientation, nMaxSize);
+    return ImageManager().LoadOrgJPEGFileSDK(EnginePageBytes(pData), nSize, bIgnoreOrientationTag, nOrientation, nMaxSize);
   });
 }
 

@@ -3,7 +3,7 @@
 #include "core/interface/velunora.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 using store_guard::TextFits;
 
 namespace {
@@ -20,7 +20,7 @@ int libAdressAddRow(int nType, const char* szName1, const char* szName2, const c
                     const char* szPLZ, const char* szOrt, const char* szStrasse, const char* szEmail,
                     const char* szTelefon, const char* szKundenNr, const char* szBankverbindung,
                     const char* szWebsite) {
-  return Call("libAdressAddRow", 0, [&] {
+  return StoreCall("libAdressAddRow", 0, [&] {
     const char* const aszTexte[CAdressStamm::kTexts] = {szName1,   szName2, szName3,   szLand,
                                                          szPLZ,     szOrt,   szStrasse, szEmail,
                                                          szTelefon, szKundenNr, szBankverbindung, szWebsite};
@@ -33,7 +33,7 @@ bool libAdressUpdate(uint32_t nKey, int nType, const char* szName1, const char* 
                      const char* szLand, const char* szPLZ, const char* szOrt, const char* szStrasse,
                      const char* szEmail, const char* szTelefon, const char* szKundenNr,
                      const char* szBankverbindung, const char* szWebsite) {
-  return Call("libAdressUpdate", false, [&] {
+  return StoreCall("libAdressUpdate", false, [&] {
     const char* const aszTexte[CAdressStamm::kTexts] = {szName1,   szName2, szName3,   szLand,
                                                          szPLZ,     szOrt,   szStrasse, szEmail,
                                                          szTelefon, szKundenNr, szBankverbindung, szWebsite};
@@ -43,15 +43,15 @@ bool libAdressUpdate(uint32_t nKey, int nType, const char* szName1, const char* 
 }
 
 bool libAdressDelete(uint32_t nKey) {
-  return Call("libAdressDelete", false, [&] { return MainDatabase().AdressDelete(nKey); });
+  return StoreCall("libAdressDelete", false, [&] { return MainDatabase().AdressDelete(nKey); });
 }
 
 int libAdressAutofill(const char* szText) {
-  return Call("libAdressAutofill", 0, [&] { return MainDatabase().AdressAutofill(szText); });
+  return StoreCall("libAdressAutofill", 0, [&] { return MainDatabase().AdressAutofill(szText); });
 }
 
 char* libAdressFetchNextAutoFill(ReturnAdressAutoFillRow* pRow) {
-  return Call("libAdressFetchNextAutoFill", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libAdressFetchNextAutoFill", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr)
       return MainDatabase().SetLastError(eInvalidData, "libAdressFetchNextAutoFill: no record"), nullptr;
     return MainDatabase().AdressFetchNextAutoFill(pRow);
@@ -59,7 +59,7 @@ char* libAdressFetchNextAutoFill(ReturnAdressAutoFillRow* pRow) {
 }
 
 char* libAdressGet(uint32_t nKey, ReturnAdressRow* pRow) {
-  return Call("libAdressGet", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libAdressGet", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libAdressGet: no record"), nullptr;
     return MainDatabase().AdressGet(nKey, pRow);
   });
@@ -70,7 +70,7 @@ char* libAdressGet(uint32_t nKey, ReturnAdressRow* pRow) {
 int libAdressSearch(uint32_t nCreatedFrom, uint32_t nCreatedTo, int nType, const char* szName, const char* szPLZ,
                     const char* szOrt, const char* szStrasse, const char* szKundenNr, const char* szFurther1,
                     const char* szFurther2, const char* szFurther3, const char* szFurther4) {
-  return Call("libAdressSearch", 0, [&] {
+  return StoreCall("libAdressSearch", 0, [&] {
     (void)szFurther1, (void)szFurther2, (void)szFurther3, (void)szFurther4;
     return MainDatabase().AdressSearch(nCreatedFrom, nCreatedTo, static_cast<uint16_t>(nType), szName, szPLZ, szOrt,
                                        szStrasse, szKundenNr);
@@ -78,7 +78,7 @@ int libAdressSearch(uint32_t nCreatedFrom, uint32_t nCreatedTo, int nType, const
 }
 
 char* libAdressFetchNext(ReturnAdressRow* pRow) {
-  return Call("libAdressFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libAdressFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libAdressFetchNext: no record"), nullptr;
     return MainDatabase().AdressFetchNext(pRow);
   });

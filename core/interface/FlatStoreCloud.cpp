@@ -6,20 +6,20 @@
 #include "core/interface/velunora.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 using store_guard::TextFits;
 
 extern "C" {
 
 bool libSetCloudUpload(const char* szFileId, const char* szRevision, uint32_t nTime, uint32_t nProvider) {
-  return Call("libSetCloudUpload", false, [&] {
+  return StoreCall("libSetCloudUpload", false, [&] {
     if (!TextFits("libSetCloudUpload", szFileId) || !TextFits("libSetCloudUpload", szRevision)) return false;
     return MainDatabase().SetCloudUpload(szFileId, szRevision, nTime, nProvider);
   });
 }
 
 char* libGetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdate, uint32_t* pnProvider, uint32_t* pnSaves) {
-  return Call("libGetCloudUpload", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libGetCloudUpload", static_cast<char*>(nullptr), [&]() -> char* {
     if (!pnFileIdLen || !pnLastUpdate || !pnProvider || !pnSaves)
       return MainDatabase().SetLastError(eInvalidData, "libGetCloudUpload: an out pointer is null"), nullptr;
     return MainDatabase().GetCloudUpload(pnFileIdLen, pnLastUpdate, pnProvider, pnSaves);
@@ -27,11 +27,11 @@ char* libGetCloudUpload(uint32_t* pnFileIdLen, uint32_t* pnLastUpdate, uint32_t*
 }
 
 char* libNextDocToUpLoad(void) {
-  return Call("libNextDocToUpLoad", static_cast<char*>(nullptr), [] { return MainDatabase().NextDocToUpLoad(); });
+  return StoreCall("libNextDocToUpLoad", static_cast<char*>(nullptr), [] { return MainDatabase().NextDocToUpLoad(); });
 }
 
 char* libGetNextDocToLoad(uint32_t* pnKey) {
-  return Call("libGetNextDocToLoad", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libGetNextDocToLoad", static_cast<char*>(nullptr), [&]() -> char* {
     uint32_t nKey = 0;
     char* szName = MainDatabase().GetNextDocToLoad(&nKey);
     if (pnKey) *pnKey = nKey;
@@ -40,7 +40,7 @@ char* libGetNextDocToLoad(uint32_t* pnKey) {
 }
 
 bool libBackgroudDocLoaded(const uint8_t* pData, int nSize, uint32_t nKey, const char* szFileName, int nMode) {
-  return Call("libBackgroudDocLoaded", false, [&] {
+  return StoreCall("libBackgroudDocLoaded", false, [&] {
     CImageManager& engine = ImageManager();
     if (pData == nullptr || nSize <= 0 || nMode < CImageManager::eDocLoadedSync ||
         nMode > CImageManager::eDocLoadedStampOnly)
@@ -52,18 +52,18 @@ bool libBackgroudDocLoaded(const uint8_t* pData, int nSize, uint32_t nKey, const
 }
 
 bool libBackgroundSchedulerStart(void) {
-  return Call("libBackgroundSchedulerStart", false, [] {
+  return StoreCall("libBackgroundSchedulerStart", false, [] {
     BackgroundScheduler().Startup(DeviceConfigStorage().sBasePath());
     return true;
   });
 }
 
 bool libBackgroundSchedulerShutdown(void) {
-  return Call("libBackgroundSchedulerShutdown", false, [] { return BackgroundScheduler().Shutdown(); });
+  return StoreCall("libBackgroundSchedulerShutdown", false, [] { return BackgroundScheduler().Shutdown(); });
 }
 
 bool libSearchAutoFill(const char* szSearch, uint32_t nFlags) {
-  return Call("libSearchAutoFill", false, [&] {
+  return StoreCall("libSearchAutoFill", false, [&] {
     if (!TextFits("libSearchAutoFill", szSearch)) return false;
     BackgroundScheduler().StartupOnDemand(DeviceConfigStorage().sBasePath());
     return MainDatabase().SearchAutoFill(szSearch ? szSearch : "", nFlags);
@@ -71,7 +71,7 @@ bool libSearchAutoFill(const char* szSearch, uint32_t nFlags) {
 }
 
 bool libSearchAutoFillAbort(void) {
-  return Call("libSearchAutoFillAbort", false, [] { return MainDatabase().SearchAutoFillAbort(); });
+  return StoreCall("libSearchAutoFillAbort", false, [] { return MainDatabase().SearchAutoFillAbort(); });
 }
 
 }  // extern "C"

@@ -12,12 +12,12 @@
 #include "core/interface/velunora.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
-using store_guard::CallVoid;
+using store_guard::StoreCall;
+using store_guard::Text;
+using store_guard::StoreCallVoid;
 using store_guard::CopyForHost;
 
 namespace {
-const char* Text(const char* sz) { return sz ? sz : ""; }
 
 char* CopyOrNull(const std::optional<std::string>& sText) { return sText ? CopyForHost(sText->c_str()) : nullptr; }
 
@@ -50,13 +50,13 @@ constexpr uint32_t kEmptyToken = 0x0001A5A5;  // three empty texts: a fixed valu
 extern "C" {
 
 bool libCreateKeyFile(const char* szPath, const char* szKeyBase64) {
-  return Call("libCreateKeyFile", false, [&] {
+  return StoreCall("libCreateKeyFile", false, [&] {
     return CryptoFactory().CreateKeyFile(Text(szPath), Text(szKeyBase64)) || store_guard::Failed(CryptoFactory());
   });
 }
 
 char* libOpenKeyFile(const char* szPath, const char* szUnused, bool* pbOk) {
-  return Call("libOpenKeyFile", static_cast<char*>(nullptr), [&] {
+  return StoreCall("libOpenKeyFile", static_cast<char*>(nullptr), [&] {
     bool bOk = false;
     const std::string sText = CryptoFactory().OpenKeyFile(Text(szPath), Text(szUnused), &bOk);
     if (pbOk) *pbOk = bOk;
@@ -65,7 +65,7 @@ char* libOpenKeyFile(const char* szPath, const char* szUnused, bool* pbOk) {
 }
 
 char* libGenHash(const char* szPassword, bool* pbOk) {
-  return Call("libGenHash", static_cast<char*>(nullptr), [&] {
+  return StoreCall("libGenHash", static_cast<char*>(nullptr), [&] {
     bool bOk = false;
     const std::optional<std::string> sHash = CryptoFactory().GenHash(Text(szPassword), &bOk);
     if (pbOk) *pbOk = bOk;
@@ -75,7 +75,7 @@ char* libGenHash(const char* szPassword, bool* pbOk) {
 }
 
 char* libEncryptString(int nProvider, const char* szText) {
-  return Call("libEncryptString", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libEncryptString", static_cast<char*>(nullptr), [&]() -> char* {
     std::vector<uint8_t> key;
     if (!HexKey(StringKeyHex(nProvider), key)) {
       MainDatabase().SetLastError(eInvalidData, "libEncryptString: no key for provider %d", nProvider);
@@ -90,7 +90,7 @@ char* libEncryptString(int nProvider, const char* szText) {
 }
 
 char* libCreatePassword(void) {
-  return Call("libCreatePassword", static_cast<char*>(nullptr), [] {
+  return StoreCall("libCreatePassword", static_cast<char*>(nullptr), [] {
     const std::optional<std::string> sPassword = CryptoFactory().CreatePassword();
     if (!sPassword) store_guard::Failed(CryptoFactory());
     return CopyOrNull(sPassword);
@@ -98,26 +98,26 @@ char* libCreatePassword(void) {
 }
 
 char* libValidPasswordSpecChar(void) {
-  return Call("libValidPasswordSpecChar", static_cast<char*>(nullptr),
+  return StoreCall("libValidPasswordSpecChar", static_cast<char*>(nullptr),
               [] { return CopyForHost(CCrypto::ValidPasswordSpecChar().c_str()); });
 }
 
 char* libGetUser(void) {
-  return Call("libGetUser", static_cast<char*>(nullptr), [] { return CopyForHost(CryptoFactory().GetUser().c_str()); });
+  return StoreCall("libGetUser", static_cast<char*>(nullptr), [] { return CopyForHost(CryptoFactory().GetUser().c_str()); });
 }
 
 int libCheckPasswordStrength(const char* szPassword) {
-  return Call("libCheckPasswordStrength", -1,
+  return StoreCall("libCheckPasswordStrength", -1,
               [&] { return static_cast<int>(MainDatabase().CheckPasswordStrength(Text(szPassword))); });
 }
 
 bool libChangePassword(const char* szOldPassword, const char* szNewPassword) {
-  return Call("libChangePassword", false,
+  return StoreCall("libChangePassword", false,
               [&] { return MainDatabase().ChangePassword(Text(szOldPassword), Text(szNewPassword)); });
 }
 
 void libCreateLocalKeyStorage(const char* szUser, const char* szPassword) {
-  CallVoid("libCreateLocalKeyStorage", [&] {
+  StoreCallVoid("libCreateLocalKeyStorage", [&] {
     CDeviceConfigStorage& config = DeviceConfigStorage();
     const uint8_t nMode = config.m_Configdata.PasswordStore;
     const uint8_t nLockMode = config.m_Configdata.LockMode;
@@ -137,7 +137,7 @@ void libCreateLocalKeyStorage(const char* szUser, const char* szPassword) {
 
 // A checksum for the host's own change tracking; the core never takes it as a credential.
 uint32_t libGetToken(const char* szText1, const char* szText2, const char* szText3) {
-  return Call("libGetToken", 0u, [&] {
+  return StoreCall("libGetToken", 0u, [&] {
     uint32_t nSum = 0;
     bool bAnyText = false;
     for (const char* szText : {szText1, szText2, szText3}) {

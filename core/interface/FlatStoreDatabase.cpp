@@ -16,14 +16,13 @@
 #include "core/store/NotificationDB.h"
 #include "core/store/VolltextDB.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
+using store_guard::Text;
 
 namespace {
 constexpr const char* kLoadDevice = "DummyDeviceSDK";
-constexpr uint8_t kPasswordStoreNone = 5;
-constexpr uint8_t kPasswordStoreKeep = 255;
-
-const char* Text(const char* sz) { return sz ? sz : ""; }
+constexpr uint8_t kConfigPasswordStoreNone = 5;
+constexpr uint8_t kConfigPasswordStoreKeep = 255;
 
 // One failed step of creating a store: its trace line, its service's error on the database.
 bool CreateStepFailed(const char* szTrace, CErrorHandler& service) {
@@ -100,7 +99,7 @@ bool OpenFulltextIndex(const DeviceConfig& config, const std::string& sWorkPath,
 extern "C" {
 
 bool libIsNewInstalled(const char* szAppPath, const char* szDataPath) {
-  return Call("libIsNewInstalled", false, [&] {
+  return StoreCall("libIsNewInstalled", false, [&] {
     Tracer().Write(41, "libIsNewInstall Path:%s, DataPath:%s", Text(szAppPath), Text(szDataPath));
     if (szAppPath == nullptr || szAppPath[0] == '\0') {
       Tracer().Write(3, "IsNewInstalled failed. Kein Pfad angegeben");
@@ -117,7 +116,7 @@ bool libIsNewInstalled(const char* szAppPath, const char* szDataPath) {
 
 bool libCreateDB(const char* szAppPath, const char* szDataPath, const char* szDevice, const char* szUser,
                  const char* szPassword, int nPasswordStore, const char* szPublicPath) {
-  return Call("libCreateDB", false, [&] {
+  return StoreCall("libCreateDB", false, [&] {
     CMainDatabase& db = MainDatabase();
     if (szAppPath == nullptr || szAppPath[0] == '\0' || szDataPath == nullptr || szDataPath[0] == '\0')
       return db.SetLastError(eInvalidData, "CreateDB: app path and data path are needed");
@@ -153,7 +152,7 @@ bool libCreateDB(const char* szAppPath, const char* szDataPath, const char* szDe
 
 bool libOpenDB(const char* szAppPath, const char* szDataPath, const char* szDevice, const char* szUser,
                const char* szPassword, bool bFallBack, const char* szPublicPath) {
-  return Call("libOpenDB", false, [&] {
+  return StoreCall("libOpenDB", false, [&] {
     CDeviceConfigStorage& configStorage = DeviceConfigStorage();
     if (!configStorage.Read(Text(szAppPath))) {
       CheckAllFolders(szAppPath, szDataPath);
@@ -166,7 +165,7 @@ bool libOpenDB(const char* szAppPath, const char* szDataPath, const char* szDevi
                    "bFallBack:%d/%d",
                    Text(szAppPath), Text(szDataPath), config.DokumenteLocalApp, sWorkPath.c_str(), Text(szDevice),
                    Text(szUser), bFallBack ? 1 : 0, config.PasswordStore);
-    if (config.PasswordStore == kPasswordStoreNone && config.LockMode != 0 &&
+    if (config.PasswordStore == kConfigPasswordStoreNone && config.LockMode != 0 &&
         !CryptoFactory().OpenLocalKeyStorage(Text(szUser), Text(szAppPath), Text(szPassword), bFallBack)) {
       Tracer().Write(41, "libOpenDB LockMode:%d bFallBack:%d/%d", config.LockMode, bFallBack ? 1 : 0,
                      config.PasswordStore);
@@ -197,7 +196,7 @@ bool libOpenDB(const char* szAppPath, const char* szDataPath, const char* szDevi
 }
 
 bool libOpenNotificationDB(const char* szAppPath, const char* szDataPath) {
-  return Call("libOpenNotificationDB", false, [&] {
+  return StoreCall("libOpenNotificationDB", false, [&] {
     CDeviceConfigStorage& config = DeviceConfigStorage();
     if (!config.Read(Text(szAppPath))) {
       CheckAllFolders(szAppPath, szDataPath);
@@ -213,14 +212,14 @@ bool libOpenNotificationDB(const char* szAppPath, const char* szDataPath) {
 }
 
 bool libLockDB(bool bLock) {
-  return Call("libLockDB", false, [&] {
+  return StoreCall("libLockDB", false, [&] {
     return bLock ? MainDatabase().LockDB("App") : MainDatabase().UnLockDB("App");
   });
 }
 
 bool libReadDBStatistik(uint32_t* pnRows, uint32_t* pnDeleted, uint32_t* pnDokuTypen, uint32_t* pnTags,
                         uint32_t* pnAdressen, int* pnWords) {
-  return Call("libReadDBStatistik", false, [&] {
+  return StoreCall("libReadDBStatistik", false, [&] {
     if (!pnRows || !pnDeleted || !pnDokuTypen || !pnTags || !pnAdressen || !pnWords)
       return MainDatabase().SetLastError(eInvalidData, "libReadDBStatistik: an out pointer is null");
     *pnWords = static_cast<int>(VolltextDB().nWords());
@@ -230,7 +229,7 @@ bool libReadDBStatistik(uint32_t* pnRows, uint32_t* pnDeleted, uint32_t* pnDokuT
 }
 
 const char* libDBGetLastError(int* pnCode) {
-  return Call("libDBGetLastError", static_cast<const char*>(""), [&] {
+  return StoreCall("libDBGetLastError", static_cast<const char*>(""), [&] {
     CMainDatabase& db = MainDatabase();
     if (pnCode) *pnCode = static_cast<int>(db.nLastError());
     return db.sLastError();
@@ -238,7 +237,7 @@ const char* libDBGetLastError(int* pnCode) {
 }
 
 bool libGetStatus(StatusData* pStatus, bool bSize) {
-  return Call("libGetStatus", false, [&] {
+  return StoreCall("libGetStatus", false, [&] {
     if (pStatus == nullptr) return MainDatabase().SetLastError(eInvalidData, "libGetStatus: no record");
     std::memset(pStatus, 0, sizeof *pStatus);
     if (bSize) {
@@ -252,7 +251,7 @@ bool libGetStatus(StatusData* pStatus, bool bSize) {
 }
 
 bool libGetDocsPages(uint32_t* pnDocs, uint32_t* pnPages) {
-  return Call("libGetDocsPages", false, [&] {
+  return StoreCall("libGetDocsPages", false, [&] {
     if (!pnDocs || !pnPages)
       return MainDatabase().SetLastError(eInvalidData, "libGetDocsPages: an out pointer is null");
     MainDatabase().GetDocsPages(*pnDocs, *pnPages);
@@ -261,7 +260,7 @@ bool libGetDocsPages(uint32_t* pnDocs, uint32_t* pnPages) {
 }
 
 char* libGetAnonymousIdent(void) {
-  return Call("libGetAnonymousIdent", static_cast<char*>(nullptr), [] { return MainDatabase().GetAnonymousIdent(); });
+  return StoreCall("libGetAnonymousIdent", static_cast<char*>(nullptr), [] { return MainDatabase().GetAnonymousIdent(); });
 }
 
 }  // extern "C"

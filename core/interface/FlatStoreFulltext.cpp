@@ -5,32 +5,32 @@
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 
 extern "C" {
 
 int libFulltextSearch(const char* szWords) {
-  return Call("libFulltextSearch", 0, [&] { return MainDatabase().FulltextSearch(szWords); });
+  return StoreCall("libFulltextSearch", 0, [&] { return MainDatabase().FulltextSearch(szWords); });
 }
 
 bool libFulltextCloseDoc(void) {
-  return Call("libFulltextCloseDoc", false, [] { return VolltextDB().CloseDoc(); });
+  return StoreCall("libFulltextCloseDoc", false, [] { return VolltextDB().CloseDoc(); });
 }
 
 // Always the caller's copy, also the empty text of a document without text.
 char* libFulltextGetTextDocument(int nPage) {
-  return Call("libFulltextGetTextDocument", static_cast<char*>(nullptr), [&] {
+  return StoreCall("libFulltextGetTextDocument", static_cast<char*>(nullptr), [&] {
     char* szText = VolltextDB().GetTextDocument(nPage, nullptr, 0, 0, nullptr, nullptr);
     return szText ? szText : store_guard::CopyForHost("");
   });
 }
 
 bool libFulltextCreateNewDB(void) {
-  return Call("libFulltextCreateNewDB", false, [] { return VolltextDB().Create(); });
+  return StoreCall("libFulltextCreateNewDB", false, [] { return VolltextDB().Create(); });
 }
 
 bool libFulltextAddAktDocument(uint32_t nKey, bool bSave, uint32_t* pnWords) {
-  return Call("libFulltextAddAktDocument", false, [&] {
+  return StoreCall("libFulltextAddAktDocument", false, [&] {
     uint32_t nWords = 0;
     CVolltextDB& index = VolltextDB();
     const bool bAdded = index.AddAktDocument(nKey, nWords);

@@ -13,12 +13,11 @@
 #include "core/store/MainDatabase.h"
 #include "core/store/VolltextDB.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
+using store_guard::Text;
 
 namespace {
 constexpr int kRestoreFromCloud = 1;
-
-const char* Text(const char* sz) { return sz ? sz : ""; }
 
 // Restore from the cloud: only the paths and missing folders are prepared before the copy has
 // opened with the password and loaded, so a wrong password or a damaged copy leaves the store as
@@ -63,7 +62,7 @@ bool RestoreFromCloud(const uint8_t* pData, uint32_t nSize, const char* szPasswo
 extern "C" {
 
 int libMergeDB(const uint8_t* pData, int nSize, const char* szFileId, const char* szRevision, int nProvider) {
-  return Call("libMergeDB", 0, [&] {
+  return StoreCall("libMergeDB", 0, [&] {
     if (pData == nullptr || nSize <= 0) {
       MainDatabase().SetLastError(eInvalidData, "libMergeDB Size:%d not valid", nSize);
       return 0;
@@ -74,7 +73,7 @@ int libMergeDB(const uint8_t* pData, int nSize, const char* szFileId, const char
 }
 
 bool libCloseMergeDB(int nMergeState, bool bCommit) {
-  return Call("libCloseMergeDB", false,
+  return StoreCall("libCloseMergeDB", false,
               [&] { return MainDatabase().CloseMergeDB(static_cast<uint32_t>(nMergeState), bCommit); });
 }
 
@@ -82,7 +81,7 @@ bool libReadDBInfo(const uint8_t* pData, int nSize, const char* szPassword, int 
                    uint32_t* pnRows, uint32_t* pnTime, uint32_t* pnUsers, uint32_t* pnDevices, int* pnNutzung,
                    int* pnDBState, const char* szAppPath, const char* szDataPath, const char* szDevice,
                    const char* szUser, int nPasswordStore) {
-  return Call("libReadDBInfo", false, [&] {
+  return StoreCall("libReadDBInfo", false, [&] {
     CMainDatabase& db = MainDatabase();
     if (pData == nullptr || nSize <= 0 || !pnState || !pnRows || !pnTime || !pnUsers || !pnDevices || !pnNutzung ||
         !pnDBState)
@@ -108,11 +107,11 @@ bool libReadDBInfo(const uint8_t* pData, int nSize, const char* szPassword, int 
 }
 
 bool libSetDBIsSync(void) {
-  return Call("libSetDBIsSync", false, [] { return MainDatabase().SetIsSync(); });
+  return StoreCall("libSetDBIsSync", false, [] { return MainDatabase().SetIsSync(); });
 }
 
 bool libCheckAktPassword(const char* szPassword) {
-  return Call("libCheckAktPassword", false, [&] { return MainDatabase().CheckAktPassword(Text(szPassword)); });
+  return StoreCall("libCheckAktPassword", false, [&] { return MainDatabase().CheckAktPassword(Text(szPassword)); });
 }
 
 }  // extern "C"

@@ -8,16 +8,16 @@
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 
 extern "C" {
 
 int libInQueueAdd(void) {
-  return Call("libInQueueAdd", 0, [] { return static_cast<int>(MainDatabase().InQueueAdd()); });
+  return StoreCall("libInQueueAdd", 0, [] { return static_cast<int>(MainDatabase().InQueueAdd()); });
 }
 
 char* libInQueueGet(int nIndex, ReturnInQueueRow* pRow) {
-  return Call("libInQueueGet", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libInQueueGet", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libInQueueGet: no record"), nullptr;
     if (nIndex <= 0) {
       *pRow = ReturnInQueueRow{};
@@ -29,7 +29,7 @@ char* libInQueueGet(int nIndex, ReturnInQueueRow* pRow) {
 
 // Only the entry goes; its receipt names no document. The receipts' folder is made on first use.
 bool libInQueueRemove(uint32_t nKey) {
-  return Call("libInQueueRemove", false, [&] {
+  return StoreCall("libInQueueRemove", false, [&] {
     CMainDatabase& db = MainDatabase();
     const std::string sFolder = db.sBasePathText() + MainDBFormat::kQueueFolder;
     const EnvErrno nErr = CEnv::Default()->CreateDir(sFolder);
@@ -41,14 +41,14 @@ bool libInQueueRemove(uint32_t nKey) {
 
 // Always the caller's copy, also the empty text of an unknown key.
 char* libInQueueOpen(uint32_t nKey) {
-  return Call("libInQueueOpen", static_cast<char*>(nullptr), [&] {
+  return StoreCall("libInQueueOpen", static_cast<char*>(nullptr), [&] {
     char* szName = MainDatabase().InQueueOpen(nKey);
     return szName ? szName : store_guard::CopyForHost("");
   });
 }
 
 bool libInQueueSetRetry(uint32_t nKey, uint32_t nRetry) {
-  return Call("libInQueueSetRetry", false, [&] { return MainDatabase().InQueueSetRetry(nKey, nRetry); });
+  return StoreCall("libInQueueSetRetry", false, [&] { return MainDatabase().InQueueSetRetry(nKey, nRetry); });
 }
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 #include "core/interface/velunora.h"
 #include "core/store/MainDatabase.h"
 
-using store_guard::Call;
+using store_guard::StoreCall;
 using store_guard::TextFits;
 
 namespace {
@@ -48,11 +48,11 @@ const char* NameUnderLock(const char* szHolder, Fn fn) {
 extern "C" {
 
 int libAddDokuTyp(const char* szName) {
-  return Call("libAddDokuTyp", 0, [&] { return MainDatabase().AddDokuTyp(szName, true); });
+  return StoreCall("libAddDokuTyp", 0, [&] { return MainDatabase().AddDokuTyp(szName, true); });
 }
 
 const char* libGetDokuTyp(int nIndex, int* pnCount) {
-  return Call("libGetDokuTyp", static_cast<const char*>(nullptr), [&] {
+  return StoreCall("libGetDokuTyp", static_cast<const char*>(nullptr), [&] {
     return NameUnderLock("libGetDokuTyp", [&](CMainDatabase& db) {
       int nCount = 0;
       return KeptName(db.sGetDokuTyp(static_cast<uint32_t>(nIndex), nCount), nCount, pnCount);
@@ -61,20 +61,20 @@ const char* libGetDokuTyp(int nIndex, int* pnCount) {
 }
 
 bool libUpdateDokuTyp(int nKey, const char* szName) {
-  return Call("libUpdateDokuTyp", false,
+  return StoreCall("libUpdateDokuTyp", false,
               [&] { return MainDatabase().UpdateDokuTyp(static_cast<uint32_t>(nKey), szName); });
 }
 
 bool libRemoveDokuTyp(int nKey) {
-  return Call("libRemoveDokuTyp", false, [&] { return MainDatabase().RemoveDokuTyp(static_cast<uint32_t>(nKey)); });
+  return StoreCall("libRemoveDokuTyp", false, [&] { return MainDatabase().RemoveDokuTyp(static_cast<uint32_t>(nKey)); });
 }
 
 int libAddTag(const char* szName) {
-  return Call("libAddTag", 0, [&] { return MainDatabase().AddTag(szName, true); });
+  return StoreCall("libAddTag", 0, [&] { return MainDatabase().AddTag(szName, true); });
 }
 
 const char* libGetTag(int nIndex, int* pnCount) {
-  return Call("libGetTag", static_cast<const char*>(nullptr), [&] {
+  return StoreCall("libGetTag", static_cast<const char*>(nullptr), [&] {
     return NameUnderLock("libGetTag", [&](CMainDatabase& db) {
       int nCount = 0;
       return KeptName(db.sGetTag(static_cast<uint32_t>(nIndex), nCount), nCount, pnCount);
@@ -83,16 +83,16 @@ const char* libGetTag(int nIndex, int* pnCount) {
 }
 
 bool libUpdateTag(int nKey, const char* szName) {
-  return Call("libUpdateTag", false, [&] { return MainDatabase().UpdateTag(static_cast<uint32_t>(nKey), szName); });
+  return StoreCall("libUpdateTag", false, [&] { return MainDatabase().UpdateTag(static_cast<uint32_t>(nKey), szName); });
 }
 
 bool libRemoveTag(int nKey) {
-  return Call("libRemoveTag", false, [&] { return MainDatabase().RemoveTag(static_cast<uint32_t>(nKey)); });
+  return StoreCall("libRemoveTag", false, [&] { return MainDatabase().RemoveTag(static_cast<uint32_t>(nKey)); });
 }
 
 int libAddRow(uint32_t nPartner, uint32_t nDate, int nDokuTyp, int64_t nBetrag, bool bSteuerRelevant,
               const char* szBezeichnung, const char* szTags, int nPages, bool bGezahlt) {
-  return Call("libAddRow", 0, [&] {
+  return StoreCall("libAddRow", 0, [&] {
     if (!TextFits("libAddRow", szBezeichnung) || !TextFits("libAddRow", szTags) ||
         !DokuTypKnown("libAddRow", nDokuTyp))
       return 0;
@@ -104,7 +104,7 @@ int libAddRow(uint32_t nPartner, uint32_t nDate, int nDokuTyp, int64_t nBetrag, 
 
 bool libUpdateRow(bool bNewRevision, uint32_t nKey, uint32_t nPartner, uint32_t nDate, int nDokuTyp, int64_t nBetrag,
                   bool bSteuerRelevant, const char* szBezeichnung, const char* szTags, int nPages, bool bGezahlt) {
-  return Call("libUpdateRow", false, [&] {
+  return StoreCall("libUpdateRow", false, [&] {
     if (!TextFits("libUpdateRow", szBezeichnung) || !TextFits("libUpdateRow", szTags) ||
         !DokuTypKnown("libUpdateRow", nDokuTyp))
       return false;
@@ -114,13 +114,13 @@ bool libUpdateRow(bool bNewRevision, uint32_t nKey, uint32_t nPartner, uint32_t 
 }
 
 bool libUpdateFlags(uint32_t nKey, int nFlag, int nValue) {
-  return Call("libUpdateFlags", false, [&] {
+  return StoreCall("libUpdateFlags", false, [&] {
     return MainDatabase().UpdateFlags(nKey, static_cast<uint16_t>(nFlag), static_cast<uint8_t>(nValue));
   });
 }
 
 bool libDeleteRow(uint32_t nKey) {
-  return Call("libDeleteRow", false, [&] {
+  return StoreCall("libDeleteRow", false, [&] {
     const uint32_t nAccessKey = nKey != 0 ? nKey : ImageManager().nAktAccessKey();
     if (nAccessKey == 0)
       return MainDatabase().SetLastError(eNotFound, "kein aktuelle Dokument zum l\xF6schen ge\xF6" "ffnet");
@@ -131,7 +131,7 @@ bool libDeleteRow(uint32_t nKey) {
 int libSearch(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nDateFrom, uint32_t nDateTo, uint32_t nPartner,
               int nDokuTyp, int64_t nBetragFrom, int64_t nBetragTo, uint32_t nFlagValues, uint32_t nFlagsToTest,
               const char* szBezeichnung, const char* szTag, const char* szVolltext) {
-  return Call("libSearch", 0, [&] {
+  return StoreCall("libSearch", 0, [&] {
     // The store takes the partner before the dates.
     return MainDatabase().Search(nFilingFrom, nFilingTo, nPartner, nDateFrom, nDateTo, static_cast<uint16_t>(nDokuTyp),
                                  nBetragFrom, nBetragTo, nFlagValues, nFlagsToTest, szBezeichnung, szTag, szVolltext);
@@ -139,25 +139,25 @@ int libSearch(uint32_t nFilingFrom, uint32_t nFilingTo, uint32_t nDateFrom, uint
 }
 
 int libSearchBezeichnung(const char* szWords) {
-  return Call("libSearchBezeichnung", 0, [&] { return MainDatabase().SearchBezeichnung(szWords); });
+  return StoreCall("libSearchBezeichnung", 0, [&] { return MainDatabase().SearchBezeichnung(szWords); });
 }
 
 char* libFetchNext(ReturnDataRow* pRow) {
-  return Call("libFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libFetchNext", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libFetchNext: no record"), nullptr;
     return MainDatabase().FetchNext(pRow);
   });
 }
 
 char* libGetRow(uint32_t nKey, ReturnDataRow* pRow) {
-  return Call("libGetRow", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libGetRow", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr) return MainDatabase().SetLastError(eInvalidData, "libGetRow: no record"), nullptr;
     return MainDatabase().GetRow(nKey, pRow);
   });
 }
 
 char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow) {
-  return Call("libGetRowFullAccessKey", static_cast<char*>(nullptr), [&]() -> char* {
+  return StoreCall("libGetRowFullAccessKey", static_cast<char*>(nullptr), [&]() -> char* {
     if (pRow == nullptr || szFullKey == nullptr)
       return MainDatabase().SetLastError(eInvalidData, "libGetRowFullAccessKey: no key or record"), nullptr;
     return MainDatabase().GetRowFullAccessKey(szFullKey, pRow);
@@ -165,12 +165,12 @@ char* libGetRowFullAccessKey(const char* szFullKey, ReturnDataRow* pRow) {
 }
 
 char* libGetFullAccessKey(uint32_t nKey) {
-  return Call("libGetFullAccessKey", static_cast<char*>(nullptr),
+  return StoreCall("libGetFullAccessKey", static_cast<char*>(nullptr),
               [&] { return MainDatabase().GetFullAccessKey(nKey); });
 }
 
 char* libGetDocFilename(uint32_t nKey) {
-  return Call("libGetDocFilename", static_cast<char*>(nullptr), [&] { return MainDatabase().GetDocFilename(nKey); });
+  return StoreCall("libGetDocFilename", static_cast<char*>(nullptr), [&] { return MainDatabase().GetDocFilename(nKey); });
 }
 
 }  // extern "C"

@@ -23,16 +23,18 @@ bool TextFits(const char* szFunction, const char* szText);
 // A failed service's error becomes the main database's (kept as it is when the service has none);
 // always false.
 bool Failed(const CErrorHandler& source);
+// A text from the host; null reads as "".
+inline const char* Text(const char* sz) { return sz ? sz : ""; }
 // A copy the caller frees (malloc), of "" for null; null only when memory runs out.
 char* CopyForHost(const char* szText);
 
 template <typename R, typename Body>
-R Call(const char* szFunction, R failValue, Body&& body) noexcept {
+R StoreCall(const char* szFunction, R failValue, Body&& body) noexcept {
   return interface_guard::GuardedCall<&RecordCaught>(szFunction, failValue, std::forward<Body>(body));
 }
 
 template <typename Body>
-void CallVoid(const char* szFunction, Body&& body) noexcept {
+void StoreCallVoid(const char* szFunction, Body&& body) noexcept {
   interface_guard::GuardedCallVoid<&RecordCaught>(szFunction, std::forward<Body>(body));
 }
 }  // namespace store_guard

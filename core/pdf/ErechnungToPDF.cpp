@@ -15,7 +15,7 @@
 
 namespace {
 
-const SEInvoiceCell* TableOf(int nType)
+const SEInvoiceCell* TemplateTableOf(int nType)
 {
     switch (nType)
     {
@@ -218,8 +218,8 @@ bool CErechnungToPDF::MapKeys(const std::string& sParent, const std::string& sEl
         if (sParent == _sCII[nRow].pParent && sElement == _sCII[nRow].pElement)
         {
             // An unused cell of the invoice's syntax: the value is simply not there.
-            m_sKeyParent = TableOf(m_nType)[nRow].pParent;
-            m_sKeyTarget = TableOf(m_nType)[nRow].pElement;
+            m_sKeyParent = TemplateTableOf(m_nType)[nRow].pParent;
+            m_sKeyTarget = TemplateTableOf(m_nType)[nRow].pElement;
             return true;
         }
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const SEInvoiceCell* TableOf(int nType)
+const SEInvoiceCell* ExtractionTableOf(int nType)
 {
     switch (nType)
     {
@@ -76,7 +76,7 @@ bool CXMLExtractor::ExtractText(const char* pXML, int nLength)
         if (ReadRow(field.nRow, sValue))
             *field.pField = sValue;
     // The payee's phone, not the buyer's: looked for within the seller only.
-    const int nSeller = m_Tree.FindFirst(-1, TableOf(m_nType)[eRowSellerName].pParent);
+    const int nSeller = m_Tree.FindFirst(-1, ExtractionTableOf(m_nType)[eRowSellerName].pParent);
     if (nSeller >= 0 && ReadRow(eRowPhone, sValue, nSeller))
         Phone = sValue;
     if (ReadRow(eRowBIC, sValue) && !SetBIC(sValue.c_str()))
@@ -89,7 +89,7 @@ bool CXMLExtractor::ExtractText(const char* pXML, int nLength)
         Date = sValue;
     // The amount due; the grand total only for invoices that do not state it (a malformed amount
     // due is an error, not a reason to show another amount).
-    const bool bHasAmountDue = FindEInvoiceElement(m_Tree, -1, TableOf(m_nType)[eRowAmountDue]) >= 0;
+    const bool bHasAmountDue = FindEInvoiceElement(m_Tree, -1, ExtractionTableOf(m_nType)[eRowAmountDue]) >= 0;
     if (ReadRow(bHasAmountDue ? eRowAmountDue : eRowGrandTotal, sValue))
         Amount = sValue;
     if (ReadRow(eRowPaymentReference, sValue) || ReadRow(eRowPaymentReferenceOld, sValue))
@@ -99,7 +99,7 @@ bool CXMLExtractor::ExtractText(const char* pXML, int nLength)
 
 bool CXMLExtractor::ReadRow(int nRow, std::string& sValue, int nScope)
 {
-    const SEInvoiceCell& cell = TableOf(m_nType)[nRow];
+    const SEInvoiceCell& cell = ExtractionTableOf(m_nType)[nRow];
     if (cell.bEmpty())
         return false;
     const int n = FindEInvoiceElement(m_Tree, nScope, cell);
@@ -119,7 +119,7 @@ bool CXMLExtractor::GetValueFromXML(std::string& sValue, const std::string& sPar
 
 bool CXMLExtractor::GetTextEntry(int nRow, std::string& sParent, std::string& sElement) const
 {
-    const SEInvoiceCell* pTable = TableOf(m_nType);
+    const SEInvoiceCell* pTable = ExtractionTableOf(m_nType);
     if (pTable == nullptr || nRow < 0 || nRow >= kEInvoiceRows)
         return false;
     sParent = pTable[nRow].pParent;

@@ -7,6 +7,7 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/AdressStamm.h"
+#include "core/store/TextCopies.h"
 #include "core/store/TextMatcher.h"
 #include "core/store/XMLAdresse.h"
 
@@ -16,13 +17,6 @@ constexpr int kMinNameScore = 90;
 constexpr int32_t kNameAndPlaceLevel = 1000;
 
 bool IsEmpty(const char* sz) { return sz == nullptr || *sz == '\0'; }
-
-std::string sUpper(const char* sz) {
-    std::string s(sz ? sz : "");
-    ToUpper(s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/store/AdressStamm.h"
 #include "core/store/AdressStammColumns.h"
+#include "core/store/TextCopies.h"
 #include "core/store/XMLAdresse.h"
 
 namespace {
@@ -16,13 +17,6 @@ constexpr const char* kJsonNames[CAdressStamm::kTexts] = {"Name1", "Name2", "Nam
 constexpr uint32_t kNameLimitTwoWords = 20;
 constexpr int kAutofillEnough = 10;
 constexpr uint32_t kMaxName1BeforeName2 = 19;
-
-std::string sUpper(const char* sz) {
-    std::string s(sz ? sz : "");
-    ToUpper(s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 // A joins B with a blank when both are non-empty.
 std::string sJoin(const std::string& a, const std::string& b) { return a.empty() || b.empty() ? a + b : a + " " + b; }

@@ -11,15 +11,9 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/TextCopies.h"
 
 namespace {
-
-std::string sUpper(const char* szText) {
-    std::string s(szText ? szText : "");
-    ToUpper(s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 uint16_t MonthNumber(uint32_t nDate) { return static_cast<uint16_t>(nDate / 10000 * 12 + nDate / 100 % 100); }
 

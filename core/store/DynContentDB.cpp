@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char kSignature[] = "DynContentDBSignature1";
-constexpr uint32_t kSignatureSize = sizeof kSignature - 1;
+constexpr char kDynContentSignature[] = "DynContentDBSignature1";
+constexpr uint32_t kDynContentSignatureSize = sizeof kDynContentSignature - 1;
 constexpr uint32_t kTriggers = 3;
 constexpr uint32_t kSecondsPerDay = 86400;
 
@@ -235,7 +235,7 @@ bool CDynContentDB::WriteContent() {
                        static_cast<uint32_t>(m_items.size())})
         if (!Write(n)) return false;
     return (records.empty() || Write(records.data(), static_cast<uint32_t>(records.size()))) &&
-           Write(kSignature, kSignatureSize) && m_URLs.Save(*this) && m_Texts.Save(*this);
+           Write(kDynContentSignature, kDynContentSignatureSize) && m_URLs.Save(*this) && m_Texts.Save(*this);
 }
 
 bool CDynContentDB::Save() {
@@ -264,9 +264,9 @@ bool CDynContentDB::ReadContent() {
                             static_cast<unsigned long long>(nBytesLeft()));
     std::vector<uint8_t> records(size_t{nItems} * SDynContentItem::kSize);
     if (nItems && !Read(records.data(), records.size())) return SetLastError(eFailed, "Load Read failed");
-    char signature[kSignatureSize] = {};
-    if (!Read(signature, kSignatureSize)) return SetLastError(eFailed, "Read Signature failed");
-    if (std::memcmp(signature, kSignature, kSignatureSize) != 0) return SetLastError(eFailed, "Signature ungueltig");
+    char signature[kDynContentSignatureSize] = {};
+    if (!Read(signature, kDynContentSignatureSize)) return SetLastError(eFailed, "Read Signature failed");
+    if (std::memcmp(signature, kDynContentSignature, kDynContentSignatureSize) != 0) return SetLastError(eFailed, "Signature ungueltig");
     if (!m_URLs.Load(*this)) return SetLastError(eFailed, "Load URLs failed");
     if (!m_Texts.Load(*this)) return SetLastError(eFailed, "Load Texte failed");
     m_nVersion = nVersion;

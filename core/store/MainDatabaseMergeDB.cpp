@@ -11,6 +11,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/TextCopies.h"
 
 using namespace MainDBFormat;
 
@@ -42,12 +43,6 @@ std::string sListLines(const CUserDeviceList& list) {
     for (uint32_t i = 0; i < list.GetSize(); ++i)
         s += sFormatC("%d\t%s\t%s\n", list[i].nId, list[i].sName.c_str(), TimeToString(list[i].nCreated).c_str());
     return s;
-}
-
-char* ExternCopy(const std::string& s) {
-    auto* p = static_cast<char*>(ExternDataAlloc(s.size() + 1));
-    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
 }
 
 }  // namespace

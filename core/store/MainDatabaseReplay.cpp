@@ -15,7 +15,7 @@ using C = CHistoryChangeEntryCol;
 
 // The text of a text record (validated entries end their texts in a NUL).
 const char* RecordText(const uint8_t* p) { return reinterpret_cast<const char*>(p + 6); }
-bool IsTextRecord(const uint8_t* p) { return p[0] == C::eText; }
+bool IsReplayedTextRecord(const uint8_t* p) { return p[0] == C::eText; }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ bool CMainDatabase::WriteIndexHistoryToDB(CHistoryEntry& entry, const CHistory& 
     for (uint32_t i = 0; const uint8_t* p = entry.FetchNextChangeEntry(); ++i) {
         const uint32_t nColumn = p[1];
         const bool bText = nColumn == 4 || nColumn == 6;
-        if (nColumn < 1 || nColumn > 9 || IsTextRecord(p) != bText)
+        if (nColumn < 1 || nColumn > 9 || IsReplayedTextRecord(p) != bText)
             return SetLastError(eInvalidData, "WriteHistoryToDB CMainDatabase ung\xFCltige ColPos:%d, i:%d, nAnz:%d", nColumn,
                                 i, h.m_nChangeCount);
         if (nColumn == 3) {
@@ -124,7 +124,7 @@ bool CMainDatabase::WriteTextListHistoryToDB(CHistoryEntry& entry) {
     const bool bDokuTyp = h.m_ObjectType == H::DokuTyp;
     entry.ResetFetch();
     const uint8_t* p = entry.FetchNextChangeEntry();
-    if (p == nullptr || !IsTextRecord(p))
+    if (p == nullptr || !IsReplayedTextRecord(p))
         return SetLastError(eInvalidData, "WriteTextListHistoryToDB failed. Keinen Spalten mit Daten. Objekttyp:%d, AccessKey:%d",
                             h.m_ObjectType, h.m_nAccessKey);
     CTextList& list = bDokuTyp ? m_db->dokuTypes : m_db->tags;

@@ -8,6 +8,7 @@
 #include "core/store/MainDatabase.h"
 #include "core/store/RowHistory.h"
 #include "core/store/StoreImageLink.h"
+#include "core/store/TextCopies.h"
 #include "core/store/TextMatcher.h"
 
 namespace {
@@ -17,13 +18,6 @@ using C = CHistoryChangeEntryCol;
 constexpr uint32_t kFlagTax = 1;
 constexpr uint32_t kFlagPaid = 2;
 constexpr uint32_t kFlagState = 4;
-
-std::string sTrimmedBlanks(const char* szText) {
-    std::string s(szText ? szText : "");
-    const size_t nFirst = s.find_first_not_of(' ');
-    if (nFirst == std::string::npos) return {};
-    return s.substr(nFirst, s.find_last_not_of(' ') - nFirst + 1);
-}
 
 uint32_t RowFlags(uint32_t nOld, bool bSteuerRelevant, bool bGezahlt) {
     return (nOld & ~(kFlagTax | kFlagPaid)) | (bSteuerRelevant ? kFlagTax : 0) | (bGezahlt ? kFlagPaid : 0);

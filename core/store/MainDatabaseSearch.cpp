@@ -15,17 +15,8 @@
 #include "core/store/RowHistory.h"
 #include "core/store/RowTexts.h"
 #include "core/store/SortedKeys.h"
+#include "core/store/TextCopies.h"
 #include "core/store/VolltextDB.h"
-
-namespace {
-
-char* ExternCopy(const std::string& s) {
-    auto* p = static_cast<char*>(ExternDataAlloc(s.size() + 1));
-    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
-
-}  // namespace
 
 CVolltextDB& CMainDatabase::Volltext() { return m_pVolltext ? *m_pVolltext : VolltextDB(); }
 

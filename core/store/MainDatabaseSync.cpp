@@ -9,17 +9,11 @@
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDBFormat.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/TextCopies.h"
 
 using namespace MainDBFormat;
 
 namespace {
-
-// A copy for the host (ExternDataAlloc); null when memory runs out.
-char* ExternCopy(const std::string& s) {
-    auto* p = static_cast<char*>(ExternDataAlloc(s.size() + 1));
-    if (p) std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
 
 // The number after the unique-device suffix at the end of the name (at least one character before
 // it), or -1.

@@ -8,23 +8,11 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/MainDatabase.h"
+#include "core/store/TextCopies.h"
 
 namespace {
 
 constexpr size_t kMaxName = 40;
-
-std::string sTrimmedBlanks(const std::string& s) {
-    const size_t nFirst = s.find_first_not_of(' ');
-    if (nFirst == std::string::npos) return {};
-    return s.substr(nFirst, s.find_last_not_of(' ') - nFirst + 1);
-}
-
-std::string sUpper(const std::string& sText) {
-    std::string s(sText);
-    ToUpper(s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 // Calls part(trimmed part, text from the part on) for every non-empty part of a ";" list; stops
 // at the first false.

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr char kSignature[] = "NotificationSignature1";
-constexpr uint32_t kSignatureSize = sizeof kSignature - 1;
+constexpr char kNotificationSignature[] = "NotificationSignature1";
+constexpr uint32_t kNotificationSignatureSize = sizeof kNotificationSignature - 1;
 
 // The lists refuse a text that is empty after trimming.
-bool IsBlank(const char* szText) {
+bool IsBlankText(const char* szText) {
     if (szText == nullptr) return true;
     while (*szText == ' ') ++szText;
     return *szText == '\0';
@@ -94,7 +94,7 @@ uint32_t CNotificationDB::WriteNotification(uint32_t nKey, const char* szTitle, 
     if (nKey == 0) return 0;
     SRow* pRow = Find(nKey);
     // Checked before anything changes, so a refused write leaves the row and lists as they were.
-    if (IsBlank(szTitle) || IsBlank(szMessage)) {
+    if (IsBlankText(szTitle) || IsBlankText(szMessage)) {
         if (pRow) SetLastError(eInvalidData, "WriteNotification UpdateRow %u fehlgeschlagen", nKey);
         else SetLastError(eInvalidData, "WriteNotification AddRow fehlgeschlagen");
         return 0;
@@ -185,7 +185,7 @@ bool CNotificationDB::WriteContent() {
     }
     return Write(static_cast<uint32_t>(m_rows.size())) &&
            (rows.empty() || Write(rows.data(), static_cast<uint32_t>(rows.size()))) &&
-           Write(kSignature, kSignatureSize) && m_Titles.Save(*this) && m_Messages.Save(*this);
+           Write(kNotificationSignature, kNotificationSignatureSize) && m_Titles.Save(*this) && m_Messages.Save(*this);
 }
 
 bool CNotificationDB::Save() {
@@ -221,9 +221,9 @@ bool CNotificationDB::ReadContent() {
                             static_cast<unsigned long long>(nBytesLeft()));
     std::vector<uint8_t> rows(size_t{nRows} * kRowSize);
     if (nRows && !Read(rows.data(), rows.size())) return SetLastError(eFailed, "Load Read failed");
-    char signature[kSignatureSize] = {};
-    if (!Read(signature, kSignatureSize)) return SetLastError(eFailed, "Read Signature failed");
-    if (std::memcmp(signature, kSignature, kSignatureSize) != 0) return SetLastError(eFailed, "Signature ungueltig");
+    char signature[kNotificationSignatureSize] = {};
+    if (!Read(signature, kNotificationSignatureSize)) return SetLastError(eFailed, "Read Signature failed");
+    if (std::memcmp(signature, kNotificationSignature, kNotificationSignatureSize) != 0) return SetLastError(eFailed, "Signature ungueltig");
     if (!m_Titles.Load(*this)) return SetLastError(eFailed, "Load Title failed");
     if (!m_Messages.Load(*this)) return SetLastError(eFailed, "Load Messages failed");
     for (uint32_t i = 0; i < nRows; ++i) {

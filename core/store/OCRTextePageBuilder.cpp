@@ -6,17 +6,12 @@
 
 #include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
+#include "core/store/ByteOrder.h"
 
 namespace {
 
 // A missing page file is waited for: the host may still be writing it.
 constexpr int kReadRetries = 20;
-
-uint32_t LoadLE32(const uint8_t* p) {
-    uint32_t n;
-    std::memcpy(&n, p, sizeof n);
-    return n;
-}
 
 // Whether the word count and text size of a record fit in its nSize bytes.
 bool RecordFits(const uint8_t* pRecord, uint32_t nSize) {

@@ -9,7 +9,7 @@ namespace {
 constexpr char kValidFilenameChar[] = ".() -";
 // Second bytes of ä ö ü Ä Ö Ü ß after the lead 0xC3.
 constexpr unsigned char kValidUmlaute[] = {0xA4, 0xB6, 0xBC, 0x84, 0x96, 0x9C, 0x9F};
-constexpr char kUnknown[] = "unkonwn";
+constexpr char kUnknownPart[] = "unkonwn";
 
 bool IsKeptByte(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
@@ -64,6 +64,6 @@ std::string ReadableFilename(const char* szDate, const char* szSubject, size_t n
         if (nCut > 0 && static_cast<unsigned char>(sName[nCut - 1]) == 0xC3) --nCut;
         sName.resize(nCut);
     }
-    if (OnlyDotsAndBlanks(sName)) sName = std::string(kUnknown).substr(0, nMaxLen - 1);
+    if (OnlyDotsAndBlanks(sName)) sName = std::string(kUnknownPart).substr(0, nMaxLen - 1);
     return sName;
 }

@@ -24,7 +24,7 @@ std::string sUpperOf(const std::string& sText) {
     return s;
 }
 
-bool IsSeparator(char c) { return std::strchr(" ,;.-", c) != nullptr && c != '\0'; }
+bool IsListSeparator(char c) { return std::strchr(" ,;.-", c) != nullptr && c != '\0'; }
 
 }  // namespace
 
@@ -33,8 +33,8 @@ const char* IsWord(const char* szText, const char* szWord, size_t n) {
     const char* p = szText;
     while (*p) {
         if (std::strncmp(p, szWord, n) == 0) return p;
-        while (*p && !IsSeparator(*p)) ++p;
-        while (*p && IsSeparator(*p)) ++p;
+        while (*p && !IsListSeparator(*p)) ++p;
+        while (*p && IsListSeparator(*p)) ++p;
     }
     return n == 0 ? szText : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "core/foundation/TextResourcen.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
+#include "core/store/TextCopies.h"
 
 namespace {
 
@@ -22,12 +23,6 @@ constexpr CTextResourcen::enText kPrefixTexts[] = {CTextResourcen::eTextSearchTi
                                                    CTextResourcen::eTextSearchAddress, CTextResourcen::eTextSearchPlace};
 constexpr uint32_t kPrefixFilters[] = {CTextMatcher::eFilterSubjects, CTextMatcher::eFilterTags,
                                        CTextMatcher::eFilterNames, CTextMatcher::eFilterPlaces};
-
-std::string sUpper(std::string s) {
-    ToUpper(s.data());
-    s.resize(std::strlen(s.c_str()));
-    return s;
-}
 
 // ASCII and the two-byte UTF-8 Latin-1 capitals.
 std::string sLower(std::string s) {

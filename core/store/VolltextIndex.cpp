@@ -15,8 +15,8 @@
 namespace {
 
 constexpr uint32_t kIndexVersion = 10004;
-constexpr char kSignature[] = "SignatureVolltextDB";
-constexpr uint32_t kSignatureSize = sizeof kSignature - 1;
+constexpr char kVolltextSignature[] = "SignatureVolltextDB";
+constexpr uint32_t kVolltextSignatureSize = sizeof kVolltextSignature - 1;
 
 // The index file: safe save with the previous file kept as ".bak".
 class CIndexFile : public CSerializer {
@@ -83,7 +83,7 @@ bool CVolltextDB::Save() {
     }
     const bool bWritten = m_header.Save(file, m_sDeviceName.c_str(), m_sUserName.c_str(), kIndexVersion,
                                         NowGWT(m_pEnv)) &&
-                          m_pWordSegment->Save(file) && file.Write(kSignature, kSignatureSize);
+                          m_pWordSegment->Save(file) && file.Write(kVolltextSignature, kVolltextSignatureSize);
     if (!bWritten || !file.Close()) {
         m_header = before;
         Tracer().Write(3, "Save VolltextDB failed");
@@ -121,10 +121,10 @@ bool CVolltextDB::Load() {
         file.Close();
         return SetLastError(*segment);
     }
-    char signature[kSignatureSize + 1] = {};
-    const bool bSigned = file.Read(signature, kSignatureSize);
+    char signature[kVolltextSignatureSize + 1] = {};
+    const bool bSigned = file.Read(signature, kVolltextSignatureSize);
     file.Close();
-    if (!bSigned || std::memcmp(signature, kSignature, kSignatureSize) != 0)
+    if (!bSigned || std::memcmp(signature, kVolltextSignature, kVolltextSignatureSize) != 0)
         return SetLastError(eFailed, "Load VolltextDB failed. Signature %s ungueltig", signature);
     m_header = header;
     m_pWordSegment = std::move(segment);

@@ -46,8 +46,6 @@ TimerHandle ManualClock::after(qint64 ms, QObject* ctx, std::function<void()> fn
 
 void ManualClock::advance(qint64 ms) {
   const qint64 target = nowMs() + qMax<qint64>(ms, 0);
-  // Timers already due (set for 0 ms since the last advance) run at their own time, before time moves.
-  runDueTimers();
   for (;;) {
     const qint64 stop = nextStop(target);
     bool wokeSleepers = false;

@@ -1,9 +1,9 @@
-// The interfaces through which the screens the edit screen opens report back to it. Each is called on
-// the main queue.
+// The interfaces through which the screens the edit screen opens report back to it (the scan screen's
+// is InternalScanPageDelegate). Each is called on the main queue.
 #pragma once
 
+#include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/shared/ImageManager.h"
-#include "ui/shared/InternalScanPageDelegate.h"
 
 class ProgressDialog;
 
@@ -38,4 +38,3 @@ class FilterDelegate {
   // delegate when done.
   virtual void didChangeFilterAllPages(ImageManager::Filter filter, ProgressDialog* dialog) = 0;
 };
-

@@ -5,6 +5,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <utility>
 #include <vector>
 
 #include "platform/coreapi/CoreApi.h"
@@ -63,7 +64,8 @@ PageImporter::PageImporter(ViewControllerEditImage* screen)
       m_sourceImages(CurrentValues::currentScanConfiguration() ? CurrentValues::currentScanConfiguration()->sourceImages
                                                                : QList<QUrl>()),
       m_importedImages(screen->importedImages.value_or(QList<QUrl>())),
-      m_autoCrop(!CurrentValues::currentScanConfiguration() || CurrentValues::currentScanConfiguration()->autoCrop) {}
+      m_autoCrop(!CurrentValues::currentScanConfiguration() || CurrentValues::currentScanConfiguration()->autoCrop),
+      m_pendingPickerResults(std::exchange(LivePipeline::pendingPickerResults, std::nullopt)) {}
 
 bool PageImporter::importImageOnDemand() {
   if (m_isCameraSource) return true;
@@ -131,7 +133,7 @@ bool PageImporter::importJPEGData(const QByteArray& jpeg) {
 }
 
 bool PageImporter::importPendingPickerResults() {
-  const std::optional<QList<QUrl>> results = LivePipeline::pendingPickerResults();
+  const std::optional<QList<QUrl>>& results = m_pendingPickerResults;
   if (!results || results->isEmpty()) return true;
   showActivityIndicator();
   CoreApi& core = CoreApi::current();
@@ -139,7 +141,6 @@ bool PageImporter::importPendingPickerResults() {
   if (core.libNPages() > 0) core.libGoToPage(core.libNAktPage(), true);
   int64_t failures = 0;
   importItemProviders(*results, &failures);
-  LivePipeline::setPendingPickerResults(std::nullopt);
   if (reportImportResult(failures, results->size())) return false;
   stopActivityIndicator();
   return true;

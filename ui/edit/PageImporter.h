@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/runtime/Dispatch.h"
 
@@ -25,7 +26,8 @@ class ViewControllerEditImage;
 
 class PageImporter {
  public:
-  // Main thread: a snapshot of the flow's values and the screen's import state.
+  // Main thread: a snapshot of the flow's values and the screen's import state. It takes the photos
+  // picked on the scan screen (the module-wide value is main-thread only; it is absent afterwards).
   explicit PageImporter(ViewControllerEditImage* screen);
 
   // False only when reportImportResult is ending the flow.
@@ -55,4 +57,6 @@ class PageImporter {
   const QList<QUrl> m_sourceImages;
   const QList<QUrl> m_importedImages;
   const bool m_autoCrop;
+  // The photos picked on the scan screen, taken (and so consumed) on the main thread when made.
+  const std::optional<QList<QUrl>> m_pendingPickerResults;
 };

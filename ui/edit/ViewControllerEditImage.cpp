@@ -18,6 +18,7 @@
 #include "ui/edit/ViewControllerFilter.h"
 #include "ui/edit/ViewScalableImage.h"
 #include "ui/public/BaseScannerConfiguration.h"
+#include "ui/scan/ViewControllerScan.h"
 #include "ui/public/ButtonConfiguration.h"
 #include "ui/public/PageEditConfiguration.h"
 #include "ui/public/TextConfiguration.h"
@@ -28,6 +29,7 @@
 #include "ui/shared/Helper.h"
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -62,6 +64,17 @@ ViewControllerEditImage::ViewControllerEditImage()
 }
 
 ViewControllerEditImage::~ViewControllerEditImage() = default;
+
+void ViewControllerEditImage::registerAsEditScreen() {
+  ScreenFactories::setEdit([](const QList<QUrl>& importedImages) {
+    auto* screen = new ViewControllerEditImage;
+    screen->importedImages = importedImages;
+    return screen;
+  });
+  EditScreenFactories::setScan([](bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate) {
+    return new ViewControllerScan(isInRescanMode, isInAddPageMode, delegate);
+  });
+}
 
 void ViewControllerEditImage::viewDidLoad() {
   NavigationControllerVelunora::setTitleOnDemand(this);

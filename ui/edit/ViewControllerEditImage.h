@@ -38,6 +38,10 @@ class ViewControllerEditImage : public Screen,
   ViewControllerEditImage();
   ~ViewControllerEditImage() override;
 
+  // Registers this screen as the flows' edit screen (ScreenFactories::setEdit) and the scan screen as
+  // the one it opens for retakes and added pages; called once at start-up by what links the screens.
+  static void registerAsEditScreen();
+
   // Set by the close action; shared with running imports, which stop before their next image.
   const std::shared_ptr<std::atomic<bool>> closedDueToCancel;
   const int64_t tagRotate = 1;

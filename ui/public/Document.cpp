@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kFileNotFound = 1;
 constexpr int kRefused = 7;
-constexpr int kDocumentTypePDF = 1;
 
 const QString kPDFRefused = QStringLiteral("pdf is only supported in dataextraction package, use DocumentDataReader");
 const QString kNotSupported = QStringLiteral("filetype not supported");

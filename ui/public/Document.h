@@ -49,6 +49,9 @@ class Document : public QObject {
     processed = 1,         // cut and filtered
     cutWithoutFilter = 2,  // cut, no filter
   };
+  // The core's document type of a PDF (libLoadDocFile, libLoadDocFileMemory).
+  static constexpr int kDocumentTypePDF = 1;
+
   // Absent for a raw value outside the enumeration.
   static std::optional<PDFPageFormat> pdfPageFormat(int64_t rawValue);
   static std::optional<PageSourceType> pageSourceType(int64_t rawValue);

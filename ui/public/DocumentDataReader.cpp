@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kRefused = 7;
+constexpr int kReaderRefused = 7;
 const QString kXmlRefused = QStringLiteral("DocumentDataReader loadFile XML not yet supported");
 
 }  // namespace
@@ -37,7 +37,7 @@ bool DocumentDataReader::loadFile(const QByteArray& data, const QString& fileExt
       SdkError::trace(kXmlRefused);
       return false;
     case Document::FileKind::pdf: {
-      if (data.isEmpty()) return SdkError::set(kRefused, QStringLiteral("data is empty"));
+      if (data.isEmpty()) return SdkError::set(kReaderRefused, QStringLiteral("data is empty"));
       CoreApi::current().libInitScanStapel();
       const std::unique_ptr<PdfDocument> document = PdfDocument::open(data);
       const PDFRenderer::Rendered rendered =

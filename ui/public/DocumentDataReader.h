@@ -29,7 +29,7 @@ class DocumentDataReader : public QObject {
   // The page's text (-1: all pages); empty when the core has none.
   static QString getText(int32_t pageNumber);
   // The document's analysis JSON; empty when the core has none.
-  static QString analyze();
+  Q_INVOKABLE static QString analyze();
   // Hands the configuration's options and own IBAN to the core.
   static bool setAnalyzeConfiguration(const AnalyzeConfiguration& analyzeConfiguration);
 
@@ -43,7 +43,6 @@ class DocumentDataReader : public QObject {
   }
   Q_INVOKABLE static bool addPageFileWithFileUrl(const QUrl& fileUrl) { return addPageFile(fileUrl); }
   Q_INVOKABLE static QString getTextWithPageNumber(qint32 pageNumber) { return getText(pageNumber); }
-  Q_INVOKABLE static QString analyzeDocument() { return analyze(); }
   Q_INVOKABLE static bool setAnalyzeConfigurationWithAnalyzeConfiguration(AnalyzeConfiguration* analyzeConfiguration);
 
  private:

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kTraceLevelError = 3;
+constexpr int kEntryTraceError = 3;
 constexpr int kPaymentJpegQuality = 100;
 constexpr int kPaymentOcrColorMode = 9;
 
@@ -50,7 +50,7 @@ PickerDelegates& currentPickerDelegates() {
   return *delegates;
 }
 
-void trace(const std::string& text) { CoreApi::current().libWriteTrace(kTraceLevelError, text); }
+void trace(const std::string& text) { CoreApi::current().libWriteTrace(kEntryTraceError, text); }
 
 // The top-most screen presented over the key window, or the key window itself; null without one.
 QWidget* topMostOfKeyWindow() {

@@ -25,6 +25,7 @@
 #include "ui/scan/CameraDataOutputDelegate.h"
 #include "ui/scan/ViewDetectionRect.h"
 #include "ui/scan/ViewLiveCamera.h"
+#include "ui/scan/WorkerBatch.h"
 #include "ui/shared/AlertHandler.h"
 #include "ui/shared/BadgeButton.h"
 #include "ui/shared/Bundle.h"
@@ -93,6 +94,8 @@ void setBackground(QWidget* widget, const QColor& colour) {
 
 void ViewControllerScan::registerScanFactory() {
   ScreenFactories::setScan([] { return new ViewControllerScan(false, false, nullptr); });
+  // A new flow starts without the batch errors of the last one.
+  ScreenFactories::setBatchErrorReset([] { WorkerBatch::setErrorCount(0); });
 }
 
 ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate)

@@ -24,12 +24,12 @@
 #include "platform/kit/Screen.h"
 #include "platform/runtime/SerialQueue.h"
 #include "ui/scan/CalcClipingImageDelegate.h"
-#include "ui/shared/InternalScanPageDelegate.h"
-#include "ui/scan/ScanScreenServices.h"
+#include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/shared/BarButtonItem.h"
 #include "ui/shared/Toast.h"
 
 class BadgeButton;
+class FilePicker;
 class ButtonImageAboveText;
 class CameraDataOutputDelegate;
 class PaddingLabel;
@@ -84,7 +84,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void showPreview();
   void setPreviewVisibility(qreal opacity, qreal alpha);
   void updatePageBadge(bool increment);
-  // The frame delegate resumes and capturing is unblocked (a picker or menu was left).
+  // The frame delegate pauses and capturing is blocked while a picker or menu is up, and the reverse.
+  void pauseCamera();
   void resumeCamera();
 
   // The scan screen is used upright only (a stored preference: a desktop window does not turn).
@@ -172,9 +173,10 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void navigateAfterFinish(bool afterImageImport);
   void showImportMenu(QWidget* sender);
   void showImagePicker();
-  void showDocumentPicker(ScanScreenServices::DocumentKind kind);
-  // Presents a picker; without one (or when it cannot be shown) the camera resumes at once.
-  void presentPicker(Screen* picker);
+  // contentType: the file extension of the one kind offered ("pdf", "xml").
+  void showDocumentPicker(const QString& contentType);
+  // Presents a picker; when it cannot be shown the camera resumes at once.
+  void presentPicker(FilePicker* picker);
   void dismissPickerAndResume(Screen* picker);
   void handlePickedImages(Screen* picker, const QList<QUrl>& results);
   void handlePickedDocument(Screen* picker, const QList<QUrl>& urls);

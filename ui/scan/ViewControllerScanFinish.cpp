@@ -5,7 +5,9 @@
 
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/AlertView.h"
+#include "platform/kit/DocumentPicker.h"
 #include "platform/kit/NavigationContainer.h"
+#include "platform/kit/PhotoPicker.h"
 #include "platform/kit/UserDefaults.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Dispatch.h"
@@ -24,11 +26,12 @@
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ViewControllerScanTips.h"
 #include "ui/shared/Toast.h"
 
 namespace {
 
-constexpr uint8_t kCaptureRunning = 6;
+constexpr uint8_t kProgressCaptureRunning = 6;
 // Picked photos are read for a payment code at most this many at once.
 constexpr int64_t kMaxConcurrentPickerReads = 2;
 
@@ -46,7 +49,7 @@ void ViewControllerScan::finishButtonTapped(QObject*, bool afterImageImport) {
 }
 
 void ViewControllerScan::waitForCaptureAndFinish(bool afterImageImport, QPointer<QObject> dialog) {
-  LivePipeline::captureProgress = kCaptureRunning;
+  LivePipeline::captureProgress = kProgressCaptureRunning;
   for (int poll = 0; m_captureInProgress && poll < kCaptureWaitPolls; ++poll) {
     Clock::current().sleepFor(kSettlePollMs);
   }
@@ -145,16 +148,15 @@ void ViewControllerScan::showImportMenu(QWidget* sender) {
   }
   auto* sheet = new AlertView(Bundle::localizedString("Import"), QString(), AlertView::Style::ActionSheet);
   if (CurrentValues::isIpad()) sheet->setSourceWidget(sender);
-  using Kind = ScanScreenServices::DocumentKind;
   sheet->addAction(Bundle::localizedString("Images"), AlertView::ActionStyle::Default, "importImagesAction",
                    [this] { showImagePicker(); });
   sheet->addAction(Bundle::localizedString("PDFDocument"), AlertView::ActionStyle::Default, "importPDFAction",
-                   [this] { showDocumentPicker(Kind::Pdf); });
+                   [this] { showDocumentPicker("pdf"); });
   // Library-internal and off by default: an e-invoice loaded here replaces the pages taken so far.
   auto* payment = qobject_cast<PhotoPaymentConfiguration*>(CurrentValues::currentScanConfiguration());
   if (payment && payment->allowXRechnungImport) {
     sheet->addAction(Bundle::localizedString("XRechnung"), AlertView::ActionStyle::Default, "importXRechnungAction",
-                     [this] { showDocumentPicker(Kind::Xml); });
+                     [this] { showDocumentPicker("xml"); });
   }
   sheet->addAction(Bundle::localizedString("Cancel"), AlertView::ActionStyle::Cancel, "importCancelAction",
                    [this] { resumeCamera(); });
@@ -163,43 +165,34 @@ void ViewControllerScan::showImportMenu(QWidget* sender) {
     sheet->deleteLater();
     return;
   }
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
+  pauseCamera();
 }
 
 void ViewControllerScan::showImagePicker() {
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
-  const auto& makePicker = ScanScreenServices::current().makePhotoPicker;
-  Screen* picker = nullptr;
-  if (makePicker) {
-    ScanScreenServices::PhotoPickerCallbacks callbacks;
-    callbacks.didFinishPicking = [self = m_self, this](Screen* p, const QList<QUrl>& results) {
-      if (self) handlePickedImages(p, results);
-    };
-    callbacks.presentationControllerDidDismiss = [self = m_self, this] {
-      if (self) resumeCamera();
-    };
-    picker = makePicker(std::move(callbacks));
-  }
+  pauseCamera();
+  PhotoPicker::Configuration configuration;
+  configuration.selectionLimit = 0;  // no limit
+  auto* picker = new PhotoPicker(configuration);
+  picker->didFinishPicking = [self = m_self, this](FilePicker* p, const QList<QUrl>& results) {
+    if (self) handlePickedImages(p, results);
+  };
+  // Swiped away: the camera goes on.
+  picker->presentationControllerDidDismiss = [self = m_self, this] {
+    if (self) resumeCamera();
+  };
   presentPicker(picker);
 }
 
-void ViewControllerScan::showDocumentPicker(ScanScreenServices::DocumentKind kind) {
-  m_dataOutputDelegate->paused = true;
-  m_blockTakePicture = true;
-  const auto& makePicker = ScanScreenServices::current().makeDocumentPicker;
-  Screen* picker = nullptr;
-  if (makePicker) {
-    ScanScreenServices::DocumentPickerCallbacks callbacks;
-    callbacks.didPickDocuments = [self = m_self, this](Screen* p, const QList<QUrl>& urls) {
-      if (self) handlePickedDocument(p, urls);
-    };
-    callbacks.wasCancelled = [self = m_self, this](Screen* p) {
-      if (self) dismissPickerAndResume(p);
-    };
-    picker = makePicker(kind, std::move(callbacks));
-  }
+void ViewControllerScan::showDocumentPicker(const QString& contentType) {
+  pauseCamera();
+  auto* picker = new DocumentPicker({contentType});
+  // An empty list: the user cancelled.
+  picker->didFinishPicking = [self = m_self, this](FilePicker* p, const QList<QUrl>& urls) {
+    if (self) handlePickedDocument(p, urls);
+  };
+  picker->presentationControllerDidDismiss = [self = m_self, this] {
+    if (self) resumeCamera();
+  };
   presentPicker(picker);
 }
 
@@ -256,7 +249,7 @@ void ViewControllerScan::handlePickedImages(Screen* picker, const QList<QUrl>& r
 }
 
 void ViewControllerScan::importPickedImages(const QList<QUrl>& results) {
-  LivePipeline::setPendingPickerResults(results);
+  LivePipeline::pendingPickerResults = results;
   finishButtonTapped(nullptr, true);
   resumeCamera();
 }
@@ -272,9 +265,9 @@ void ViewControllerScan::handlePickedDocument(Screen* picker, const QList<QUrl>&
   });
 }
 
-void ViewControllerScan::presentPicker(Screen* picker) {
-  if (picker && present(picker, true)) return;
-  if (picker) picker->deleteLater();
+void ViewControllerScan::presentPicker(FilePicker* picker) {
+  if (present(picker, true)) return;
+  picker->deleteLater();
   resumeCamera();
 }
 
@@ -284,15 +277,18 @@ void ViewControllerScan::dismissPickerAndResume(Screen* picker) {
   });
 }
 
+void ViewControllerScan::pauseCamera() {
+  m_dataOutputDelegate->paused = true;
+  m_blockTakePicture = true;
+}
+
 void ViewControllerScan::resumeCamera() {
   m_dataOutputDelegate->paused = false;
   m_blockTakePicture = false;
 }
 
 void ViewControllerScan::scanTipsItemTapped(QObject*) {
-  const auto& makeTips = ScanScreenServices::current().makeScanTipsScreen;
-  NavigationContainer* container = navigationContainer();
-  if (makeTips && container) container->push(makeTips(), true);
+  if (NavigationContainer* container = navigationContainer()) container->push(new ViewControllerScanTips(), true);
 }
 
 void ViewControllerScan::oneTimeHintCheck() {
@@ -300,10 +296,9 @@ void ViewControllerScan::oneTimeHintCheck() {
   Dispatch::main(m_self, [this] {
     const BaseScannerConfiguration* config = CurrentValues::currentScanConfiguration();
     ScanHintPopup* popup = config && config->onboarding() ? config->onboarding()->scanHintPopup() : nullptr;
-    const auto& showHint = ScanScreenServices::current().showScanHint;
-    if (popup && showHint && !UserDefaults::boolForKey(ScanHintPopup::kShownKey)) {
+    if (popup && !UserDefaults::boolForKey(ScanHintPopup::kShownKey)) {
       UserDefaults::setBool(ScanHintPopup::kShownKey, true);
-      showHint(this, popup, [self = m_self, this] {
+      popup->show(this, [self = m_self, this] {
         if (self) startCameraSession();
       });
       return;

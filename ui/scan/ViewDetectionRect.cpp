@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr uint8_t kCaptureRunning = 5;  // captureProgress above it: a capture or a code hand-over runs
-constexpr uint8_t kCornersFound = 2;
+constexpr uint8_t kLastProgressWithoutCapture = 5;  // captureProgress above it: a capture or a code hand-over runs
+constexpr uint8_t kProgressCornersFound = 2;
 
 }  // namespace
 
@@ -46,11 +46,11 @@ void ViewDetectionRect::traitCollectionDidChange() {
 
 void ViewDetectionRect::updatePolygon() {
   std::lock_guard lock(drawingLock);
-  if (mCanceled || LivePipeline::captureProgress > kCaptureRunning) return;
+  if (mCanceled || LivePipeline::captureProgress > kLastProgressWithoutCapture) return;
   const CutRaute quad = ImageManager::cutRaute();
   LivePipeline::captureProgress = static_cast<uint8_t>(ImageManager::cutRauteOptimizer().add(quad));
   Path points{};
-  if (LivePipeline::detectionCode >= kCornersFound) {
+  if (LivePipeline::detectionCode >= kProgressCornersFound) {
     const double scale = LivePipeline::previewScale;
     const QPointF offset = LivePipeline::previewOffset;
     for (size_t k = 0; k < points.size(); ++k) {
@@ -92,7 +92,7 @@ void ViewDetectionRect::drawRect() {
 
 void ViewDetectionRect::animationDidStop(bool) {
   m_isAnimating = false;
-  if (LivePipeline::captureProgress <= kCaptureRunning && !mCanceled) updatePolygon();
+  if (LivePipeline::captureProgress <= kLastProgressWithoutCapture && !mCanceled) updatePolygon();
 }
 
 void ViewDetectionRect::hide() {

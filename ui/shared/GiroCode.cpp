@@ -1,6 +1,5 @@
 #include "ui/shared/GiroCode.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>

@@ -27,10 +27,8 @@ class LivePipeline {
   static double previewScale;
   static QPointF previewOffset;
 
-  // Photos picked in the scan screen's import menu, waiting for the edit screen's import; absent when
-  // there are none. Set on the main queue, read and cleared by the import on a worker (guarded).
-  static std::optional<QList<QUrl>> pendingPickerResults();
-  static void setPendingPickerResults(std::optional<QList<QUrl>> results);
+  // Photos picked on the scan screen, waiting for the edit screen to import them (main thread).
+  static std::optional<QList<QUrl>> pendingPickerResults;
 
   // Tests only: every value back to its initial state.
   static void resetForTest();

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kTraceLevelError = 3;
-constexpr int kTraceLevelWarning = 11;
+constexpr int kNavigationTraceError = 3;
+constexpr int kNavigationTraceWarning = 11;
 constexpr double kDefaultBarFontSize = 17;
 // Bits of the analysis score for a payee account or bank, an amount and a creditor id.
 constexpr int kPaymentScoreBits = 1 | 2 | 4;
@@ -70,7 +70,7 @@ bool NavigationControllerVelunora::isPhotoPaymentFlow() const {
 
 void NavigationControllerVelunora::configure() {
   if (!scanConfig) {
-    trace(kTraceLevelError, "NavigationControllerVelunora configure() no scan configuration");
+    trace(kNavigationTraceError, "NavigationControllerVelunora configure() no scan configuration");
     return;
   }
   m_photoPaymentMode = CurrentValues::isPhotoPaymentMode();
@@ -124,7 +124,7 @@ void NavigationControllerVelunora::presentOnTop() {
 
 bool NavigationControllerVelunora::claimReport(const char* operation) {
   if (m_reported) {
-    trace(kTraceLevelWarning, std::string("NavigationControllerVelunora ") + operation + "() flow already ended");
+    trace(kNavigationTraceWarning, std::string("NavigationControllerVelunora ") + operation + "() flow already ended");
     return false;
   }
   m_reported = true;
@@ -135,14 +135,14 @@ void NavigationControllerVelunora::finish(const QString& paymentData) {
   if (!claimReport("finish")) return;
   if (isPhotoPaymentFlow()) {
     if (!photoPaymentDelegate) {
-      trace(kTraceLevelWarning, "NavigationControllerVelunora finish() no photo payment delegate");
+      trace(kNavigationTraceWarning, "NavigationControllerVelunora finish() no photo payment delegate");
       return;
     }
     photoPaymentDelegate->didFinishPhotoPayment(!paymentData.isNull() ? paymentData : analyzeResult);
     return;
   }
   if (!scanDelegate) {
-    trace(kTraceLevelWarning, "NavigationControllerVelunora finish() no scan delegate");
+    trace(kNavigationTraceWarning, "NavigationControllerVelunora finish() no scan delegate");
     return;
   }
   scanDelegate->didFinishScan(true);

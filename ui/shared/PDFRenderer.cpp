@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kDocumentTypePDF = 1;
 constexpr int kCannotOpen = 7;
 constexpr int kPassword = 12;
 
@@ -120,7 +119,7 @@ bool PDFRenderer::renderFile(const QUrl& url, const std::optional<QString>& pass
   const std::unique_ptr<PdfDocument> document = PdfDocument::open(path);
   const Rendered rendered = renderDocument(document.get(), "url: " + url.toString(), password);
   if (rendered.failed) return false;
-  if (CoreApi::current().libLoadDocFile(path.toStdString(), kDocumentTypePDF, rendered.pageCount)) return true;
+  if (CoreApi::current().libLoadDocFile(path.toStdString(), Document::kDocumentTypePDF, rendered.pageCount)) return true;
   SdkError::trace(QStringLiteral("PDFRenderer renderFile() libLoadDocFile from path:%1 pageCount:%2 failed")
                       .arg(path)
                       .arg(rendered.pageCount));

@@ -25,7 +25,7 @@ const ScanHintPopup* currentPopup() {
   return onboarding ? onboarding->scanHintPopup() : nullptr;
 }
 
-bool counts(const QString& text) { return !text.isEmpty(); }
+bool hasText(const QString& text) { return !text.isEmpty(); }
 
 }  // namespace
 
@@ -62,20 +62,20 @@ void ViewControllerEdgeDetectionDialog::viewDidLoad() {
 
 void ViewControllerEdgeDetectionDialog::viewDidLayoutSubviews() {
   if (!m_card) return;
-  const int cardHeight = counts(m_titleLabel->text()) ? kCardHeightWithTitle : kCardHeight;
+  const int cardHeight = hasText(m_titleLabel->text()) ? kCardHeightWithTitle : kCardHeight;
   m_card->setGeometry((width() - kCardWidth) / 2, (height() - cardHeight) / 2, kCardWidth, cardHeight);
   const int inner = kCardWidth - 2 * kInset;
-  const int titleHeight = counts(m_titleLabel->text()) ? qMin(kMaxLabelHeight, m_titleLabel->heightForWidth(inner)) : 0;
+  const int titleHeight = hasText(m_titleLabel->text()) ? qMin(kMaxLabelHeight, m_titleLabel->heightForWidth(inner)) : 0;
   m_titleLabel->setGeometry(kInset, kInset, inner, titleHeight);
-  const int messageTop = counts(m_titleLabel->text()) ? kInset + titleHeight + kInset : kInset;
+  const int messageTop = hasText(m_titleLabel->text()) ? kInset + titleHeight + kInset : kInset;
   const int messageHeight =
-      counts(m_messageLabel->text()) ? qMin(kMaxLabelHeight, m_messageLabel->heightForWidth(inner)) : 0;
+      hasText(m_messageLabel->text()) ? qMin(kMaxLabelHeight, m_messageLabel->heightForWidth(inner)) : 0;
   m_messageLabel->setGeometry(kInset, messageTop, inner, messageHeight);
   // The close button: its title with 24 on either side, 42 high, 16 above the card's bottom.
   const int closeWidth = qMin(inner, m_closeButton->fontMetrics().horizontalAdvance(m_closeButton->text()) + 2 * 24);
   const int closeTop = cardHeight - kInset - kCloseHeight;
   m_closeButton->setGeometry((kCardWidth - closeWidth) / 2, closeTop, closeWidth, kCloseHeight);
-  const int imageTop = counts(m_messageLabel->text()) ? messageTop + messageHeight + kInset
+  const int imageTop = hasText(m_messageLabel->text()) ? messageTop + messageHeight + kInset
                                                       : kInset + titleHeight + kInset;
   m_imageView->setGeometry(kInset, imageTop, inner, qMax(0, closeTop - kInset - imageTop));
 }

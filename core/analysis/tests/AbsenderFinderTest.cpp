@@ -21,7 +21,7 @@ struct LetterParts {
     const char* szFooterName = "Muster";
 };
 
-void AddBody(CTestPage& page) {
+void AddLetterBody(CTestPage& page) {
     page.Line(200, 1300, {"Rechnung", "Nr.", "4711"});
     page.Line(200, 1400, {"Sehr", "geehrte", "Frau", "Schäfer,"});
     page.Line(200, 1500, {"wir", "berechnen", "Ihnen", "die", "Lieferung."});
@@ -40,7 +40,7 @@ void BuildLetter(CTestPage& page, const LetterParts& p) {
         page.Line(200, 795, {"Lindenweg", "12"});
         page.Line(200, 840, {"80331", "München"});
     }
-    AddBody(page);
+    AddLetterBody(page);
     if (p.bFooter)
         page.Line(200, 3300, {p.szFooterName, "GmbH", "·", "Hauptstraße", "5", "·", "12345", "Berlin", "·", "HRB", "999"});
 }
@@ -129,7 +129,7 @@ TEST_F(AbsenderFinderTest, WithoutRecipientTheRecipientTypedAddressesAreHandedOn
     CTestPage page;
     page.Line(200, 600, {"Muster", "GmbH", "·", "Hauptstraße", "5", "·", "12345", "Berlin"});
     // A delivery address outside the window, labelled.
-    AddBody(page);
+    AddLetterBody(page);
     page.Line(200, 1600, {"Lieferadresse:"});
     page.Line(600, 1600, {"Lager", "Süd"});
     page.Line(600, 1645, {"Industriestraße", "7"});

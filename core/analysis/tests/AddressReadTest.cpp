@@ -10,7 +10,7 @@
 namespace {
 
 // Lines of words 45 px apart starting at base line y, each line's words from x.
-int AddLines(CTestPage& page, int x, int y, const std::vector<std::vector<const char*>>& aLines) {
+int AddAddressLines(CTestPage& page, int x, int y, const std::vector<std::vector<const char*>>& aLines) {
     for (const auto& aWords : aLines) {
         page.Line(x, y, aWords);
         y += 45;
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(AddressReadTest, WindowAddressReadUpwardsFromThePostcode) {
-    AddLines(page, 200, 500, {{"Müller", "&", "Söhne", "GmbH"}, {"z.", "Hd.", "Frau", "Schäfer"}, {"Hauptstraße", "5"},
+    AddAddressLines(page, 200, 500, {{"Müller", "&", "Söhne", "GmbH"}, {"z.", "Hd.", "Frau", "Schäfer"}, {"Hauptstraße", "5"},
                               {"12345", "Berlin"}});
     CAnalyzerAddress a = NewAddress();
     ASSERT_TRUE(a.Read(IndexOfText(page, "12345"), &page, true));
@@ -87,7 +87,7 @@ TEST_F(AddressReadTest, SenderLineRightAboveTheWindowAddressIsNoName) {
             aLines.push_back({szName});
         aLines.push_back({"Schloßallee", "3"});
         aLines.push_back({"50667", "Köln"});
-        AddLines(letter, 200, 500, aLines);
+        AddAddressLines(letter, 200, 500, aLines);
         CAnalyzerAddress a = NewAddress();
         ASSERT_TRUE(a.Read(IndexOfText(letter, "50667"), &letter, true));
         EXPECT_STREQ(a.sName1.c_str(), c.szName1);
@@ -111,7 +111,7 @@ TEST_F(AddressReadTest, NameLinesAboveTheStreet) {
             aLines.push_back({aNames[i], "Zeile"});
         aLines.push_back({"Hauptstraße", "5"});
         aLines.push_back({"12345", "Berlin"});
-        AddLines(letter, 200, 500, aLines);
+        AddAddressLines(letter, 200, 500, aLines);
         CAnalyzerAddress a = NewAddress();
         EXPECT_EQ(a.Read(IndexOfText(letter, "12345"), &letter, true), c.bRead);
         if (c.bRead)
@@ -139,7 +139,7 @@ TEST_F(AddressReadTest, StreetAndPostcodeOnOneLine) {
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.szStart);
         CTestPage letter;
-        AddLines(letter, 200, 500, {{"Muster", "GmbH"}, c.aLine});
+        AddAddressLines(letter, 200, 500, {{"Muster", "GmbH"}, c.aLine});
         CAnalyzerAddress a = NewAddress();
         ASSERT_TRUE(a.Read(IndexOfText(letter, c.szStart), &letter, true));
         ExpectAddress(a, c.e);
@@ -192,7 +192,7 @@ TEST_F(AddressReadTest, ReadsThatFail) {
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.szWhat);
         CTestPage letter;
-        AddLines(letter, 200, 500, c.aLines);
+        AddAddressLines(letter, 200, 500, c.aLines);
         CAnalyzerAddress a = NewAddress();
         EXPECT_FALSE(a.Read(IndexOfText(letter, c.szStart), &letter, c.bFromPLZ));
         EXPECT_LE(a.nLevel, 0);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kFolder[] = "/data/";
+constexpr char kMasterDataFolder[] = "/data/";
 
 void PutLE32(std::string& s, uint32_t n) {
     for (int i = 0; i < 4; ++i)
@@ -69,7 +69,7 @@ TEST(CBankenStammTest, FindsTheBICOfTheBankCode) {
     CMemEnv env;
     // 31 bytes: two records and one stray byte.
     PutFile(env, "/data/Matcher.Dat", BICRecord(10000000, "MARKDEF1100") + BICRecord(37040044, "COBADEFFXXX") + "x");
-    CBankenStamm table(&env, kFolder);
+    CBankenStamm table(&env, kMasterDataFolder);
     char szBIC[12];
     EXPECT_TRUE(table.FindBIC("DE89370400440532013000", szBIC));
     EXPECT_STREQ(szBIC, "COBADEFFXXX");
@@ -93,7 +93,7 @@ TEST(CBankenStammTest, RetriesAFailedLoad) {
     EXPECT_EQ(noFolder.nLastError(), 2u);
     EXPECT_STREQ(noFolder.sLastError(), "Load GetConstDataPath failed");
 
-    CBankenStamm table(&env, kFolder);
+    CBankenStamm table(&env, kMasterDataFolder);
     EXPECT_FALSE(table.FindBIC("DE89370400440532013000", szBIC));
     EXPECT_EQ(table.nLastError(), 1u);
     EXPECT_NE(std::strstr(table.sLastError(), "OpenRead failed"), nullptr);
@@ -104,7 +104,7 @@ TEST(CBankenStammTest, RetriesAFailedLoad) {
 TEST(CPLZStammTest, FindsTheTownThatFitsBest) {
     CMemEnv env;
     PutFile(env, "/data/Matcher2.Dat", KeyedTable(kTowns));
-    CPLZStamm table(&env, kFolder);
+    CPLZStamm table(&env, kMasterDataFolder);
     EXPECT_EQ(table.nRows(), -1);
     int nScore = -1;
     EXPECT_STREQ(table.FindPLZOrt("60311", "Hanau", nScore), "Hanau");
@@ -159,7 +159,7 @@ TEST(CPLZStammTest, BadFilesLoadAsEmptyTables) {
         SCOPED_TRACE(c.szName);
         CMemEnv env;
         PutFile(env, "/data/Matcher2.Dat", c.sBytes);
-        CPLZStamm table(&env, kFolder);
+        CPLZStamm table(&env, kMasterDataFolder);
         EXPECT_EQ(table.FindPLZ("1067"), nullptr);
         EXPECT_EQ(table.nRows(), 0);
         EXPECT_EQ(table.nLastError(), 10u);
@@ -170,7 +170,7 @@ TEST(CPLZStammTest, BadFilesLoadAsEmptyTables) {
     }
 
     CMemEnv env;
-    CPLZStamm missing(&env, kFolder);
+    CPLZStamm missing(&env, kMasterDataFolder);
     EXPECT_EQ(missing.FindPLZ("1067"), nullptr);
     EXPECT_EQ(missing.nLastError(), 1u);
     EXPECT_STREQ(missing.sLastError(), "Load /data/Matcher2.Dat OpenRead failed");
@@ -179,7 +179,7 @@ TEST(CPLZStammTest, BadFilesLoadAsEmptyTables) {
 TEST(CPLZStammTest, ConcurrentFirstLookupsLoadOnce) {
     CCountingEnv env;
     PutFile(env, "/data/Matcher2.Dat", KeyedTable(kTowns));
-    CPLZStamm table(&env, kFolder);
+    CPLZStamm table(&env, kMasterDataFolder);
     std::atomic<int> nFound{0};
     std::vector<std::thread> aThreads;
     for (int i = 0; i < 8; ++i) {
@@ -200,7 +200,7 @@ TEST(CBankenStamm2Test, FindsTheBankNameWithoutWritingTheText) {
     CMemEnv env;
     PutFile(env, "/data/Matcher3.Dat",
             KeyedTable({{10000000, "BUNDESBANK"}, {37040044, "COMMERZBANK"}, {50010517, "ING-DIBA"}}, 12));
-    CBankenStamm2 table(&env, kFolder);
+    CBankenStamm2 table(&env, kMasterDataFolder);
     // A literal lives in read-only memory: a write into the text would crash here.
     EXPECT_STREQ(table.FindBank("DE89370400440532013000"), "COMMERZBANK");
     EXPECT_STREQ(table.FindBank("DE12500105170000000000"), "ING-DIBA");
@@ -219,7 +219,7 @@ TEST(CBankenStamm2Test, FindsTheBankNameWithoutWritingTheText) {
     // The reserved records belong to the file: without them it is bad.
     CMemEnv shortEnv;
     PutFile(shortEnv, "/data/Matcher3.Dat", KeyedTable({{37040044, "COMMERZBANK"}}, 11));
-    CBankenStamm2 shortTable(&shortEnv, kFolder);
+    CBankenStamm2 shortTable(&shortEnv, kMasterDataFolder);
     EXPECT_EQ(shortTable.FindBank("DE89370400440532013000"), nullptr);
     EXPECT_EQ(shortTable.nLastError(), 10u);
     EXPECT_EQ(shortTable.GetBLZ("DE89370400440532013000"), 0xFFFFFFFFu);

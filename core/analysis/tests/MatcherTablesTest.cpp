@@ -12,13 +12,13 @@
 
 namespace {
 
-const std::string kFolder = std::string(VELUNORA_RESOURCE_DIR) + "/matcher/";
+const std::string kShippedMatcherFolder = std::string(VELUNORA_RESOURCE_DIR) + "/matcher/";
 
 TEST(MatcherTablesTest, EveryBankCodeGivesItsBIC) {
-    std::ifstream file(kFolder + "Matcher.Dat", std::ios::binary);
+    std::ifstream file(kShippedMatcherFolder + "Matcher.Dat", std::ios::binary);
     const std::string sBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(sBytes.size(), 3530u * 15);
-    CBankenStamm table(CEnv::Default(), kFolder.c_str());
+    CBankenStamm table(CEnv::Default(), kShippedMatcherFolder.c_str());
     char szBIC[12];
     for (size_t i = 0; i < sBytes.size(); i += 15) {
         const auto* p = reinterpret_cast<const uint8_t*>(sBytes.data() + i);
@@ -35,7 +35,7 @@ TEST(MatcherTablesTest, EveryBankCodeGivesItsBIC) {
 }
 
 TEST(MatcherTablesTest, TownsAndBankNames) {
-    CPLZStamm towns(CEnv::Default(), kFolder.c_str());
+    CPLZStamm towns(CEnv::Default(), kShippedMatcherFolder.c_str());
     int nScore = 0;
     EXPECT_STREQ(towns.FindPLZOrt("50447", "K\xC3\xB6ln", nScore), "K\xC3\xB6ln");
     EXPECT_EQ(nScore, 100);
@@ -43,7 +43,7 @@ TEST(MatcherTablesTest, TownsAndBankNames) {
     EXPECT_EQ(towns.FindPLZOrt("100000", "Berlin", nScore), nullptr);
     EXPECT_EQ(nScore, 0);
 
-    CBankenStamm2 banks(CEnv::Default(), kFolder.c_str());
+    CBankenStamm2 banks(CEnv::Default(), kShippedMatcherFolder.c_str());
     EXPECT_STREQ(banks.FindBank("DE89370400440532013000"), "COMMERZBANK");
     EXPECT_STREQ(banks.FindBank("DE12100000000000000000"), "BUNDESBANK");
     EXPECT_EQ(banks.FindBank("DE12999999990000000000"), nullptr);

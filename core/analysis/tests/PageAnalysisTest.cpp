@@ -8,13 +8,6 @@
 
 namespace {
 
-// Words of an address and a totals line, so that the page has an amount area from y = 2360 on.
-void AddBody(CTestPage& page) {
-    page.Line(200, 600, {"Firma", "Muster", "GmbH"});
-    page.Line(1200, 2400, {"Brutto"});
-    page.RightAligned("119,00", 2000, 2400);
-}
-
 int WeightOf(const CTestPage& page, const char* szText) {
     for (const auto& p : page.m_aNumBlocks)
         if (std::string(p->sText.c_str()) == szText)
@@ -27,7 +20,7 @@ TEST(PageAnalysisTest, KeywordDateIsHandedOverFirstThenTheChosenDate) {
     CTestPage page;
     CRecordingCollector doc;
     page.Line(1200, 300, {"Datum:", "05.04.2024"});
-    AddBody(page);
+    AddSenderAndGross(page);
     page.Line(200, 2600, {"Rechnungsdatum:", "12.03.2024"});  // below the amount area
     ASSERT_TRUE(page.AnalyzeWords(1, &doc));
     // the keyword date keeps a tenth of its weight below the amount area and loses 20
@@ -42,7 +35,7 @@ TEST(PageAnalysisTest, DatesJoinedIntoARangeLoseTheirWeight) {
         CRecordingCollector doc;
         page.Line(200, 300, {"Datum", "05.04.2024"});
         page.Line(200, 400, {"Zeitraum", "01.03.2024", szJoin, "31.03.2024"});
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_LE(WeightOf(page, "31.03.2024"), -52) << szJoin;
         EXPECT_LE(WeightOf(page, "01.03.2024"), -52) << szJoin;
@@ -66,7 +59,7 @@ TEST(PageAnalysisTest, CreditNoteKeywords) {
         CTestPage page;
         CRecordingCollector doc;
         page.Line(200, 300, c.aTitle);
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.bGutschrift, c.bGutschrift) << c.aTitle[0];
     }
@@ -90,7 +83,7 @@ TEST(PageAnalysisTest, PhoneNumbersOnTheFirstPagesOnly) {
         std::vector<const char*> aLine = {"Tel"};
         aLine.insert(aLine.end(), c.aNumber.begin(), c.aNumber.end());
         page.Line(200, 300, aLine);
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(c.nPage, &doc));
         EXPECT_EQ(doc.Calls("TelefonNr"),
                   c.szExpected ? std::vector<std::string>{c.szExpected} : std::vector<std::string>{})
@@ -109,7 +102,7 @@ void AddShortIBAN(CTestPage& page) {
         page.Add(szGroup, x, 470, x + nWidth, 500);
         x += nWidth + 8;
     }
-    AddBody(page);
+    AddSenderAndGross(page);
 }
 
 TEST(PageAnalysisTest, FailedIBANReReadRemovesTheCandidate) {

@@ -61,6 +61,13 @@ public:
     void RightAligned(const char* szText, int nRight, int y) { AddRightAligned(*this, szText, nRight, y); }
 };
 
+// Words of an address and a totals line, so that the page has an amount area from y = 2360 on.
+inline void AddSenderAndGross(CTestPage& page) {
+    page.Line(200, 600, {"Firma", "Muster", "GmbH"});
+    page.Line(1200, 2400, {"Brutto"});
+    page.RightAligned("119,00", 2000, 2400);
+}
+
 // Records which readers the page runs, in order.
 class CRecordingReaders : public CPageReaders {
 public:

@@ -9,15 +9,8 @@
 
 namespace {
 
-// An address and a totals line, so that the page has an amount area from y = 2360 on.
-void AddBody(CTestPage& page) {
-    page.Line(200, 600, {"Firma", "Muster", "GmbH"});
-    page.Line(1200, 2400, {"Brutto"});
-    page.RightAligned("119,00", 2000, 2400);
-}
-
 // Lines from y = 300 down, 60 px apart.
-void AddLines(CTestPage& page, const std::vector<std::vector<const char*>>& aLines) {
+void AddLinesFromTop(CTestPage& page, const std::vector<std::vector<const char*>>& aLines) {
     int y = 300;
     for (const auto& aLine : aLines) {
         page.Line(200, y, aLine);
@@ -50,7 +43,7 @@ TEST(PageNumbersTest, InvoiceNumberIsChosenByItsLabel) {
         CRecordingCollector doc;
         doc.bGutschrift = c.bGutschrift;
         page.Line(200, c.y, c.aLine);
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnNr"), c.szExpected ? std::vector<std::string>{c.szExpected} : std::vector<std::string>{})
             << c.aLine[0] << " " << c.y;
@@ -63,7 +56,7 @@ TEST(PageNumbersTest, PaymentReferenceTakesTheRestOfItsLine) {
     page.Line(200, 300, {"Verwendungszweck:", "RE-4711", "Kunde", "815"});
     page.Line(200, 360, {"Zahlungsreferenz", "2024-77"});
     page.Add("fern", 1500, 330, 1580, 360);  // more than 70 px away
-    AddBody(page);
+    AddSenderAndGross(page);
     ASSERT_TRUE(page.AnalyzeWords(1, &doc));
     EXPECT_EQ(doc.Calls("Verwendungszweck"),
               (std::vector<std::string>{"Verwendungszweck 1 RE-4711 Kunde 815", "Verwendungszweck 1 2024-77"}));
@@ -97,8 +90,8 @@ TEST(PageNumbersTest, PaymentReferenceIsTheReferenceAlone) {
     for (const Case& c : aCases) {
         CTestPage page;
         CRecordingCollector doc;
-        AddLines(page, c.aLines);
-        AddBody(page);
+        AddLinesFromTop(page, c.aLines);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{std::string("Verwendungszweck 1 ") + c.szExpected})
             << c.szExpected;
@@ -128,7 +121,7 @@ TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
         std::vector<const char*> aLine = {"Datum:"};
         aLine.insert(aLine.end(), c.aDate.begin(), c.aDate.end());
         page.Line(200, 300, aLine);
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         const std::vector<std::string> aDates = doc.Calls("RechnDatum");
         if (!c.szExpected) {
@@ -173,7 +166,7 @@ TEST(PageNumbersTest, DateBelowItsLabelInAGridCell) {
         page.Line(anCellLeft[1], 1194, c.aDate);
         page.Line(anCellLeft[2], 1194, {"5538232"});
         page.Line(anCellLeft[3], 1194, {c.szOtherDate});
-        AddBody(page);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnDatum"), c.aExpected) << c.szLabel;
     }
@@ -205,8 +198,8 @@ TEST(PageNumbersTest, UnlabelledDatesAreScoredByFreeKeywordsNumberAndTown) {
         doc.sOrt = c.szOrt;
         doc.sKnownOrt = c.szKnownOrt;
         page.Line(200, 200, {"Muster", "GmbH"});
-        AddLines(page, c.aLines);
-        AddBody(page);
+        AddLinesFromTop(page, c.aLines);
+        AddSenderAndGross(page);
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(doc.Calls("RechnDatum"), std::vector<std::string>{c.szExpected}) << c.aLines[0][0];
     }
@@ -260,7 +253,7 @@ TEST(PageNumbersTest, ReadersRunByTheOptionBits) {
         doc.bAbsenderName = c.bAbsenderName;
         readers.bSEPAForm = c.bSEPAForm;
         page.m_pReaders = &readers;
-        AddBody(page);
+        AddSenderAndGross(page);
         page.Line(200, 700, {"Datum", "05.04.2024"});
         ASSERT_TRUE(page.AnalyzeWords(1, &doc));
         EXPECT_EQ(readers.aCalls, c.aExpected) << c.nOptions;

@@ -18,7 +18,7 @@ struct Word {
     int nLeft, nTop, nRight, nBottom;
 };
 
-struct FreeDeleter {
+struct PageTextDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
@@ -48,7 +48,7 @@ std::string BuildText(const std::vector<Word>& aWords, uint32_t* pnError = nullp
         EXPECT_TRUE(builder.AddText(w.szText, static_cast<int>(std::strlen(w.szText)), w.nLeft, w.nTop, w.nRight,
                                     w.nBottom));
     COCRPage page;
-    std::unique_ptr<char, FreeDeleter> sText(page.BuildText(builder, 2480, 3508));
+    std::unique_ptr<char, PageTextDeleter> sText(page.BuildText(builder, 2480, 3508));
     EXPECT_TRUE(page.m_aTextBlocks.empty());  // every block left the list before it was freed
     if (pnError)
         *pnError = page.nLastError();
@@ -134,7 +134,7 @@ TEST(PageTextTest, WordsSharingOneTextStopAtTheSizeBound) {
     COCRTextePageBuilder builder;
     ASSERT_TRUE(builder.LoadDocumentPage(record.data(), static_cast<uint32_t>(record.size())));
     COCRPage page;
-    std::unique_ptr<char, FreeDeleter> sText(page.BuildText(builder, 0, 0));
+    std::unique_ptr<char, PageTextDeleter> sText(page.BuildText(builder, 0, 0));
     ASSERT_TRUE(sText);
     // 201 + 4 * 50 + 3 bytes: one word with its two line feeds fits, the second would not.
     EXPECT_EQ(std::string(sText.get()), sWord + "\n\n");
@@ -150,7 +150,7 @@ TEST(PageTextTest, FailedAllocationGivesAnEmptyTextAndTheNextPageRenders) {
     ASSERT_TRUE(builder.AddText("Rechnung", 8, 100, 170, 260, 200));
     COCRPage page;
     page.TEST_FailTextAllocation();
-    std::unique_ptr<char, FreeDeleter> sText(page.BuildText(builder, 0, 0));
+    std::unique_ptr<char, PageTextDeleter> sText(page.BuildText(builder, 0, 0));
     ASSERT_TRUE(sText);
     EXPECT_STREQ(sText.get(), "");
     EXPECT_EQ(page.nLastError(), 10u);
@@ -169,7 +169,7 @@ TEST(PageTextTest, RecognisedTwoColumnPageComesOutColumnByColumn) {
     ASSERT_TRUE(builder.ReadPageFile(VELUNORA_TEST_SOURCE_DIR "/data/invoices/two_columns.dat"))
         << builder.sLastError();
     COCRPage page;
-    std::unique_ptr<char, FreeDeleter> sText(
+    std::unique_ptr<char, PageTextDeleter> sText(
         page.BuildText(builder, builder.Header().nWidth, builder.Header().nHeight));
     ASSERT_TRUE(sText);
     EXPECT_EQ(std::string(sText.get()),

@@ -103,7 +103,7 @@ std::string Folded(const std::string& s) {
     return r;
 }
 
-struct SRate {
+struct SPaymentFoundRate {
     int nFound = 0;
     int nTotal = 0;
     void Add(bool bFound) {
@@ -115,10 +115,10 @@ struct SRate {
 };
 
 struct SSyntaxRates {
-    SRate ibans, due, date, number, reference, name1, score;
+    SPaymentFoundRate ibans, due, date, number, reference, name1, score;
     int nForeignIBANs = 0;
     void Print(const char* szSyntax) const {
-        auto line = [&](const char* szWhat, const SRate& r) {
+        auto line = [&](const char* szWhat, const SPaymentFoundRate& r) {
             std::printf("%s %-30s %2d of %2d\n", szSyntax, szWhat, r.nFound, r.nTotal);
         };
         line("IBANs found", ibans);
@@ -163,7 +163,7 @@ TEST(TestSuitePaymentTest, PaymentJsonAgainstTheXML) {
         for (const std::string& s : found)
             r.nForeignIBANs += std::find(expected.aIBANs.begin(), expected.aIBANs.end(), s) == expected.aIBANs.end();
         // Misses are printed with what was read, to tell recogniser errors from the analysis's.
-        auto compare = [&](SRate& rate, const char* szKey, const std::string& sWanted, bool bFold) {
+        auto compare = [&](SPaymentFoundRate& rate, const char* szKey, const std::string& sWanted, bool bFold) {
             const std::string sGot = JsonText(sJson, szKey);
             const bool bEqual = bFold ? Folded(sGot) == Folded(sWanted) : sGot == sWanted;
             rate.Add(bEqual);

@@ -78,13 +78,13 @@ STables ReadTables(const std::string& sCase, int& nItemTables, int& nTaxTables) 
     return read;
 }
 
-struct SRate {
+struct STableFoundRate {
     int nFound = 0;
     int nTotal = 0;
     double Percent() const { return nTotal ? 100.0 * nFound / nTotal : 0.0; }
 };
 
-void Print(const char* szWhat, const SRate& rate) {
+void Print(const char* szWhat, const STableFoundRate& rate) {
     std::printf("%s: %d of %d (%.1f %%)\n", szWhat, rate.nFound, rate.nTotal, rate.Percent());
 }
 
@@ -97,7 +97,7 @@ void Print(const char* szWhat, const SRate& rate) {
 TEST(TestSuiteTablesTest, ItemTotalsAndTaxLinesEqualTheXML) {
     const std::map<std::string, STables> cases = ReadExpected();
     ASSERT_EQ(cases.size(), 32u) << "manifest.tsv missing or incomplete";
-    SRate items, tableItems, taxes;
+    STableFoundRate items, tableItems, taxes;
     int nItemTables = 0, nTaxTables = 0;
     for (const auto& [sCase, expected] : cases) {
         SCOPED_TRACE(sCase);

@@ -7,7 +7,7 @@
 
 namespace
 {
-const std::vector<cv::Point> kPage{{50, 40}, {200, 40}, {200, 220}, {50, 220}};
+const std::vector<cv::Point> kDrawnPageCorners{{50, 40}, {200, 40}, {200, 220}, {50, 220}};
 
 PolygonData DetectOnMap(DocumentDetector& detector, const cv::Mat& map, cv::Size imageSize, bool bStillImage = true)
 {
@@ -27,10 +27,10 @@ void ExpectEmpty(const PolygonData& result)
 TEST(DocumentDetectorTest, FindsCleanOutlineInPortraitFrame)
 {
     DocumentDetector detector;
-    const PolygonData result = DetectOnMap(detector, drawn::Outline(kPage), cv::Size(1080, 1920));
+    const PolygonData result = DetectOnMap(detector, drawn::Outline(kDrawnPageCorners), cv::Size(1080, 1920));
     EXPECT_TRUE(result.accepted);
     EXPECT_EQ(detector.WorkImage().size(), drawn::kPortraitFrame);
-    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kPage, drawn::kPortraitFrame), 4);
+    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kDrawnPageCorners, drawn::kPortraitFrame), 4);
 }
 
 TEST(DocumentDetectorTest, WorkFrameFollowsImageOrientation)
@@ -46,9 +46,9 @@ TEST(DocumentDetectorTest, WorkFrameFollowsImageOrientation)
     {
         SCOPED_TRACE(testing::Message() << c.image);
         DocumentDetector detector;
-        const PolygonData result = DetectOnMap(detector, drawn::Outline(kPage), c.image);
+        const PolygonData result = DetectOnMap(detector, drawn::Outline(kDrawnPageCorners), c.image);
         EXPECT_EQ(detector.WorkImage().size(), c.frame);
-        drawn::ExpectCornersNear(result.points, drawn::ToFrame(kPage, c.frame), 4);
+        drawn::ExpectCornersNear(result.points, drawn::ToFrame(kDrawnPageCorners, c.frame), 4);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(DocumentDetectorTest, LandscapeLiveFramesKeepSmoothingLimit)
 
 TEST(DocumentDetectorTest, IgnoresClutterLinesInsideAndOutsideThePage)
 {
-    cv::Mat map = drawn::Outline(kPage);
+    cv::Mat map = drawn::Outline(kDrawnPageCorners);
     // Text lines inside the page and a table edge beside it.
     for (int y = 70; y < 200; y += 20)
         cv::line(map, cv::Point(70, y), cv::Point(150, y), cv::Scalar(1.0), 2);
@@ -144,16 +144,16 @@ TEST(DocumentDetectorTest, IgnoresClutterLinesInsideAndOutsideThePage)
     DocumentDetector detector;
     const PolygonData result = DetectOnMap(detector, map, cv::Size(1080, 1920));
     EXPECT_TRUE(result.accepted);
-    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kPage, drawn::kPortraitFrame), 4);
+    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kDrawnPageCorners, drawn::kPortraitFrame), 4);
 }
 
 TEST(DocumentDetectorTest, PrefersLargerPageOverInnerRectangle)
 {
-    cv::Mat map = drawn::Outline(kPage);
+    cv::Mat map = drawn::Outline(kDrawnPageCorners);
     drawn::Outline({{80, 80}, {170, 80}, {170, 180}, {80, 180}}, 2, map);
     DocumentDetector detector;
     const PolygonData result = DetectOnMap(detector, map, cv::Size(1080, 1920));
-    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kPage, drawn::kPortraitFrame), 4);
+    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kDrawnPageCorners, drawn::kPortraitFrame), 4);
 }
 
 TEST(DocumentDetectorTest, ReturnsEmptyResultWithoutPage)
@@ -187,21 +187,21 @@ TEST(DocumentDetectorTest, RelaxesVerticalThresholdForFaintSides)
 {
     // Side edges at 60 % strength fall below the first vertical threshold but pass a relaxed one.
     cv::Mat map = drawn::EmptyMap();
-    cv::line(map, kPage[0], kPage[1], cv::Scalar(1.0), 2);
-    cv::line(map, kPage[3], kPage[2], cv::Scalar(1.0), 2);
-    cv::line(map, kPage[0], kPage[3], cv::Scalar(0.6), 2);
-    cv::line(map, kPage[1], kPage[2], cv::Scalar(0.6), 2);
+    cv::line(map, kDrawnPageCorners[0], kDrawnPageCorners[1], cv::Scalar(1.0), 2);
+    cv::line(map, kDrawnPageCorners[3], kDrawnPageCorners[2], cv::Scalar(1.0), 2);
+    cv::line(map, kDrawnPageCorners[0], kDrawnPageCorners[3], cv::Scalar(0.6), 2);
+    cv::line(map, kDrawnPageCorners[1], kDrawnPageCorners[2], cv::Scalar(0.6), 2);
     DocumentDetector detector;
     const PolygonData result = DetectOnMap(detector, map, cv::Size(1080, 1920));
     EXPECT_TRUE(result.accepted);
-    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kPage, drawn::kPortraitFrame), 4);
+    drawn::ExpectCornersNear(result.points, drawn::ToFrame(kDrawnPageCorners, drawn::kPortraitFrame), 4);
     EXPECT_FALSE(detector.HorizontalLines().empty());
 }
 
 TEST(DocumentDetectorTest, OneChannelImageThrows)
 {
     DocumentDetector detector;
-    detector.TEST_SetModelOutput(drawn::Outline(kPage));
+    detector.TEST_SetModelOutput(drawn::Outline(kDrawnPageCorners));
     EXPECT_THROW(detector.DetectDocument(cv::Mat(480, 640, CV_8UC1, cv::Scalar(0)), true), cv::Exception);
     EXPECT_THROW(detector.DetectDocument(cv::Mat(), true), cv::Exception);
 }
@@ -209,7 +209,7 @@ TEST(DocumentDetectorTest, OneChannelImageThrows)
 TEST(DocumentDetectorTest, FourChannelImageIsAccepted)
 {
     DocumentDetector detector;
-    detector.TEST_SetModelOutput(drawn::Outline(kPage));
+    detector.TEST_SetModelOutput(drawn::Outline(kDrawnPageCorners));
     const PolygonData result = detector.DetectDocument(cv::Mat(640, 480, CV_8UC4, cv::Scalar(1, 2, 3, 255)), true);
     EXPECT_TRUE(result.accepted);
 }

@@ -36,7 +36,7 @@ constexpr SIdentCase kIdentCases[] = {
     {"", -1, "3/vcf62/DWv/tVKHUpX3aQ/////w"},
     {"Velunora", 305419897, "x4BWxSjJOdpl7MmNTkUs3AeVY0Eg"},
 };
-constexpr char kPassword[] = "K\xC3\xA4se#2024";  // derived over its UTF-8 bytes
+constexpr char kKnownAnswerPassword[] = "K\xC3\xA4se#2024";  // derived over its UTF-8 bytes
 
 std::vector<std::uint8_t> HexBytes(const char* sHex) {
   std::vector<std::uint8_t> bytes;
@@ -59,11 +59,11 @@ TEST(CryptoKnownAnswersTest, PasswordOpensTheKeyBlockAndHashesToItsKey) {
   WriteAll(env, "/chunk.bin", HexBytes(kChunkHex));
 
   CCrypto crypto(&env);
-  ASSERT_TRUE(ReadKeyBlock(crypto, env, kPassword, ePasswordStorePassword)) << crypto.sLastError();
+  ASSERT_TRUE(ReadKeyBlock(crypto, env, kKnownAnswerPassword, ePasswordStorePassword)) << crypto.sLastError();
   EXPECT_EQ(crypto.GetUser(), "anna");
   // The hash text is the derived key over the block's salt.
   bool bOk = false;
-  EXPECT_EQ(crypto.GenHash(kPassword, &bOk), std::optional<std::string>(kHashText));
+  EXPECT_EQ(crypto.GenHash(kKnownAnswerPassword, &bOk), std::optional<std::string>(kHashText));
   std::vector<std::uint8_t> plain;
   ASSERT_TRUE(ReadChunk(crypto, env, "/chunk.bin", plain)) << crypto.sLastError();
   EXPECT_EQ(plain, Bytes("Rechnung 4711"));

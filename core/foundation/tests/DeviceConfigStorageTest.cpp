@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::string kBase = "/data";
-const std::string kFile = kBase + "/ConfigData.DAT";
+const std::string kConfigFolder = "/data";
+const std::string kFile = kConfigFolder + "/ConfigData.DAT";
 
 std::string Le16(uint16_t n) { return std::string{static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)}; }
 std::string Le32(uint32_t n) { return Le16(static_cast<uint16_t>(n)) + Le16(static_cast<uint16_t>(n >> 16)); }
@@ -71,7 +71,7 @@ class CDeviceConfigStorageTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CDeviceConfigStorageTest, WritesTheFileByteForByte) {
-  ASSERT_TRUE(storage.Init(kBase.c_str(), true, 5));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), true, 5));
   CaptureTemplate capture{};
   memset(capture.Data, 'c', sizeof(capture.Data));
   ASSERT_EQ(storage.InsertCaptureTemplate(capture, "Scan"), 1);
@@ -90,7 +90,7 @@ TEST_F(CDeviceConfigStorageTest, WritesTheFileByteForByte) {
   EXPECT_FALSE(env.FileExists(kFile + ".TMP"));
 
   CDeviceConfigStorage reader(&env);
-  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  ASSERT_TRUE(reader.Read(kConfigFolder.c_str()));
   expected.MaxResultSet = 1000;  // raised on every read of a current file
   EXPECT_EQ(RecordBytes(reader.m_Configdata), RecordBytes(expected));
   CaptureTemplate read{};
@@ -111,7 +111,7 @@ TEST_F(CDeviceConfigStorageTest, MigratesEveryOlderVersion) {
     SCOPED_TRACE(nVersion);
     PutFile(VersionedFile(nVersion, marked));
     CDeviceConfigStorage reader(&env);
-    ASSERT_TRUE(reader.Read(kBase.c_str())) << reader.sLastError();
+    ASSERT_TRUE(reader.Read(kConfigFolder.c_str())) << reader.sLastError();
     const DeviceConfig& c = reader.m_Configdata;
     const DeviceConfig defaults;
     EXPECT_EQ(c.StampWidth, 400);
@@ -128,7 +128,7 @@ TEST_F(CDeviceConfigStorageTest, MigratesEveryOlderVersion) {
 
     ASSERT_TRUE(reader.Write(false));
     CDeviceConfigStorage again(&env);
-    ASSERT_TRUE(again.Read(kBase.c_str()));
+    ASSERT_TRUE(again.Read(kConfigFolder.c_str()));
     EXPECT_EQ(again.nFileVersion(), 10008);
     EXPECT_STREQ(again.GetCaptureTemplate(1, nullptr), "T1");
   }
@@ -154,7 +154,7 @@ TEST_F(CDeviceConfigStorageTest, RepairsTheOldestLayouts) {
     PutFile(c.header + RecordBytes(legacy).substr(0, c.nRecordBytes) + Le16(1) + TemplateRecord('r', 8) + c.name +
             Sized(std::string("S", 2)));
     CDeviceConfigStorage reader(&env);
-    ASSERT_TRUE(reader.Read(kBase.c_str())) << reader.sLastError();
+    ASSERT_TRUE(reader.Read(kConfigFolder.c_str())) << reader.sLastError();
     EXPECT_EQ(reader.m_Configdata.JPG_Quality, 77);
     EXPECT_EQ(reader.m_Configdata.MaxResultSet, c.header.empty() ? 500 : 1000);
     EXPECT_STREQ(reader.GetCaptureTemplate(1, nullptr), "DEFAULT");
@@ -162,24 +162,24 @@ TEST_F(CDeviceConfigStorageTest, RepairsTheOldestLayouts) {
     EXPECT_EQ(env.sFileContent(kFile).substr(0, 4), "\xFE" + std::string(1, '\0') + Le16(10008));
   }
   PutFile(RecordBytes(legacy).substr(0, 40) + Le16(1) + TemplateRecord('r', 8) + std::string(16, 'x'));
-  EXPECT_FALSE(storage.Read(kBase.c_str()));
+  EXPECT_FALSE(storage.Read(kConfigFolder.c_str()));
   EXPECT_EQ(storage.m_Configdata.JPG_Quality, 50);
   PutFile(RecordBytes(legacy).substr(0, 40) + Le16(2));
-  EXPECT_FALSE(storage.Read(kBase.c_str()));
+  EXPECT_FALSE(storage.Read(kConfigFolder.c_str()));
 }
 
 TEST_F(CDeviceConfigStorageTest, MissingSignatureGetsTheDefault) {
   std::string file = VersionedFile(10008, MarkedRecord());
   file.resize(file.find("Sig") - 4);
   PutFile(file);
-  ASSERT_TRUE(storage.Read(kBase.c_str()));
+  ASSERT_TRUE(storage.Read(kConfigFolder.c_str()));
   char* pSignature = storage.ReadShareSignature();
   EXPECT_STREQ(pSignature, TextResourcen().sText(CTextResourcen::eTextShareSignature, "900").c_str());
   free(pSignature);
 }
 
 TEST_F(CDeviceConfigStorageTest, ThumbnailSizeIsChecked) {
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
   const std::string stored = env.sFileContent(kFile);
   for (uint16_t nWidth : {99, 801}) {
     DeviceConfig config = storage.m_Configdata;
@@ -199,23 +199,23 @@ TEST_F(CDeviceConfigStorageTest, ThumbnailSizeIsChecked) {
   std::string file = env.sFileContent(kFile);
   file.replace(4, 64, RecordBytes(bad));
   PutFile(file);
-  EXPECT_FALSE(storage.Read(kBase.c_str()));
+  EXPECT_FALSE(storage.Read(kConfigFolder.c_str()));
   EXPECT_EQ(storage.m_Configdata.StampHeight, 432);
 }
 
 TEST_F(CDeviceConfigStorageTest, ReadConfigReportsAnotherWriterVersion) {
   DeviceConfig out;
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
-  ASSERT_TRUE(storage.ReadConfig(kBase.c_str(), &out));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
+  ASSERT_TRUE(storage.ReadConfig(kConfigFolder.c_str(), &out));
   EXPECT_EQ(out.AppVersion, 0);
 
   DeviceConfig older = storage.m_Configdata;
   older.AppVersion = 10500;
   PutFile(VersionedFile(10008, older));
-  ASSERT_TRUE(storage.ReadConfig(kBase.c_str(), &out));
+  ASSERT_TRUE(storage.ReadConfig(kConfigFolder.c_str(), &out));
   EXPECT_EQ(out.AppVersion, 10500);
   CDeviceConfigStorage reader(&env);
-  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  ASSERT_TRUE(reader.Read(kConfigFolder.c_str()));
   EXPECT_EQ(reader.m_Configdata.AppVersion, 10600);
 
   ASSERT_TRUE(storage.ReadConfig(nullptr, &out));
@@ -225,26 +225,26 @@ TEST_F(CDeviceConfigStorageTest, ReadConfigReportsAnotherWriterVersion) {
 
 TEST_F(CDeviceConfigStorageTest, MissingFileProbesTheMainDatabase) {
   DeviceConfig out;
-  EXPECT_FALSE(storage.ReadConfig(kBase.c_str(), &out));
-  EXPECT_EQ(m_sProbedBase, kBase);
+  EXPECT_FALSE(storage.ReadConfig(kConfigFolder.c_str(), &out));
+  EXPECT_EQ(m_sProbedBase, kConfigFolder);
   EXPECT_NE(storage.nLastError(), 4u);
 
   m_bDBPresent = true;
   m_bDBEncrypted = true;
-  EXPECT_FALSE(storage.ReadConfig(kBase.c_str(), &out));
+  EXPECT_FALSE(storage.ReadConfig(kConfigFolder.c_str(), &out));
   EXPECT_EQ(storage.nLastError(), 4u);
   EXPECT_STREQ(storage.sLastError(), "ConfigData.DAT not found");
   EXPECT_EQ(out.PasswordStore, 0);
 
-  EXPECT_TRUE(storage.IsNewInstalled(kBase.c_str()));
+  EXPECT_TRUE(storage.IsNewInstalled(kConfigFolder.c_str()));
   EXPECT_FALSE(storage.IsNewInstalled(""));
   EXPECT_EQ(storage.nLastError(), 1u);
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
-  EXPECT_FALSE(storage.IsNewInstalled(kBase.c_str()));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
+  EXPECT_FALSE(storage.IsNewInstalled(kConfigFolder.c_str()));
 }
 
 TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
   CaptureTemplate capture{};
   storage.ResetLastError();
   EXPECT_EQ(storage.GetCaptureTemplate(1, &capture), nullptr);
@@ -259,12 +259,12 @@ TEST_F(CDeviceConfigStorageTest, CaptureTemplates) {
   EXPECT_FALSE(storage.UpdateCaptureTemplate(1, capture, std::string(70000, 'n').c_str()));
   EXPECT_EQ(storage.nLastError(), 3u);
   CDeviceConfigStorage reader(&env);
-  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  ASSERT_TRUE(reader.Read(kConfigFolder.c_str()));
   EXPECT_STREQ(reader.GetCaptureTemplate(1, &capture), "A much longer template name");
 }
 
 TEST_F(CDeviceConfigStorageTest, DamagedFilesFailCleanly) {
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
   CaptureTemplate capture{};
   ASSERT_EQ(storage.InsertCaptureTemplate(capture, "Name"), 1);
   ASSERT_TRUE(storage.WriteShareSignature("Signature"));
@@ -296,14 +296,14 @@ TEST_F(CDeviceConfigStorageTest, DamagedFilesFailCleanly) {
       bad.replace(d.nOffset, d.bytes.size(), d.bytes);
     PutFile(bad);
     CDeviceConfigStorage reader(&env);
-    EXPECT_FALSE(reader.Read(kBase.c_str()));
+    EXPECT_FALSE(reader.Read(kConfigFolder.c_str()));
     EXPECT_NE(reader.nLastError(), 0u);
     EXPECT_EQ(reader.m_Configdata.JPG_Quality, 50);
   }
 }
 
 TEST_F(CDeviceConfigStorageTest, FailedSaveKeepsTheStoredFile) {
-  ASSERT_TRUE(storage.Init(kBase.c_str(), false, 5));
+  ASSERT_TRUE(storage.Init(kConfigFolder.c_str(), false, 5));
   env.DropUnsyncedData();
   const std::string stored = env.sFileContent(kFile);
   env.FailNthRename(1);
@@ -311,7 +311,7 @@ TEST_F(CDeviceConfigStorageTest, FailedSaveKeepsTheStoredFile) {
   env.DropUnsyncedData();
   EXPECT_EQ(env.sFileContent(kFile), stored);
   CDeviceConfigStorage reader(&env);
-  EXPECT_TRUE(reader.Read(kBase.c_str()));
+  EXPECT_TRUE(reader.Read(kConfigFolder.c_str()));
 }
 
 TEST_F(CDeviceConfigStorageTest, SignatureWithInnerNulIsWrittenBackAsItsText) {
@@ -319,10 +319,10 @@ TEST_F(CDeviceConfigStorageTest, SignatureWithInnerNulIsWrittenBackAsItsText) {
   const std::string stored = Sized(std::string("Sig", 4));
   file.replace(file.find(stored), stored.size(), Sized(std::string("S\0gn", 5)));
   PutFile(file);
-  ASSERT_TRUE(storage.Read(kBase.c_str())) << storage.sLastError();
+  ASSERT_TRUE(storage.Read(kConfigFolder.c_str())) << storage.sLastError();
   ASSERT_TRUE(storage.Write(false));
   CDeviceConfigStorage reader(&env);
-  ASSERT_TRUE(reader.Read(kBase.c_str()));
+  ASSERT_TRUE(reader.Read(kConfigFolder.c_str()));
   char* pSignature = reader.ReadShareSignature();
   EXPECT_STREQ(pSignature, "S");
   free(pSignature);

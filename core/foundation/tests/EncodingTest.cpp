@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view text) {
+std::vector<std::uint8_t> ByteVector(std::string_view text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -33,8 +33,8 @@ TEST(EncodingTest, Base64LineFormBreaksAfter72CharactersAndAtTheEnd) {
       }
     }
   }
-  EXPECT_EQ(sBase64Line(Bytes("abc")), "YWJj\n");
-  EXPECT_EQ(sBase64Line(Bytes("ab")), "YWI=\n");
+  EXPECT_EQ(sBase64Line(ByteVector("abc")), "YWJj\n");
+  EXPECT_EQ(sBase64Line(ByteVector("ab")), "YWI=\n");
 }
 
 TEST(EncodingTest, Base64UrlFormUsesSafeAlphabetWithPaddingAndNoBreaks) {
@@ -48,7 +48,7 @@ TEST(EncodingTest, Base64DecodeSkipsLineFeedsAndRoundTrips) {
   std::vector<std::uint8_t> bytes(200);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37);
   EXPECT_EQ(Base64Decode(sBase64Line(bytes)), bytes);
-  EXPECT_EQ(Base64Decode("YW\nJj"), Bytes("abc"));
+  EXPECT_EQ(Base64Decode("YW\nJj"), ByteVector("abc"));
   EXPECT_TRUE(Base64Decode("").empty());
 }
 

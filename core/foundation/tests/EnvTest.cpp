@@ -14,7 +14,7 @@
 
 namespace {
 
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> BytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 std::string Read(CEnv& env, const std::string& sPath) {
   std::vector<uint8_t> data;
@@ -32,9 +32,9 @@ void ExerciseFiles(CEnv& env, const std::string& sDir) {
   EXPECT_EQ(env.OpenFile(sFile, CEnv::enOpenMode::eReadWrite, &file), ENOENT);
 
   ASSERT_EQ(env.OpenFile(sFile, CEnv::enOpenMode::eAppend, &file), kEnvOk);
-  ASSERT_EQ(file->Append(Bytes("hello")), kEnvOk);
-  ASSERT_EQ(file->WriteAt(1, Bytes("EL")), kEnvOk);
-  ASSERT_EQ(file->WriteAt(7, Bytes("!")), kEnvOk);  // a gap reads as zeros
+  ASSERT_EQ(file->Append(BytesOf("hello")), kEnvOk);
+  ASSERT_EQ(file->WriteAt(1, BytesOf("EL")), kEnvOk);
+  ASSERT_EQ(file->WriteAt(7, BytesOf("!")), kEnvOk);  // a gap reads as zeros
   ASSERT_EQ(file->Sync(), kEnvOk);
   uint64_t nSize = 0;
   ASSERT_EQ(file->Size(&nSize), kEnvOk);
@@ -51,15 +51,15 @@ void ExerciseFiles(CEnv& env, const std::string& sDir) {
   EXPECT_EQ(Read(env, sFile), "hELl");
 
   ASSERT_EQ(env.OpenFile(sFile, CEnv::enOpenMode::eAppend, &file), kEnvOk);  // keeps the content
-  ASSERT_EQ(file->Append(Bytes("o")), kEnvOk);
+  ASSERT_EQ(file->Append(BytesOf("o")), kEnvOk);
   ASSERT_EQ(file->Close(), kEnvOk);
   EXPECT_EQ(Read(env, sFile), "hELlo");
 
   ASSERT_EQ(env.OpenFile(sFile, CEnv::enOpenMode::eRead, &file), kEnvOk);
-  EXPECT_NE(file->Append(Bytes("x")), kEnvOk);
+  EXPECT_NE(file->Append(BytesOf("x")), kEnvOk);
   file.reset();
 
-  ASSERT_EQ(env.WriteBytesToFile(sDir + "/b.dat", Bytes("new")), kEnvOk);
+  ASSERT_EQ(env.WriteBytesToFile(sDir + "/b.dat", BytesOf("new")), kEnvOk);
   ASSERT_EQ(env.RenameFile(sDir + "/b.dat", sFile), kEnvOk);  // replaces the target
   EXPECT_EQ(Read(env, sFile), "new");
   EXPECT_FALSE(env.FileExists(sDir + "/b.dat"));
@@ -99,7 +99,7 @@ TEST_F(CPosixEnvTest, CreatesPrivateFilesAndFolders) {
   std::string sDir = m_sRoot + "/data";
   std::string sFile = sDir + "/trace.txt";
   EnvErrno nDir = pEnv->CreateDir(sDir);
-  EnvErrno nFile = pEnv->WriteBytesToFile(sFile, Bytes("x"));
+  EnvErrno nFile = pEnv->WriteBytesToFile(sFile, BytesOf("x"));
   umask(previous);
   ASSERT_EQ(nDir, kEnvOk);
   ASSERT_EQ(nFile, kEnvOk);
@@ -165,9 +165,9 @@ TEST(CFaultEnvTest, FailsTheNthWriteSyncAndRename) {
   std::unique_ptr<CEnvFile> file;
   ASSERT_EQ(env.OpenFile("f", CEnv::enOpenMode::eCreate, &file), kEnvOk);
   env.FailNthWrite(2);
-  EXPECT_EQ(file->Append(Bytes("1")), kEnvOk);
-  EXPECT_EQ(file->Append(Bytes("2")), EIO);
-  EXPECT_EQ(file->Append(Bytes("3")), kEnvOk);  // one-shot unless sticky
+  EXPECT_EQ(file->Append(BytesOf("1")), kEnvOk);
+  EXPECT_EQ(file->Append(BytesOf("2")), EIO);
+  EXPECT_EQ(file->Append(BytesOf("3")), kEnvOk);  // one-shot unless sticky
   EXPECT_EQ(env.sFileContent("f"), "13");
 
   env.FailNthSync(1);
@@ -184,12 +184,12 @@ TEST(CFaultEnvTest, FailsTheNthWriteSyncAndRename) {
 
 TEST(CFaultEnvTest, CrashDropsWhatWasNotSynced) {
   CFaultEnv env;
-  ASSERT_EQ(env.WriteBytesToFile("old", Bytes("synced")), kEnvOk);
+  ASSERT_EQ(env.WriteBytesToFile("old", BytesOf("synced")), kEnvOk);
   std::unique_ptr<CEnvFile> file;
   ASSERT_EQ(env.OpenFile("old", CEnv::enOpenMode::eAppend, &file), kEnvOk);
-  ASSERT_EQ(file->Append(Bytes(" and more")), kEnvOk);
+  ASSERT_EQ(file->Append(BytesOf(" and more")), kEnvOk);
   ASSERT_EQ(env.OpenFile("fresh", CEnv::enOpenMode::eCreate, &file), kEnvOk);
-  ASSERT_EQ(file->Append(Bytes("never synced")), kEnvOk);
+  ASSERT_EQ(file->Append(BytesOf("never synced")), kEnvOk);
   env.DropUnsyncedData();
   EXPECT_EQ(env.sFileContent("old"), "synced");
   EXPECT_EQ(env.sFileContent("fresh"), "");

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kPrefix = "2.01 3:04:05 ";
+constexpr const char* kErrorLinePrefix = "2.01 3:04:05 ";
 
 struct SHookCall {
   uint32_t nCode;
@@ -20,7 +20,7 @@ struct SHookCall {
 };
 std::vector<SHookCall> g_hookCalls;
 
-void RecordHook(uint32_t nCode, const char* szClass, const char* szMessage, const char* szDetail) {
+void RecordAppCenterReport(uint32_t nCode, const char* szClass, const char* szMessage, const char* szDetail) {
   g_hookCalls.push_back({nCode, szClass, szMessage, szDetail});
 }
 
@@ -28,7 +28,7 @@ class CErrorHandlerTest : public ::testing::Test {
  protected:
   CErrorHandlerTest() {
     SHostCallbacks callbacks;
-    callbacks.pfnSendToAppCenter = RecordHook;
+    callbacks.pfnSendToAppCenter = RecordAppCenterReport;
     SetHostCallbacks(callbacks);
     g_hookCalls.clear();
     DefaultErrorPublisher().PublishError(0, "");
@@ -67,7 +67,7 @@ TEST_F(CErrorHandlerTest, StoresTracesPublishesAndReports) {
   const char* szUtf8 = "Gr\xC3\xB6\xC3\x9F" "e 42 ung\xC3\xBCltig";
   EXPECT_EQ(m_handler.nLastError(), 7u);
   EXPECT_STREQ(m_handler.sLastError(), szUtf8);
-  EXPECT_EQ(m_trace.Content(), std::string(kPrefix) + " ERROR CImageManager::SetLastError 7 " + szUtf8 + "\n");
+  EXPECT_EQ(m_trace.Content(), std::string(kErrorLinePrefix) + " ERROR CImageManager::SetLastError 7 " + szUtf8 + "\n");
   uint32_t nCode = 0;
   EXPECT_EQ(Published(&nCode), szUtf8);
   EXPECT_EQ(nCode, 7u);
@@ -130,7 +130,7 @@ TEST_F(CErrorHandlerTest, HandlerWithPublishingOffKeepsItsErrorToItself) {
 TEST_F(CErrorHandlerTest, DetailsVariantStoresTheDetail) {
   EXPECT_FALSE(m_handler.SetLastErrorDetails(eFailed, "Schlie\xDF" "en", "Len:%d", 5));
   EXPECT_STREQ(m_handler.sLastError(), "Len:5");
-  EXPECT_EQ(m_trace.Content(), std::string(kPrefix) + " ERROR CImageManager::SetLastError 1 Schlie\xC3\x9F" "en Len:5\n");
+  EXPECT_EQ(m_trace.Content(), std::string(kErrorLinePrefix) + " ERROR CImageManager::SetLastError 1 Schlie\xC3\x9F" "en Len:5\n");
   ASSERT_EQ(g_hookCalls.size(), 1u);
   EXPECT_EQ(g_hookCalls[0].sMessage, "Schlie\xC3\x9F" "en");
   EXPECT_EQ(g_hookCalls[0].sDetail, "Len:5");
@@ -158,7 +158,7 @@ TEST_F(CErrorHandlerTest, CopiesAnotherHandlersError) {
   EXPECT_FALSE(m_handler.SetLastError(other));
   EXPECT_EQ(m_handler.nLastError(), 4u);
   EXPECT_STREQ(m_handler.sLastError(), "missing");
-  EXPECT_EQ(m_trace.Content(), std::string(kPrefix) + " ERROR CImageManager::SetLastError 4 missing\n");
+  EXPECT_EQ(m_trace.Content(), std::string(kErrorLinePrefix) + " ERROR CImageManager::SetLastError 4 missing\n");
   EXPECT_TRUE(g_hookCalls.empty());
   EXPECT_EQ(Published(), "");
 

@@ -20,7 +20,7 @@ namespace {
 constexpr char kBase[] = "/data";
 constexpr char kChunkFile[] = "/data/chunk.bin";
 constexpr char kBlockFile[] = "/data/keys.bin";
-constexpr char kPassword[] = "Sommer#2024";
+constexpr char kKeyStorePassword[] = "Sommer#2024";
 
 class KeyStoreTest : public ::testing::Test {
  protected:
@@ -28,7 +28,7 @@ class KeyStoreTest : public ::testing::Test {
   void TearDown() override { SetChunkCipher(nullptr); }
 
   // A key store with encryption on and a fresh data key.
-  void InitEncrypted(CCrypto& crypto, const char* sPassword = kPassword) {
+  void InitEncrypted(CCrypto& crypto, const char* sPassword = kKeyStorePassword) {
     ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, sPassword, ePasswordStorePassword, false))
         << crypto.sLastError();
   }
@@ -215,7 +215,7 @@ TEST_F(KeyStoreTest, IvLengthMustLieBetween2And256) {
     damaged[31] = static_cast<std::uint8_t>(nIvLen >> 8);
     WriteAll(env, kBlockFile, damaged);
     CCrypto reader(&env);
-    EXPECT_FALSE(ReadKeyBlock(reader, kPassword, ePasswordStorePassword));
+    EXPECT_FALSE(ReadKeyBlock(reader, kKeyStorePassword, ePasswordStorePassword));
     EXPECT_EQ(reader.nLastError(), eInvalidData) << reader.sLastError();
   }
 }
@@ -233,14 +233,14 @@ TEST_F(KeyStoreTest, KeyBlockLayoutAndUnwrapWithThePassword) {
   EXPECT_EQ(U32At(block, 48), 32u);
 
   CCrypto reader(&env);
-  ASSERT_TRUE(ReadKeyBlock(reader, kPassword, ePasswordStorePassword)) << reader.sLastError();
+  ASSERT_TRUE(ReadKeyBlock(reader, kKeyStorePassword, ePasswordStorePassword)) << reader.sLastError();
   EXPECT_FALSE(reader.IsEncryptionOff());
   EXPECT_EQ(reader.GetUser(), "anna");
   EXPECT_TRUE(ReadsChunkOf(writer, reader));
 
   // The hash text of the password unwraps the same key (any store value other than 0, 5, 255).
   bool bOk = false;
-  const auto sHash = reader.GenHash(kPassword, &bOk);
+  const auto sHash = reader.GenHash(kKeyStorePassword, &bOk);
   ASSERT_TRUE(sHash.has_value());
   CCrypto byHash(&env);
   ASSERT_TRUE(ReadKeyBlock(byHash, sHash->c_str(), 1)) << byHash.sLastError();
@@ -256,10 +256,10 @@ TEST_F(KeyStoreTest, WrongPasswordFailsAndKeepsEveryKey) {
   InitEncrypted(local);
   CCrypto twin(&env);  // holds local's data key, to prove local still has it
   WriteFile(env, kBlockFile, [&](CSerializer& out) { return local.WriteKeys(out, false); });
-  ASSERT_TRUE(ReadKeyBlock(twin, kPassword, ePasswordStorePassword));
+  ASSERT_TRUE(ReadKeyBlock(twin, kKeyStorePassword, ePasswordStorePassword));
   WriteKeyBlock(foreign);
 
-  EXPECT_FALSE(ReadKeyBlock(local, kPassword, ePasswordStorePassword));
+  EXPECT_FALSE(ReadKeyBlock(local, kKeyStorePassword, ePasswordStorePassword));
   EXPECT_EQ(local.nLastError(), eException);
   EXPECT_EQ(local.GetUser(), "anna");
   EXPECT_TRUE(ReadsChunkOf(local, twin));
@@ -279,9 +279,9 @@ TEST_F(KeyStoreTest, SaveAndRestoreKeepTheLocalKeysAcrossAForeignRead) {
   WriteKeyBlock(foreign);
 
   CCrypto local(&env);
-  ASSERT_TRUE(local.InitKeyStorage("anna", kBase, kPassword, ePasswordStoreNone, true));
+  ASSERT_TRUE(local.InitKeyStorage("anna", kBase, kKeyStorePassword, ePasswordStoreNone, true));
   CCrypto twin(&env);
-  ASSERT_TRUE(twin.OpenLocalKeyStorage("anna", kBase, kPassword, true));
+  ASSERT_TRUE(twin.OpenLocalKeyStorage("anna", kBase, kKeyStorePassword, true));
 
   local.SaveState();
   ASSERT_TRUE(ReadKeyBlock(local, "Fremd!123", ePasswordStorePassword));
@@ -291,15 +291,15 @@ TEST_F(KeyStoreTest, SaveAndRestoreKeepTheLocalKeysAcrossAForeignRead) {
   EXPECT_TRUE(local.IsEncryptionOff());
   EXPECT_EQ(local.ChunkFormat(), ContainerFormat::kPlainChunk);
   EXPECT_EQ(local.GetUser(), "anna");
-  EXPECT_TRUE(local.CheckPasswordLocalStorage(kPassword)) << local.sLastError();
+  EXPECT_TRUE(local.CheckPasswordLocalStorage(kKeyStorePassword)) << local.sLastError();
 }
 
 TEST_F(KeyStoreTest, LocalKeyStoreOpensByPasswordOrHashAndChecksPasswords) {
   CCrypto crypto(&env);
-  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStoreNone, true))
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kKeyStorePassword, ePasswordStoreNone, true))
       << crypto.sLastError();
   bool bOk = false;
-  const auto sHash = crypto.GenHash(kPassword, &bOk);
+  const auto sHash = crypto.GenHash(kKeyStorePassword, &bOk);
   ASSERT_TRUE(bOk);
 
   // The store holds nothing from which the wrapping key follows without the password.
@@ -310,7 +310,7 @@ TEST_F(KeyStoreTest, LocalKeyStoreOpensByPasswordOrHashAndChecksPasswords) {
   EXPECT_EQ(std::search(store.begin(), store.end(), hashBytes.begin(), hashBytes.end()), store.end());
 
   CCrypto byPassword(&env);
-  ASSERT_TRUE(byPassword.OpenLocalKeyStorage("anna", kBase, kPassword, true)) << byPassword.sLastError();
+  ASSERT_TRUE(byPassword.OpenLocalKeyStorage("anna", kBase, kKeyStorePassword, true)) << byPassword.sLastError();
   CCrypto byHash(&env);
   ASSERT_TRUE(byHash.OpenLocalKeyStorage("anna", kBase, sHash->c_str(), false)) << byHash.sLastError();
   EXPECT_TRUE(byHash.IsEncryptionOff()) << "opening the store keeps the mode";
@@ -318,14 +318,14 @@ TEST_F(KeyStoreTest, LocalKeyStoreOpensByPasswordOrHashAndChecksPasswords) {
   EXPECT_FALSE(byWrongHash.OpenLocalKeyStorage("anna", kBase, crypto.GenHash("other", &bOk)->c_str(), false));
   EXPECT_EQ(byWrongHash.nLastError(), eException);
 
-  EXPECT_TRUE(crypto.CheckPasswordLocalStorage(kPassword)) << crypto.sLastError();
+  EXPECT_TRUE(crypto.CheckPasswordLocalStorage(kKeyStorePassword)) << crypto.sLastError();
   EXPECT_FALSE(crypto.CheckPasswordLocalStorage("sommer#2024"));
   EXPECT_EQ(crypto.nLastError(), eException);
   EXPECT_EQ(ReadAll(env, "/data/KeyStore.DAT"), store);
 
   CCrypto encrypted(&env);
   InitEncrypted(encrypted);
-  EXPECT_FALSE(encrypted.CheckPasswordLocalStorage(kPassword));
+  EXPECT_FALSE(encrypted.CheckPasswordLocalStorage(kKeyStorePassword));
   EXPECT_EQ(encrypted.nLastError(), eInvalidData);
 }
 
@@ -333,9 +333,9 @@ TEST_F(KeyStoreTest, TemporaryKeyDependsOnlyOnPasswordAndSalt) {
   CCrypto crypto(&env);
   InitEncrypted(crypto);
   bool bOk = false;
-  const auto sFirst = crypto.GenHash(kPassword, &bOk);
-  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStorePassword, false));
-  EXPECT_EQ(crypto.GenHash(kPassword, &bOk), sFirst) << "the salt stays, the data key is new";
+  const auto sFirst = crypto.GenHash(kKeyStorePassword, &bOk);
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kKeyStorePassword, ePasswordStorePassword, false));
+  EXPECT_EQ(crypto.GenHash(kKeyStorePassword, &bOk), sFirst) << "the salt stays, the data key is new";
   EXPECT_NE(crypto.GenHash("Sommer#2025", &bOk), sFirst);
 
   EXPECT_FALSE(crypto.SetTempKey("Sommer\xF0\x9F\x98\x80"));
@@ -377,17 +377,17 @@ TEST_F(KeyStoreTest, EncryptedMainDatabaseOpensOnlyWithItsPassword) {
     if (typ == CSerializer::eMainDB && !db.Read(sRead.data(), sRead.size())) return std::string("short");
     return sRead;
   };
-  EXPECT_EQ(open(kPassword, CSerializer::eMainDB), sContent);
+  EXPECT_EQ(open(kKeyStorePassword, CSerializer::eMainDB), sContent);
   EXPECT_NE(open("Sommer#2025", CSerializer::eMainDB), sContent);
   EXPECT_EQ(reader.nLastError(), eException);
   EXPECT_EQ(open("Sommer#2025", CSerializer::ePasswordCheck).substr(0, 7), "failed:");
-  EXPECT_NE(open(kPassword, CSerializer::ePasswordCheck).substr(0, 7), "failed:");
+  EXPECT_NE(open(kKeyStorePassword, CSerializer::ePasswordCheck).substr(0, 7), "failed:");
   EXPECT_TRUE(ReadsChunkOf(writer, reader)) << "failed attempts and checks left the unwrapped key in place";
 
   auto damaged = bytes;
   damaged[damaged.size() - 40] ^= 0x80;
   WriteAll(env, kDatabase, damaged);
-  EXPECT_EQ(open(kPassword, CSerializer::eMainDB).substr(0, 7), "failed:");
+  EXPECT_EQ(open(kKeyStorePassword, CSerializer::eMainDB).substr(0, 7), "failed:");
   EXPECT_EQ(reader.nLastError(), eException);
 }
 
@@ -404,12 +404,12 @@ TEST(KeyStoreTraceTest, SecretsNeverReachTheTrace) {
 
   CCrypto crypto(&env);
   bool bOk = false;
-  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStoreNone, true));
-  const auto sHash = crypto.GenHash(kPassword, &bOk);
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kKeyStorePassword, ePasswordStoreNone, true));
+  const auto sHash = crypto.GenHash(kKeyStorePassword, &bOk);
   ASSERT_TRUE(crypto.OpenLocalKeyStorage("anna", kBase, sHash->c_str(), false));
-  EXPECT_TRUE(crypto.CheckPasswordLocalStorage(kPassword));
+  EXPECT_TRUE(crypto.CheckPasswordLocalStorage(kKeyStorePassword));
   EXPECT_FALSE(crypto.CheckPasswordLocalStorage("Sommer#2025"));
-  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kPassword, ePasswordStorePassword, false));
+  ASSERT_TRUE(crypto.InitKeyStorage("anna", kBase, kKeyStorePassword, ePasswordStorePassword, false));
   const std::string sContent = "geheimer Inhalt";
   WriteFile(env, kChunkFile, [&](CSerializer& out) {
     return crypto.Encrypt(reinterpret_cast<const std::uint8_t*>(sContent.data()),
@@ -426,7 +426,7 @@ TEST(KeyStoreTraceTest, SecretsNeverReachTheTrace) {
   const std::string sTrace(trace.begin(), trace.end());
   EXPECT_NE(sTrace.find("InitKeyStorage"), std::string::npos) << "the trace was written";
   for (const std::string& sSecret :
-       {std::string(kPassword), std::string("Sommer#2025"), sHash->substr(0, 22), sContent}) {
+       {std::string(kKeyStorePassword), std::string("Sommer#2025"), sHash->substr(0, 22), sContent}) {
     EXPECT_EQ(sTrace.find(sSecret), std::string::npos) << sSecret;
   }
 }

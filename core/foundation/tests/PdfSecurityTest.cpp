@@ -22,7 +22,7 @@ using namespace crypto_test;
 namespace {
 
 constexpr char kDocumentId[] = "0123456789ABCDEF0123456789ABCDEF";
-constexpr char kPassword[] = "Geheim#42";
+constexpr char kDocumentPassword[] = "Geheim#42";
 
 struct SEncryptBlock {
   char u[65] = {};
@@ -48,8 +48,8 @@ class PdfSecurityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(env.CreateDir("/pdf"), kEnvOk);
-    ASSERT_TRUE(crypto.GenPDFEncrypBlock(kPassword, kDocumentId, block.u, block.o)) << crypto.sLastError();
-    const auto padded = PdfSecurityKeys::PadPassword(kPassword);
+    ASSERT_TRUE(crypto.GenPDFEncrypBlock(kDocumentPassword, kDocumentId, block.u, block.o)) << crypto.sLastError();
+    const auto padded = PdfSecurityKeys::PadPassword(kDocumentPassword);
     PdfSecurityKeys::Block16 id{};
     ASSERT_TRUE(ConvertHexToByte(kDocumentId, id.data(), 16));
     fileKey = PdfSecurityKeys::FileKey(padded, PdfSecurityKeys::OwnerValue(padded), id);
@@ -90,7 +90,7 @@ TEST_F(PdfSecurityTest, EncryptionValuesAreStableUpperCaseHex) {
   EXPECT_TRUE(IsUpperHex(block.o));
 
   SEncryptBlock again;
-  ASSERT_TRUE(crypto.GenPDFEncrypBlock(kPassword, kDocumentId, again.u, again.o));
+  ASSERT_TRUE(crypto.GenPDFEncrypBlock(kDocumentPassword, kDocumentId, again.u, again.o));
   EXPECT_STREQ(again.u, block.u);
   EXPECT_STREQ(again.o, block.o);
 
@@ -103,7 +103,7 @@ TEST_F(PdfSecurityTest, EncryptionValuesAreStableUpperCaseHex) {
   EXPECT_STREQ(cut.o, longer.o);
 
   SEncryptBlock refused;
-  EXPECT_FALSE(crypto.GenPDFEncrypBlock(kPassword, "0123456789abcdef0123456789ABCDEF", refused.u, refused.o));
+  EXPECT_FALSE(crypto.GenPDFEncrypBlock(kDocumentPassword, "0123456789abcdef0123456789ABCDEF", refused.u, refused.o));
   EXPECT_EQ(crypto.nLastError(), eInvalidData);
 }
 

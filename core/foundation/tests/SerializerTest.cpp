@@ -16,14 +16,14 @@
 
 namespace {
 
-const std::string kPath = "/data/MainDB.dat";
+const std::string kContainerPath = "/data/MainDB.dat";
 
-struct FreeDeleter {
+struct ContainerBytesDeleter {
   void operator()(uint8_t* p) const { free(p); }
 };
-using Owned = std::unique_ptr<uint8_t, FreeDeleter>;
+using OwnedContainerBytes = std::unique_ptr<uint8_t, ContainerBytesDeleter>;
 
-std::string Bytes(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
+std::string ContainerText(const std::vector<uint8_t>& data) { return std::string(data.begin(), data.end()); }
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t nSeed) {
   std::vector<uint8_t> data(n);
@@ -31,18 +31,18 @@ std::vector<uint8_t> Pattern(size_t n, uint8_t nSeed) {
   return data;
 }
 
-// Writes a container of the given type and content at kPath.
+// Writes a container of the given type and content at kContainerPath.
 bool SaveContainer(CEnv& env, CSerializer::ContainerTyp typ, const std::vector<uint8_t>& content,
                    bool bBackup = false) {
   struct CBackupSerializer : CSerializer {
-    CBackupSerializer(CEnv* pEnv, bool bBackup) : CSerializer(kPath.c_str(), true, pEnv) { m_bBackup = bBackup; }
+    CBackupSerializer(CEnv* pEnv, bool bBackup) : CSerializer(kContainerPath.c_str(), true, pEnv) { m_bBackup = bBackup; }
   } writer(&env, bBackup);
   return writer.OpenWriteEncrypted(typ) && writer.Write(content.data(), static_cast<uint32_t>(content.size())) &&
          writer.Close(false);
 }
 
 std::vector<uint8_t> LoadContainer(CEnv& env, CSerializer::ContainerTyp typ, uint32_t* pnCode = nullptr) {
-  CSerializer reader(kPath.c_str(), false, &env);
+  CSerializer reader(kContainerPath.c_str(), false, &env);
   std::vector<uint8_t> content;
   if (reader.OpenReadEncrypted(typ, nullptr, 5)) {
     content.resize(reader.FileSize());
@@ -61,20 +61,20 @@ TEST(CSerializerTest, PlainContainerBytes) {
       "\x00VeLu\xFF\x02\x00\x00\x00\x9C\xFF\x03\x00\x00\x00"
       "abc",
       19);
-  EXPECT_EQ(env.sFileContent(kPath), expected);
-  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+  EXPECT_EQ(env.sFileContent(kContainerPath), expected);
+  EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
 
-  CSerializer blob(kPath.c_str(), false, &env);
+  CSerializer blob(kContainerPath.c_str(), false, &env);
   ASSERT_TRUE(blob.WriteBlobEncrypted("abc", 3, CSerializer::eDocumentContainer));
   ASSERT_TRUE(blob.Close(true));
-  EXPECT_EQ(env.sFileContent(kPath), expected);
+  EXPECT_EQ(env.sFileContent(kContainerPath), expected);
 
-  CSerializer reader(kPath.c_str(), false, &env);
+  CSerializer reader(kContainerPath.c_str(), false, &env);
   ASSERT_TRUE(reader.OpenRead());
   uint8_t* pContent = nullptr;
   uint32_t nLen = 0;
   ASSERT_TRUE(reader.ReadBlobEncrypted(&pContent, &nLen, CSerializer::eDocumentContainer));
-  Owned owned(pContent);
+  OwnedContainerBytes owned(pContent);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(pContent), nLen), "abc");
 }
 
@@ -85,7 +85,7 @@ TEST(CSerializerTest, ContentBeyondOneBufferReadsBackWhole) {
   std::vector<uint8_t> big = Pattern(ContainerFormat::kBlockSize + 5, 2);
   std::vector<uint8_t> tail = Pattern(77, 3);
   {
-    CSerializer writer(kPath.c_str(), false, &env);
+    CSerializer writer(kContainerPath.c_str(), false, &env);
     ASSERT_TRUE(writer.OpenWriteEncrypted(CSerializer::eFulltextDB));
     ASSERT_TRUE(writer.Write(head.data(), static_cast<uint32_t>(head.size())));
     ASSERT_TRUE(writer.Write(big.data(), static_cast<uint32_t>(big.size())));
@@ -96,16 +96,16 @@ TEST(CSerializerTest, ContentBeyondOneBufferReadsBackWhole) {
   expected.insert(expected.end(), big.begin(), big.end());
   expected.insert(expected.end(), tail.begin(), tail.end());
   std::vector<uint8_t> file;
-  ASSERT_EQ(env.ReadFileToBytes(kPath, &file), kEnvOk);
+  ASSERT_EQ(env.ReadFileToBytes(kContainerPath, &file), kEnvOk);
   EXPECT_EQ(file.size(), ContainerFormat::kHeaderSize + 3 * ContainerFormat::kPlainChunkHeaderSize + expected.size());
   EXPECT_TRUE(LoadContainer(env, CSerializer::eFulltextDB) == expected);
 
-  CSerializer blobReader(kPath.c_str(), false, &env);
+  CSerializer blobReader(kContainerPath.c_str(), false, &env);
   ASSERT_TRUE(blobReader.OpenRead());
   uint8_t* pContent = nullptr;
   uint32_t nLen = 0;
   ASSERT_TRUE(blobReader.ReadBlobEncrypted(&pContent, &nLen, CSerializer::eFulltextDB));
-  Owned owned(pContent);
+  OwnedContainerBytes owned(pContent);
   ASSERT_EQ(nLen, expected.size());
   EXPECT_EQ(memcmp(pContent, expected.data(), nLen), 0);
 }
@@ -113,7 +113,7 @@ TEST(CSerializerTest, ContentBeyondOneBufferReadsBackWhole) {
 TEST(CSerializerTest, WrongTypeNamesBothTypes) {
   CMemEnv env;
   ASSERT_TRUE(SaveContainer(env, CSerializer::eStampImage, {1, 2, 3}));
-  CSerializer reader(kPath.c_str(), false, &env);
+  CSerializer reader(kContainerPath.c_str(), false, &env);
   EXPECT_FALSE(reader.OpenReadEncrypted(CSerializer::eDocumentContainer, nullptr, 5));
   EXPECT_EQ(reader.nLastError(), 7u);
   EXPECT_STREQ(reader.sLastError(), "2 erwartet, 3 vorhanden");
@@ -122,7 +122,7 @@ TEST(CSerializerTest, WrongTypeNamesBothTypes) {
 TEST(CSerializerTest, DamagedContainersFailCleanly) {
   CMemEnv env;
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, Pattern(40, 9)));
-  std::string good = env.sFileContent(kPath);
+  std::string good = env.sFileContent(kContainerPath);
   struct Damage {
     const char* pWhat;
     size_t nOffset;  // byte to change, or the length to cut to
@@ -180,23 +180,23 @@ TEST(CSerializerTest, MemoryImageBounds) {
 TEST(CSerializerTest, BufferedWriter) {
   CMemEnv env;
   {
-    CSerializer writer(kPath.c_str(), false, &env);
+    CSerializer writer(kContainerPath.c_str(), false, &env);
     ASSERT_TRUE(writer.OpenWrite(64));
     ASSERT_TRUE(writer.Close(false));
   }
-  EXPECT_TRUE(env.FileExists(kPath));
-  EXPECT_EQ(env.sFileContent(kPath), "");
+  EXPECT_TRUE(env.FileExists(kContainerPath));
+  EXPECT_EQ(env.sFileContent(kContainerPath), "");
   {
-    CSerializer writer(kPath.c_str(), false, &env);
+    CSerializer writer(kContainerPath.c_str(), false, &env);
     ASSERT_TRUE(writer.OpenWrite(64));
     ASSERT_TRUE(writer.Write("0123456789", 10));
     ASSERT_TRUE(writer.Seek(2));
     ASSERT_TRUE(writer.Write("ab", 2));
     ASSERT_TRUE(writer.Close(false));
   }
-  EXPECT_EQ(env.sFileContent(kPath), "01ab456789");
+  EXPECT_EQ(env.sFileContent(kContainerPath), "01ab456789");
   {
-    CSerializer writer(kPath.c_str(), false, &env);
+    CSerializer writer(kContainerPath.c_str(), false, &env);
     ASSERT_TRUE(writer.OpenWrite(64));
     ASSERT_TRUE(writer.Write("0123456789", 10));
     ASSERT_TRUE(writer.Seek(2));
@@ -204,14 +204,14 @@ TEST(CSerializerTest, BufferedWriter) {
     ASSERT_TRUE(writer.Write("X", 1));
     ASSERT_TRUE(writer.Close(false));
   }
-  EXPECT_EQ(env.sFileContent(kPath), "0123456789X");
+  EXPECT_EQ(env.sFileContent(kContainerPath), "0123456789X");
   {
     CSerializer writer(nullptr, false, &env);
     ASSERT_TRUE(writer.OpenWrite(8));
     ASSERT_TRUE(writer.Write(uint32_t{0x01020304}));
     ASSERT_NE(writer.pData(), nullptr);
     EXPECT_EQ(memcmp(writer.pData(), "\x04\x03\x02\x01", 5), 0);
-    CSerializer spilled(kPath.c_str(), false, &env);
+    CSerializer spilled(kContainerPath.c_str(), false, &env);
     ASSERT_TRUE(spilled.OpenWrite(4));
     ASSERT_TRUE(spilled.Write("abcdef", 6));
     EXPECT_EQ(spilled.pData(), nullptr);
@@ -243,10 +243,10 @@ TEST(CSerializerTest, SafeSaveKeepsPreviousVersionAsBackup) {
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'1'}, true));
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'2'}, true));
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'3'}, true));
-  EXPECT_EQ(Bytes(LoadContainer(env, CSerializer::eMainDB)), "3");
-  std::string bak = env.sFileContent(kPath + ".bak");
+  EXPECT_EQ(ContainerText(LoadContainer(env, CSerializer::eMainDB)), "3");
+  std::string bak = env.sFileContent(kContainerPath + ".bak");
   EXPECT_EQ(bak.back(), '2');
-  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+  EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
 }
 
 // A crash (power loss) or a failure at each step of a save leaves the old or the new content.
@@ -268,7 +268,7 @@ TEST(CSerializerTest, CrashAtEachStepOfSaveLeavesOldOrNew) {
     if (bSaved)
       EXPECT_TRUE(content == Pattern(100, 5));
     else
-      EXPECT_EQ(Bytes(content), "old");
+      EXPECT_EQ(ContainerText(content), "old");
   }
 }
 
@@ -276,40 +276,40 @@ TEST(CSerializerTest, ReaderRecoversFromLeftovers) {
   CMemEnv env;
   // Only a complete temporary file: the save crashed before its rename.
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'n', 'e', 'w'}));
-  ASSERT_EQ(env.RenameFile(kPath, kPath + ".TMP"), kEnvOk);
-  EXPECT_EQ(Bytes(LoadContainer(env, CSerializer::eMainDB)), "new");
+  ASSERT_EQ(env.RenameFile(kContainerPath, kContainerPath + ".TMP"), kEnvOk);
+  EXPECT_EQ(ContainerText(LoadContainer(env, CSerializer::eMainDB)), "new");
   // A cut temporary file is no version; the backup is.
-  std::string cut = env.sFileContent(kPath + ".TMP");
+  std::string cut = env.sFileContent(kContainerPath + ".TMP");
   cut.pop_back();
-  ASSERT_EQ(env.WriteBytesToFile(kPath + ".TMP", {reinterpret_cast<const uint8_t*>(cut.data()), cut.size()}), kEnvOk);
+  ASSERT_EQ(env.WriteBytesToFile(kContainerPath + ".TMP", {reinterpret_cast<const uint8_t*>(cut.data()), cut.size()}), kEnvOk);
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'b', 'a', 'k'}));
-  ASSERT_EQ(env.RenameFile(kPath, kPath + ".bak"), kEnvOk);
-  ASSERT_EQ(env.WriteBytesToFile(kPath + ".TMP", {reinterpret_cast<const uint8_t*>(cut.data()), cut.size()}), kEnvOk);
-  EXPECT_EQ(Bytes(LoadContainer(env, CSerializer::eMainDB)), "bak");
+  ASSERT_EQ(env.RenameFile(kContainerPath, kContainerPath + ".bak"), kEnvOk);
+  ASSERT_EQ(env.WriteBytesToFile(kContainerPath + ".TMP", {reinterpret_cast<const uint8_t*>(cut.data()), cut.size()}), kEnvOk);
+  EXPECT_EQ(ContainerText(LoadContainer(env, CSerializer::eMainDB)), "bak");
 }
 
 TEST(CSerializerTest, AbortAndUnfinishedWritesLeaveTheFile) {
   CMemEnv env;
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'o', 'k'}));
   {
-    CSerializer writer(kPath.c_str(), true, &env);
+    CSerializer writer(kContainerPath.c_str(), true, &env);
     ASSERT_TRUE(writer.OpenWrite(0));
     ASSERT_TRUE(writer.Write("partial", 7));
     EXPECT_FALSE(writer.Abort());
   }
   {
-    CSerializer writer(kPath.c_str(), true, &env);
+    CSerializer writer(kContainerPath.c_str(), true, &env);
     ASSERT_TRUE(writer.OpenWrite(0));
     ASSERT_TRUE(writer.Write("partial", 7));
   }  // destroyed without Close
-  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
-  EXPECT_EQ(Bytes(LoadContainer(env, CSerializer::eMainDB)), "ok");
+  EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
+  EXPECT_EQ(ContainerText(LoadContainer(env, CSerializer::eMainDB)), "ok");
 }
 
 TEST(CSerializerTest, IsEncryptedOnPlainAndKeyedDatabase) {
   CMemEnv env;
   ASSERT_TRUE(SaveContainer(env, CSerializer::eMainDB, {'x'}));
-  CSerializer probe(kPath.c_str(), false, &env);
+  CSerializer probe(kContainerPath.c_str(), false, &env);
   bool bEncrypted = true;
   ASSERT_TRUE(probe.IsEncrypted(CSerializer::eMainDB, nullptr, 0, bEncrypted));
   EXPECT_FALSE(bEncrypted);
@@ -343,8 +343,8 @@ TEST(CSerializerTest, AppendToAndAppendFile) {
   ASSERT_TRUE(target.Close(false));
   std::string written = env.sFileContent("/dst");
   ASSERT_EQ(written.size(), 2 * data.size() + 4);
-  EXPECT_EQ(written.substr(0, data.size()), Bytes(data));
-  EXPECT_EQ(written.substr(data.size() + 4), Bytes(data));
+  EXPECT_EQ(written.substr(0, data.size()), ContainerText(data));
+  EXPECT_EQ(written.substr(data.size() + 4), ContainerText(data));
   ASSERT_EQ(env.WriteBytesToFile("/tiny", Pattern(10, 1)), kEnvOk);
   EXPECT_FALSE(target.AppendFile("/tiny"));
 }
@@ -361,7 +361,7 @@ class CNoReplaceEnv : public CMemEnv {
 };
 
 bool SaveText(CEnv& env, const char* szText, bool bReplaceOnExists) {
-  CSerializer writer(kPath.c_str(), true, &env);
+  CSerializer writer(kContainerPath.c_str(), true, &env);
   return writer.OpenWrite(0) && writer.WriteString(szText) && writer.Close(bReplaceOnExists);
 }
 
@@ -370,20 +370,20 @@ bool SaveText(CEnv& env, const char* szText, bool bReplaceOnExists) {
 TEST(CSerializerTest, RenameFallbackWhereRenameDoesNotReplace) {
   CNoReplaceEnv env;
   ASSERT_TRUE(SaveText(env, "old", true));
-  CSerializer writer(kPath.c_str(), true, &env);
+  CSerializer writer(kContainerPath.c_str(), true, &env);
   ASSERT_TRUE(writer.OpenWrite(0));
   ASSERT_TRUE(writer.WriteString("new"));
   EXPECT_FALSE(writer.Close(false));
   EXPECT_EQ(writer.nLastError(), 1u);
-  EXPECT_EQ(env.sFileContent(kPath), "old");
-  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+  EXPECT_EQ(env.sFileContent(kContainerPath), "old");
+  EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
 
   ASSERT_TRUE(writer.OpenWrite(0));
   ASSERT_TRUE(writer.WriteString("newer"));
   EXPECT_TRUE(writer.Close(true));
   EXPECT_EQ(writer.nLastError(), 22u);
-  EXPECT_EQ(env.sFileContent(kPath), "newer");
-  EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+  EXPECT_EQ(env.sFileContent(kContainerPath), "newer");
+  EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
 }
 
 TEST(CSerializerTest, FailedCommitLeavesNoTemporaryFile) {
@@ -396,8 +396,8 @@ TEST(CSerializerTest, FailedCommitLeavesNoTemporaryFile) {
     else
       env.FailNthRename(1);
     EXPECT_FALSE(SaveText(env, "new", true));
-    EXPECT_EQ(env.sFileContent(kPath), "old");
-    EXPECT_FALSE(env.FileExists(kPath + ".TMP"));
+    EXPECT_EQ(env.sFileContent(kContainerPath), "old");
+    EXPECT_FALSE(env.FileExists(kContainerPath + ".TMP"));
   }
   // A folder holds the target name, so the rename fails on the real file system.
   char szDir[] = "/tmp/velunora-serializer-XXXXXX";
@@ -415,7 +415,7 @@ TEST(CSerializerTest, FailedCommitLeavesNoTemporaryFile) {
 
 TEST(CSerializerTest, OpeningMissingFiles) {
   CMemEnv env;
-  CSerializer reader(kPath.c_str(), false, &env);
+  CSerializer reader(kContainerPath.c_str(), false, &env);
   bool bMissing = false;
   EXPECT_FALSE(reader.OpenReadCheckExists(&bMissing));
   EXPECT_TRUE(bMissing);
@@ -477,7 +477,7 @@ TEST(CSerializerTest, SafeSaveOnTheRealFileSystem) {
   EXPECT_FALSE(pEnv->FileExists(sPath + ".TMP"));
   std::vector<uint8_t> backup;
   ASSERT_EQ(pEnv->ReadFileToBytes(sPath + ".bak", &backup), kEnvOk);
-  EXPECT_EQ(Bytes(backup).substr(16), "first");
+  EXPECT_EQ(ContainerText(backup).substr(16), "first");
   for (const std::string& sFile : {sPath, sPath + ".bak"}) (void)pEnv->RemoveFile(sFile);
   (void)pEnv->RemoveDir(szDir);
 }

@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr const char* kPath = "trace.txt";
+constexpr const char* kTraceFilePath = "trace.txt";
 // CMemEnv's clock: 2 January, 03:04:05 (UTC stands in for local time).
-constexpr const char* kPrefix = "2.01 3:04:05 ";
+constexpr const char* kTraceLinePrefix = "2.01 3:04:05 ";
 
 class CTraceFileTest : public ::testing::Test {
  protected:
   CTraceFileTest() : m_tracer(&m_env) {
-    m_tracer.SetTraceFile(kPath);
+    m_tracer.SetTraceFile(kTraceFilePath);
     m_tracer.FinishPerform();
   }
-  std::string Content() { return m_env.sFileContent(kPath); }
+  std::string Content() { return m_env.sFileContent(kTraceFilePath); }
 
   CMemEnv m_env;
   CTraceFile m_tracer;
@@ -54,7 +54,7 @@ TEST_F(CTraceFileTest, FiltersByLevelAndTagsErrorsAndWarnings) {
     SCOPED_TRACE(testing::Message() << "current " << c.nCurrent << " line " << c.nLine);
     m_tracer.SetTraceLevel(c.nCurrent);
     m_tracer.FinishPerform();
-    (void)m_env.RemoveFile(kPath);  // drop the level-change line
+    (void)m_env.RemoveFile(kTraceFilePath);  // drop the level-change line
     m_tracer.Write(c.nLine, "%s", "msg");
     EXPECT_EQ(Content(), c.szExpected ? c.szExpected : "");
   }
@@ -65,7 +65,7 @@ TEST_F(CTraceFileTest, RawLevelHasNoPrefixInWriteButInWriteString) {
   m_tracer.Write(55, "a;b;%d", 1);
   m_tracer.WriteString(55, "a;b;1");
   m_tracer.WriteString(41, nullptr);
-  EXPECT_EQ(Content(), std::string("a;b;1\n") + kPrefix + "a;b;1\tTicks 0 0\n");
+  EXPECT_EQ(Content(), std::string("a;b;1\n") + kTraceLinePrefix + "a;b;1\tTicks 0 0\n");
 }
 
 TEST_F(CTraceFileTest, AppendsTickStampsWhileStarted) {
@@ -76,13 +76,13 @@ TEST_F(CTraceFileTest, AppendsTickStampsWhileStarted) {
   m_tracer.Write(41, "two");
   m_tracer.FinishPerform();
   m_tracer.Write(41, "three");
-  EXPECT_EQ(Content(), std::string(kPrefix) + "one\tTicks 5 5\n" + kPrefix + "two\tTicks 7 2\n" + kPrefix + "three\n");
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) + "one\tTicks 5 5\n" + kTraceLinePrefix + "two\tTicks 7 2\n" + kTraceLinePrefix + "three\n");
 }
 
 TEST_F(CTraceFileTest, CutsLongMessages) {
   std::string sLong(5000, 'x');
   m_tracer.Write(41, "%s", sLong.c_str());
-  EXPECT_EQ(Content(), kPrefix + std::string(kTraceMaxMessage, 'x') + "\n");
+  EXPECT_EQ(Content(), kTraceLinePrefix + std::string(kTraceMaxMessage, 'x') + "\n");
 }
 
 TEST_F(CTraceFileTest, TrimsToTheNewestNinetyPercentAtTheCap) {
@@ -94,7 +94,7 @@ TEST_F(CTraceFileTest, TrimsToTheNewestNinetyPercentAtTheCap) {
   m_tracer.Write(41, "%s", sLast.c_str());
   std::string sContent = Content();
   ASSERT_EQ(sContent.size(), 4500u);
-  EXPECT_EQ(sContent.substr(sContent.size() - 200), kPrefix + sLast + "\n");
+  EXPECT_EQ(sContent.substr(sContent.size() - 200), kTraceLinePrefix + sLast + "\n");
 }
 
 TEST_F(CTraceFileTest, ClampsTheSizeCap) {
@@ -108,20 +108,20 @@ TEST_F(CTraceFileTest, ClampsTheSizeCap) {
 }
 
 TEST_F(CTraceFileTest, OpenTraceWritesStartBannerWithPaddedVersions) {
-  m_tracer.OpenTrace(41, kPath, "Scan", 10600);
-  EXPECT_EQ(Content(), std::string(kPrefix) +
+  m_tracer.OpenTrace(41, kTraceFilePath, "Scan", 10600);
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) +
                            "***** Start Scan Version  0.01.06.00 Dll-Version  1.06.00.06 Apple *****\n");
   EXPECT_EQ(m_tracer.GetTraceLevel(), 41);
 }
 
 TEST_F(CTraceFileTest, LevelZeroWritesNothingButReset) {
-  m_tracer.OpenTrace(0, kPath, "Scan", 1020304);
+  m_tracer.OpenTrace(0, kTraceFilePath, "Scan", 1020304);
   m_tracer.SetTraceLevel(0);
   m_tracer.Write(0, "hidden");
-  EXPECT_FALSE(m_env.FileExists(kPath));
+  EXPECT_FALSE(m_env.FileExists(kTraceFilePath));
   m_tracer.Write(41, "before reset");
   ASSERT_TRUE(m_tracer.Reset());
-  EXPECT_EQ(Content(), std::string(kPrefix) +
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) +
                            "***** Reset Scan Version  1.02.03.04 Dll-Version  1.06.00.06 x64 *****\n");
   EXPECT_EQ(m_tracer.GetTraceLevel(), 0);
 }
@@ -129,24 +129,24 @@ TEST_F(CTraceFileTest, LevelZeroWritesNothingButReset) {
 TEST_F(CTraceFileTest, SetTraceLevelIsTracedAndStartsTicksForPerformanceLevels) {
   m_tracer.SetTraceLevel(88);
   m_tracer.Write(41, "x");
-  EXPECT_EQ(Content(), std::string(kPrefix) + "SetTraceLevel 88\tTicks 0 0\n" + kPrefix + "x\tTicks 0 0\n");
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) + "SetTraceLevel 88\tTicks 0 0\n" + kTraceLinePrefix + "x\tTicks 0 0\n");
 }
 
 TEST_F(CTraceFileTest, DumpsBinaryAsHexLines) {
   const uint8_t bytes[] = {0x00, 0x9F, 0xFF};
   m_tracer.DumpBinary(41, bytes, 3);
-  EXPECT_EQ(Content(), std::string(kPrefix) + "DumpBinary 0 00 9F FF \n" + kPrefix + "00 9F FF \n");
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) + "DumpBinary 0 00 9F FF \n" + kTraceLinePrefix + "00 9F FF \n");
 
-  (void)m_env.RemoveFile(kPath);
+  (void)m_env.RemoveFile(kTraceFilePath);
   std::vector<uint8_t> seventeen(17, 0xAB);
   m_tracer.DumpBinary(41, seventeen.data(), 17);
   m_tracer.DumpBinary(41, nullptr, 3);
   m_tracer.DumpBinary(41, bytes, 0);
   std::string sRow(16 * 3, ' ');
   for (int i = 0; i < 16; ++i) sRow.replace(i * 3, 2, "AB");
-  EXPECT_EQ(Content(), std::string(kPrefix) + "DumpBinary 0 " + sRow + "\n" + kPrefix + sRow + "\n" + kPrefix +
-                           "DumpBinary 10 AB \n" + kPrefix + "AB \n" + kPrefix + "DumpBinary pData == NULL\n" +
-                           kPrefix + "DumpBinary nSize = 0\n");
+  EXPECT_EQ(Content(), std::string(kTraceLinePrefix) + "DumpBinary 0 " + sRow + "\n" + kTraceLinePrefix + sRow + "\n" + kTraceLinePrefix +
+                           "DumpBinary 10 AB \n" + kTraceLinePrefix + "AB \n" + kTraceLinePrefix + "DumpBinary pData == NULL\n" +
+                           kTraceLinePrefix + "DumpBinary nSize = 0\n");
 }
 
 TEST_F(CTraceFileTest, CopiesTheTraceBehindTheDumpPath) {
@@ -158,7 +158,7 @@ TEST_F(CTraceFileTest, CopiesTheTraceBehindTheDumpPath) {
 }
 
 TEST_F(CTraceFileTest, LosesTheLineQuietlyWhenTheFileCannotBeOpened) {
-  ASSERT_EQ(m_env.CreateDir(kPath), kEnvOk);  // a folder where the file should be
+  ASSERT_EQ(m_env.CreateDir(kTraceFilePath), kEnvOk);  // a folder where the file should be
   m_tracer.Write(41, "lost");
   EXPECT_FALSE(m_tracer.Reset());
 }
@@ -195,8 +195,8 @@ TEST_F(CTraceFileTest, LinesFromManyThreadsNeverInterleave) {
     size_t nEnd = sContent.find('\n', nPos);
     ASSERT_NE(nEnd, std::string::npos);
     std::string sLine = sContent.substr(nPos, nEnd - nPos);
-    ASSERT_EQ(sLine.compare(0, strlen(kPrefix), kPrefix), 0);
-    std::string sText = sLine.substr(strlen(kPrefix));
+    ASSERT_EQ(sLine.compare(0, strlen(kTraceLinePrefix), kTraceLinePrefix), 0);
+    std::string sText = sLine.substr(strlen(kTraceLinePrefix));
     ASSERT_FALSE(sText.empty());
     ASSERT_EQ(sText, std::string(sText.size(), sText[0]));
     ASSERT_EQ(sText.size(), 50u + static_cast<size_t>(sText[0] - 'a'));
@@ -279,9 +279,9 @@ TEST(CPerfTracerTest, WritesPerformanceLinesAtLevel88) {
   Tracer().SetEnv(pPrevious);
   Tracer().SetTraceFile(sPreviousPath.c_str());
   Tracer().SetTraceLevel(nPreviousLevel);
-  EXPECT_EQ(env.sFileContent("perf.txt"), std::string(kPrefix) + " PERFORMANCE Load 3 decode, Last:4, Start:4\n" +
-                                              kPrefix + " PERFORMANCE Load 3 Anz 12, Last:1, Start:5\n" + kPrefix +
-                                              " PERFORMANCE Load 3 RESTART next\n" + kPrefix +
+  EXPECT_EQ(env.sFileContent("perf.txt"), std::string(kTraceLinePrefix) + " PERFORMANCE Load 3 decode, Last:4, Start:4\n" +
+                                              kTraceLinePrefix + " PERFORMANCE Load 3 Anz 12, Last:1, Start:5\n" + kTraceLinePrefix +
+                                              " PERFORMANCE Load 3 RESTART next\n" + kTraceLinePrefix +
                                               "SetTraceLevel 41\n");
 }
 

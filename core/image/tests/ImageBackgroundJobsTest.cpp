@@ -5,16 +5,16 @@
 
 namespace {
 
-constexpr uint32_t kKey = 9;
+constexpr uint32_t kJobDocumentKey = 9;
 
 class CImageBackgroundJobsTest : public CStoredDocumentTest {
  protected:
   // A stored document of a page with text and a page without, opened for viewing.
   void OpenDocument() {
-    m_link.AddRow(kKey);
+    m_link.AddRow(kJobDocumentKey);
     MakeStack({{"Rechnung"}, {}});
-    ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
-    ASSERT_TRUE(m_engine.LoadFileLocalDocument(kKey)) << m_engine.sLastError();
+    ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kJobDocumentKey, false, CImageManager::eDocNew, 0, false));
+    ASSERT_TRUE(m_engine.LoadFileLocalDocument(kJobDocumentKey)) << m_engine.sLastError();
   }
   bool Restored(const char* szKind, uint32_t n) {
     return m_env.FileExists("/data/aktDokuPages/" + std::string(szKind) + "_" + std::to_string(n) + ".dat");
@@ -27,7 +27,7 @@ TEST_F(CImageBackgroundJobsTest, RestoresWhatEachCommandAsksFor) {
   OpenDocument();
   CBackgroundImageJobs::SHeldDocument held;
   ASSERT_TRUE(m_jobs.TakeAktDocument(held));
-  EXPECT_EQ(held.nAccessKey, kKey);
+  EXPECT_EQ(held.nAccessKey, kJobDocumentKey);
   EXPECT_EQ(held.nPages, 2u);
   EXPECT_EQ(held.nDocType, 0);
 
@@ -57,8 +57,8 @@ TEST_F(CImageBackgroundJobsTest, SchedulerRestoresTheOpenDocumentIntoTheEditFold
   scheduler.SetImageJobs(&m_jobs);
   scheduler.TEST_SetHardwareThreads(3);
   ASSERT_TRUE(scheduler.Startup("/data"));
-  ASSERT_TRUE(scheduler.LoadDocStamps(kKey));
-  ASSERT_TRUE(scheduler.LoadDocToAktDokuPage(kKey)) << scheduler.sLastError();
+  ASSERT_TRUE(scheduler.LoadDocStamps(kJobDocumentKey));
+  ASSERT_TRUE(scheduler.LoadDocToAktDokuPage(kJobDocumentKey)) << scheduler.sLastError();
   for (uint32_t n = 1; n <= 2; ++n) {
     for (const char* szKind : {"OrgCutImage", "StampImage", "Text"}) EXPECT_TRUE(Restored(szKind, n)) << szKind << n;
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kMarker = "Darf nicht gel\xF6scht werden sonst l\xF6schen Tools zum Aufr\xE4umen das Verzeichnis";
+const std::string kFolderMarkerText = "Darf nicht gel\xF6scht werden sonst l\xF6schen Tools zum Aufr\xE4umen das Verzeichnis";
 
 class CImageManagerFolderTest : public ::testing::Test {
  protected:
@@ -33,9 +33,9 @@ TEST_F(CImageManagerFolderTest, InstallMakesTheWorkingFoldersWithMarkers) {
   ASSERT_TRUE(m_engine.Install());
   for (const char* szFolder : {"/Temp", "/scannedPages", "/docStamps", "/aktDokuPages", "/dokumentes", "/texte"}) {
     SCOPED_TRACE(szFolder);
-    EXPECT_EQ(m_env.sFileContent(std::string("/data") + szFolder + "/DontDelete.XAT"), kMarker);
+    EXPECT_EQ(m_env.sFileContent(std::string("/data") + szFolder + "/DontDelete.XAT"), kFolderMarkerText);
   }
-  EXPECT_EQ(kMarker.size(), 76u);
+  EXPECT_EQ(kFolderMarkerText.size(), 76u);
   EXPECT_TRUE(m_engine.IsNewInstalled());  // the store makes "/database"
   ASSERT_EQ(m_env.CreateDir("/data/database"), kEnvOk);
   EXPECT_FALSE(m_engine.IsNewInstalled());
@@ -74,7 +74,7 @@ TEST_F(CImageManagerFolderTest, RepeatedInstallKeepsStoredDocumentsAndTheScanSta
   EXPECT_EQ(m_env.sFileContent("/data/dokumentes/1_1_0_0.DAT"), "document");
   EXPECT_EQ(m_env.sFileContent("/data/texte/Text_1.DAT"), "text");
   EXPECT_EQ(m_env.sFileContent("/data/docStamps/StampImage_1.dat"), "stamp");
-  EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/DontDelete.XAT"), kMarker);
+  EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/DontDelete.XAT"), kFolderMarkerText);
   EXPECT_EQ(m_env.sFileContent("/data/scannedPages/OrgImage_1.jpg"), "photo");
   EXPECT_EQ(m_engine.nPages(), 1u);
 }
@@ -106,7 +106,7 @@ TEST_F(CImageManagerFolderTest, RecreatesMissingFoldersAndSaysSo) {
   m_engine.ResetLastError();
   EXPECT_TRUE(m_engine.CheckAndRecreateFolders(false));
   EXPECT_EQ(m_engine.nLastError(), eFolderRecreated);
-  EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/DontDelete.XAT"), kMarker);
+  EXPECT_EQ(m_env.sFileContent("/data/aktDokuPages/DontDelete.XAT"), kFolderMarkerText);
 }
 
 TEST_F(CImageManagerFolderTest, StatusCountsDocumentsAndThumbnailsOnlyWhenAsked) {
@@ -157,7 +157,7 @@ TEST_F(CImageManagerFolderTest, CopiesTheFilesOfAFolderMarkerIncluded) {
   Put("/copy/texte/Text_1.DAT", "old");
   ASSERT_TRUE(m_engine.CopyDir("/data", "/copy", "/texte"));
   EXPECT_EQ(m_env.sFileContent("/copy/texte/Text_1.DAT"), "one");
-  EXPECT_EQ(m_env.sFileContent("/copy/texte/DontDelete.XAT"), kMarker);
+  EXPECT_EQ(m_env.sFileContent("/copy/texte/DontDelete.XAT"), kFolderMarkerText);
   EXPECT_FALSE(m_engine.CopyDir("/missing", "/copy", "/texte"));
   EXPECT_EQ(m_engine.nLastError(), eFailed);
 }

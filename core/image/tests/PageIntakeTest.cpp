@@ -12,13 +12,13 @@
 
 namespace {
 
-const cv::Vec3b kMarker(0, 0, 255);
+const cv::Vec3b kCornerMarkerColour(0, 0, 255);
 const cv::Scalar kPaper(180, 170, 160);
 
 // Paper with a red block in its top-left quarter, so that turns and mirrors show.
 cv::Mat MarkedPage(cv::Size size) {
   cv::Mat page(size, CV_8UC3, kPaper);
-  page(cv::Rect(0, 0, size.width / 4, size.height / 4)).setTo(cv::Scalar(kMarker));
+  page(cv::Rect(0, 0, size.width / 4, size.height / 4)).setTo(cv::Scalar(kCornerMarkerColour));
   return page;
 }
 

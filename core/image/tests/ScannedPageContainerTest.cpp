@@ -28,7 +28,7 @@ struct SBuffer {
 };
 
 // Records what the container hands to the PDF writer.
-class CFakePDFWriter : public CPDFPageWriter {
+class CSizeRecordingPDFWriter : public CPDFPageWriter {
  public:
   bool AddPageSize(int nPage, unsigned int nSize, unsigned short, unsigned short, unsigned short, unsigned short,
                    unsigned short nBits, enCompressionType compression) override {
@@ -321,7 +321,7 @@ TEST_F(CScannedPageContainerTest, NativePdfPage) {
   EXPECT_FALSE(reader.AddToJPG(kPage, "/out/page.jpg", 0));
   EXPECT_EQ(reader.nLastError(), eInvalidData);
 
-  CFakePDFWriter writer;
+  CSizeRecordingPDFWriter writer;
   reader.ResetLastError();
   EXPECT_FALSE(reader.AddToPDF(kPage, writer, nullptr, 0));
   EXPECT_TRUE(writer.m_bAborted);
@@ -330,7 +330,7 @@ TEST_F(CScannedPageContainerTest, NativePdfPage) {
 
 TEST_F(CScannedPageContainerTest, PagesGoToThePdfWriterInTheirEncoding) {
   ASSERT_TRUE(m_container.WritePage(kPage, true, ColourPage(), -1, 200, 200));
-  CFakePDFWriter writer;
+  CSizeRecordingPDFWriter writer;
   const uint8_t text[12] = {};
   ASSERT_TRUE(m_container.AddToPDF(kPage, writer, text, sizeof text));
   EXPECT_EQ(writer.m_compression, CPDFPageWriter::eCompressionJPEG);
@@ -349,7 +349,7 @@ TEST_F(CScannedPageContainerTest, PagesGoToThePdfWriterInTheirEncoding) {
   std::string file = File();
   file[22] = 7;
   ASSERT_EQ(m_env.WriteBytesToFile(kPage, Bytes(file)), kEnvOk);
-  CFakePDFWriter refused;
+  CSizeRecordingPDFWriter refused;
   EXPECT_FALSE(m_container.AddToPDF(kPage, refused, nullptr, 0));
   EXPECT_TRUE(refused.m_bAborted);
   EXPECT_EQ(m_container.nLastError(), eInvalidData);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kKey = 7;
+constexpr uint32_t kStoredDocumentKey = 7;
 
 TEST_F(CStoredDocumentTest, BuildGoesToTheFoldersTheConfigurationNames) {
   struct SCase {
@@ -21,7 +21,7 @@ TEST_F(CStoredDocumentTest, BuildGoesToTheFoldersTheConfigurationNames) {
     SCOPED_TRACE(testing::Message() << c.nLocalApp << c.nSyncMode << c.bToQueue);
     DeviceConfigStorage().m_Configdata.DokumenteLocalApp = c.nLocalApp;
     DeviceConfigStorage().m_Configdata.SyncMode = c.nSyncMode;
-    const uint32_t nKey = kKey + (&c - cases);
+    const uint32_t nKey = kStoredDocumentKey + (&c - cases);
     m_link.AddRow(nKey);
     MakeStack({{"Rechnung", "Mueller"}, {"Betrag"}});
     ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, nKey, c.bToQueue, CImageManager::eDocNew, 0, false))
@@ -49,41 +49,41 @@ TEST_F(CStoredDocumentTest, BuildGoesToTheFoldersTheConfigurationNames) {
 }
 
 TEST_F(CStoredDocumentTest, PageListMustNameEveryPageAndChangesNothingOtherwise) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"a"}, {"b"}, {"c"}, {"d"}});
   const uint32_t three[] = {1, 2, 3};
-  EXPECT_FALSE(m_engine.BuildDokument(three, 3, kKey, false, CImageManager::eDocNew, 0, false));
+  EXPECT_FALSE(m_engine.BuildDokument(three, 3, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   EXPECT_STREQ(m_engine.sLastError(), "nPages:3 != m_nPages:4");
   EXPECT_EQ(m_engine.nPages(), 4u);
   EXPECT_TRUE(m_env.FileExists(PageFile("OrgCutImage", 4, ".dat")));
-  EXPECT_EQ(DocumentPages(DocPath("dokumentes", kKey, 0)), -1);
+  EXPECT_EQ(DocumentPages(DocPath("dokumentes", kStoredDocumentKey, 0)), -1);
 
   const uint32_t twice[] = {1, 2, 2, 4};
-  EXPECT_FALSE(m_engine.BuildDokument(twice, 4, kKey, false, CImageManager::eDocNew, 0, false));
+  EXPECT_FALSE(m_engine.BuildDokument(twice, 4, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   EXPECT_EQ(m_engine.nPages(), 4u);
 }
 
 TEST_F(CStoredDocumentTest, NewRevisionReplacesFileAndWords) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"Alt"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   MakeStack({{"Neu"}, {"Seite"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNewRevision, 0, false))
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNewRevision, 0, false))
       << m_engine.sLastError();
-  EXPECT_EQ(m_link.m_rows[kKey], 1u);
-  EXPECT_EQ(DocumentPages(DocPath("dokumentes", kKey, 1)), 2);
-  EXPECT_FALSE(m_env.FileExists(DocPath("dokumentes", kKey, 0)));
+  EXPECT_EQ(m_link.m_rows[kStoredDocumentKey], 1u);
+  EXPECT_EQ(DocumentPages(DocPath("dokumentes", kStoredDocumentKey, 1)), 2);
+  EXPECT_FALSE(m_env.FileExists(DocPath("dokumentes", kStoredDocumentKey, 0)));
   EXPECT_TRUE(m_link.SavedKeysOf("ALT").empty());
-  EXPECT_EQ(m_link.SavedKeysOf("NEU"), std::vector<uint32_t>{kKey});
+  EXPECT_EQ(m_link.SavedKeysOf("NEU"), std::vector<uint32_t>{kStoredDocumentKey});
 }
 
 TEST_F(CStoredDocumentTest, PageWhoseTextNeverArrivesGoesInWithout) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"Erste"}, {}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   CDocumentContainer document(&m_env);
   bool bMissing = false;
-  ASSERT_TRUE(document.Open(kKey, DocPath("dokumentes", kKey, 0).c_str(), &bMissing));
+  ASSERT_TRUE(document.Open(kStoredDocumentKey, DocPath("dokumentes", kStoredDocumentKey, 0).c_str(), &bMissing));
   const uint8_t* pText = nullptr;
   uint32_t nTextSize = 1;
   ASSERT_TRUE(document.GetPageText(2, &pText, &nTextSize));
@@ -105,38 +105,38 @@ TEST(CStoredDocumentKillTest, KilledBuildLeavesTheOldOrTheNewDocument) {
         SCOPED_TRACE(testing::Message() << "mode " << nMode << " kind " << nKind << " fault " << nFault);
         CStoredDocumentWorld w;
         ASSERT_NO_FATAL_FAILURE(w.Init());
-        w.m_link.AddRow(kKey);
+        w.m_link.AddRow(kStoredDocumentKey);
         ASSERT_TRUE(w.m_link.Save());
         if (nMode == CImageManager::eDocNewRevision) {
           w.MakeStack({{"Alt"}});
-          ASSERT_TRUE(w.m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
+          ASSERT_TRUE(w.m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
         }
         w.MakeStack({{"Neu"}, {"Zwei"}});
         if (nKind == 0) w.m_env.FailNthWrite(nFault);
         if (nKind == 1) w.m_env.FailNthSync(nFault);
         if (nKind == 2) w.m_env.FailNthRename(nFault);
-        bSucceeded = w.m_engine.BuildDokument(nullptr, 0, kKey, false, nMode, 0, false);
+        bSucceeded = w.m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, nMode, 0, false);
         w.m_env.FailNthWrite(0);
         w.m_env.FailNthSync(0);
         w.m_env.FailNthRename(0);
         // A restart sees the rows as saved (for modes 0 and 3 this is also the flat interface's rollback).
         w.m_link.Reload();
-        ASSERT_EQ(w.m_link.m_rows.count(kKey), 1u);
-        const uint32_t nRevision = w.m_link.m_rows[kKey];
+        ASSERT_EQ(w.m_link.m_rows.count(kStoredDocumentKey), 1u);
+        const uint32_t nRevision = w.m_link.m_rows[kStoredDocumentKey];
         const uint32_t nNewRevision = nMode == CImageManager::eDocNew ? 0 : 1;
         const bool bCommitted = nMode == CImageManager::eDocNew ? !w.m_link.m_history.empty() || bSucceeded
                                                                 : nRevision == nNewRevision;
         if (bCommitted) {
           // The new document is complete under the row's name; its words are found.
-          EXPECT_EQ(w.DocumentPages(w.DocPath("dokumentes", kKey, nRevision)), 2);
+          EXPECT_EQ(w.DocumentPages(w.DocPath("dokumentes", kStoredDocumentKey, nRevision)), 2);
           if (bSucceeded) {
-            EXPECT_EQ(w.m_link.SavedKeysOf("NEU"), std::vector<uint32_t>{kKey});
+            EXPECT_EQ(w.m_link.SavedKeysOf("NEU"), std::vector<uint32_t>{kStoredDocumentKey});
           }
         } else {
           // The old one (none for a new document) is untouched, the new one left no trace, and the
           // page stack is still there.
-          EXPECT_EQ(w.DocumentPages(w.DocPath("dokumentes", kKey, 0)), nMode == CImageManager::eDocNew ? -1 : 1);
-          EXPECT_FALSE(w.m_env.FileExists(w.DocPath("dokumentes", kKey, 1)));
+          EXPECT_EQ(w.DocumentPages(w.DocPath("dokumentes", kStoredDocumentKey, 0)), nMode == CImageManager::eDocNew ? -1 : 1);
+          EXPECT_FALSE(w.m_env.FileExists(w.DocPath("dokumentes", kStoredDocumentKey, 1)));
           EXPECT_TRUE(w.m_link.SavedKeysOf("NEU").empty());
           EXPECT_EQ(w.m_engine.nPages(), 2u);
           EXPECT_TRUE(w.m_env.FileExists(w.PageFile("OrgCutImage", 2, ".dat")));
@@ -148,14 +148,14 @@ TEST(CStoredDocumentKillTest, KilledBuildLeavesTheOldOrTheNewDocument) {
 }
 
 TEST_F(CStoredDocumentTest, ExistenceBits) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"a"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
-  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kKey), 5u);
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
+  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kStoredDocumentKey), 5u);
   ASSERT_EQ(m_env.CreateDir("/data/cloudUploadCache"), kEnvOk);
-  ASSERT_EQ(m_env.WriteBytesToFile(DocPath("cloudUploadCache", kKey, 0), Bytes("damaged")), kEnvOk);
-  ASSERT_EQ(m_env.RemoveFile(m_engine.sFilenameDocStampFile(kKey)), kEnvOk);
-  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kKey), 1u + 16u);
+  ASSERT_EQ(m_env.WriteBytesToFile(DocPath("cloudUploadCache", kStoredDocumentKey, 0), Bytes("damaged")), kEnvOk);
+  ASSERT_EQ(m_env.RemoveFile(m_engine.sFilenameDocStampFile(kStoredDocumentKey)), kEnvOk);
+  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kStoredDocumentKey), 1u + 16u);
   EXPECT_EQ(m_engine.ExistsFileLocalDocument(99), 0u);
 }
 
@@ -192,12 +192,12 @@ TEST_F(CStoredDocumentTest, KilledRestoreIsNeverReportedAsAlreadyThere) {
 }
 
 TEST_F(CStoredDocumentTest, DeleteWritesTheMarkerOnlyForTheUploadSide) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"a"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
-  const std::string sMarker = "/data/cloudUploadCache/" + CFakeDocLink::sName(kKey, 0).substr(0, 12) + "DEL";
-  ASSERT_TRUE(m_engine.DeleteDocument(kKey));
-  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kKey), 0u);
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
+  const std::string sMarker = "/data/cloudUploadCache/" + CFakeDocLink::sName(kStoredDocumentKey, 0).substr(0, 12) + "DEL";
+  ASSERT_TRUE(m_engine.DeleteDocument(kStoredDocumentKey));
+  EXPECT_EQ(m_engine.ExistsFileLocalDocument(kStoredDocumentKey), 0u);
   EXPECT_FALSE(m_env.FileExists(sMarker));
   EXPECT_EQ(m_link.m_pendingHistory, (std::vector<std::string>{"1/2/7", "0/2/7"}));
 
@@ -205,33 +205,33 @@ TEST_F(CStoredDocumentTest, DeleteWritesTheMarkerOnlyForTheUploadSide) {
   DeviceConfigStorage().m_Configdata.SyncMode = 1;
   m_link.m_pendingHistory.clear();
   MakeStack({{"b"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   // A marker that cannot be written: files go, but no history entry tells others to remove it.
   m_link.m_pendingHistory.clear();
   m_env.FailNthRename(1);
-  EXPECT_FALSE(m_engine.DeleteDocument(kKey));
+  EXPECT_FALSE(m_engine.DeleteDocument(kStoredDocumentKey));
   m_env.FailNthRename(0);
   EXPECT_TRUE(m_link.m_pendingHistory.empty());
   EXPECT_FALSE(m_env.FileExists(sMarker));
-  ASSERT_TRUE(m_engine.DeleteDocument(kKey));
-  EXPECT_EQ(m_env.sFileContent(sMarker), CFakeDocLink::sName(kKey, 0));
+  ASSERT_TRUE(m_engine.DeleteDocument(kStoredDocumentKey));
+  EXPECT_EQ(m_env.sFileContent(sMarker), CFakeDocLink::sName(kStoredDocumentKey, 0));
   EXPECT_EQ(m_link.m_pendingHistory, (std::vector<std::string>{"1/2/7", "0/2/7"}));
 }
 
 TEST_F(CStoredDocumentTest, LoadsLocalThenCloudCopy) {
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"a"}, {"b"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
-  ASSERT_TRUE(m_engine.LoadFileLocalDocument(kKey)) << m_engine.sLastError();
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
+  ASSERT_TRUE(m_engine.LoadFileLocalDocument(kStoredDocumentKey)) << m_engine.sLastError();
   EXPECT_EQ(m_engine.EditMode(), CImageManager::eViewAktDoc);
   EXPECT_EQ(m_engine.nAktPage(), 1u);
   EXPECT_EQ(m_engine.m_AktDocument.nPages(), 2u);
 
   ASSERT_EQ(m_env.CreateDir("/data/cloudUploadCache"), kEnvOk);
-  ASSERT_EQ(m_env.RenameFile(DocPath("dokumentes", kKey, 0), DocPath("cloudUploadCache", kKey, 0)), kEnvOk);
-  EXPECT_TRUE(m_engine.LoadFileLocalDocument(kKey));
-  ASSERT_EQ(m_env.RemoveFile(DocPath("cloudUploadCache", kKey, 0)), kEnvOk);
-  EXPECT_FALSE(m_engine.LoadFileLocalDocument(kKey));
+  ASSERT_EQ(m_env.RenameFile(DocPath("dokumentes", kStoredDocumentKey, 0), DocPath("cloudUploadCache", kStoredDocumentKey, 0)), kEnvOk);
+  EXPECT_TRUE(m_engine.LoadFileLocalDocument(kStoredDocumentKey));
+  ASSERT_EQ(m_env.RemoveFile(DocPath("cloudUploadCache", kStoredDocumentKey, 0)), kEnvOk);
+  EXPECT_FALSE(m_engine.LoadFileLocalDocument(kStoredDocumentKey));
   EXPECT_EQ(m_engine.nLastError(), uint32_t{eNotFound});
 
   std::unique_ptr<char, decltype(&free)> subject(m_engine.GetSubject(0), &free);
@@ -246,14 +246,14 @@ TEST_F(CStoredDocumentTest, NewScanHasTheDefaultTitle) {
 TEST_F(CStoredDocumentTest, PublicCopyIsThePdfOfTheDocument) {
   DeviceConfigStorage().m_Configdata.DokumenteLocalPublic = 1;
   m_engine.SetInstallationIdent(&m_link.m_ident);
-  m_link.AddRow(kKey);
+  m_link.AddRow(kStoredDocumentKey);
   MakeStack({{"a"}});
-  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kKey, false, CImageManager::eDocNew, 0, false));
+  ASSERT_TRUE(m_engine.BuildDokument(nullptr, 0, kStoredDocumentKey, false, CImageManager::eDocNew, 0, false));
   // The public folder had to be made: noted, not failed.
   EXPECT_EQ(m_engine.nLastError(), uint32_t{ePublicFolderRecreated});
   uint32_t nKey = 0;
   EXPECT_EQ(m_engine.ReadVelunoraPDFInfo("/public/2026-01-02 Rechnung.pdf", &nKey, 0), nullptr);
-  EXPECT_EQ(nKey, kKey);
+  EXPECT_EQ(nKey, kStoredDocumentKey);
 }
 
 TEST_F(CStoredDocumentTest, PdfTailsAreReadWithinTheirBytes) {

@@ -13,14 +13,6 @@
 
 namespace {
 
-const std::string kCorpusDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/einvoice-corpus";
-
-std::string Json(CAnalyzeData& data)
-{
-    std::unique_ptr<char, decltype(&free)> p(data.GenJsonData(), &free);
-    return p ? std::string(p.get()) : std::string();
-}
-
 bool Search(CXMLExtractor& x, const std::string& sPDF)
 {
     std::vector<char> copy(sPDF.begin(), sPDF.end()); // no NUL behind the bytes
@@ -44,7 +36,7 @@ std::string StreamObject(int nObject, const std::string& sDict, const std::strin
            ">>\r\nstream\r\n" + sData + "\r\nendstream\r\nendobj\r\n";
 }
 
-const char* kInvoice =
+const char* kEmbeddedCIIInvoice =
     "<rsm:CrossIndustryInvoice xmlns:rsm=\"x\"><rsm:ExchangedDocumentContext>"
     "<ram:GuidelineSpecifiedDocumentContextParameter/></rsm:ExchangedDocumentContext>"
     "<rsm:ExchangedDocument><ram:ID>PDF-1</ram:ID></rsm:ExchangedDocument></rsm:CrossIndustryInvoice>";
@@ -53,7 +45,7 @@ const char* kInvoice =
 
 TEST(CEInvoicePDFSearchTest, FindsTheAttachmentOfAHybridInvoice)
 {
-    const std::string sPdf = kCorpusDir + "/valid-zugferd-validPdfA3b.pdf";
+    const std::string sPdf = kEInvoiceCorpusDir + "/valid-zugferd-validPdfA3b.pdf";
     if (!std::filesystem::exists(sPdf))
         GTEST_SKIP() << "test data missing: " << sPdf;
     const SToolResult attachment = RunTool("qpdf --show-attachment=factur-x.xml '" + sPdf + "'");
@@ -65,18 +57,18 @@ TEST(CEInvoicePDFSearchTest, FindsTheAttachmentOfAHybridInvoice)
     CXMLExtractor found;
     ASSERT_TRUE(Search(found, ReadWholeFile(sPdf))) << found.sLastError();
     EXPECT_FALSE(found.InvoiceId.empty());
-    EXPECT_EQ(Json(found), Json(direct));
+    EXPECT_EQ(AnalyzeDataJson(found), AnalyzeDataJson(direct));
 }
 
 TEST(CEInvoicePDFSearchTest, BrokenPDFsHoldNoInvoice)
 {
-    if (!std::filesystem::is_directory(kCorpusDir))
-        GTEST_SKIP() << "test data missing: " << kCorpusDir;
+    if (!std::filesystem::is_directory(kEInvoiceCorpusDir))
+        GTEST_SKIP() << "test data missing: " << kEInvoiceCorpusDir;
     for (const char* pName : {"invalid-isEncrypted.pdf", "invalid-multipageTest-noXmp-noAttachments-oneCompressedObjectStream.pdf",
                               "invalid-noAttachments.pdf", "invalid-notPdf.pdf"})
     {
         CXMLExtractor x;
-        EXPECT_FALSE(Search(x, ReadWholeFile(kCorpusDir + "/" + pName))) << pName;
+        EXPECT_FALSE(Search(x, ReadWholeFile(kEInvoiceCorpusDir + "/" + pName))) << pName;
         EXPECT_EQ(x.nLastError(), 4u) << pName;
     }
 }
@@ -95,7 +87,7 @@ TEST(CEInvoicePDFSearchTest, DeflateBombFailsCleanly)
     EXPECT_EQ(x.nLastError(), 3u);
 
     CXMLExtractor y;
-    EXPECT_TRUE(Search(y, sHead + sBombObject + StreamObject(2, "/Filter /FlateDecode", Deflated(kInvoice))))
+    EXPECT_TRUE(Search(y, sHead + sBombObject + StreamObject(2, "/Filter /FlateDecode", Deflated(kEmbeddedCIIInvoice))))
         << y.sLastError();
     EXPECT_EQ(y.InvoiceId, "PDF-1");
 

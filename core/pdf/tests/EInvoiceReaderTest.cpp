@@ -17,15 +17,6 @@
 
 namespace {
 
-const std::string kSuiteDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/xrechnung-testsuite";
-const std::string kCorpusDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/einvoice-corpus";
-
-std::string Json(CAnalyzeData& data)
-{
-    std::unique_ptr<char, decltype(&free)> p(data.GenJsonData(), &free);
-    return p ? std::string(p.get()) : std::string();
-}
-
 // GetType and ExtractText on a copy without terminating NUL, so a read past the length shows.
 bool Extract(CXMLExtractor& x, const std::string& sXML)
 {
@@ -56,7 +47,7 @@ uint32_t BankObjectsAndCreditor()
     return kAnalyzeBankObjects | kAnalyzeSEPACreditor;
 }
 
-const char* kUBL = R"(<?xml version="1.0"?>
+const char* kUBLInvoiceWithBank = R"(<?xml version="1.0"?>
 <Invoice xmlns="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2">
 <ID>R-1</ID><IssueDate>2024-07-03</IssueDate>
 <AccountingSupplierParty><Party><PartyName><Name>Trade &amp; Name</Name></PartyName>
@@ -75,13 +66,13 @@ const char* kUBL = R"(<?xml version="1.0"?>
 // JSON is the one an independent reading (xml.etree, EN 16931 paths) expects.
 TEST_F(CEInvoiceReaderTest, TestSuiteAgreesWithIndependentReading)
 {
-    if (!std::filesystem::is_directory(kSuiteDir))
-        GTEST_SKIP() << "test data missing: " << kSuiteDir;
+    if (!std::filesystem::is_directory(kXRechnungSuiteDir))
+        GTEST_SKIP() << "test data missing: " << kXRechnungSuiteDir;
     std::string sFiles;
-    for (const auto& entry : std::filesystem::directory_iterator(kSuiteDir))
+    for (const auto& entry : std::filesystem::directory_iterator(kXRechnungSuiteDir))
         if (entry.path().extension() == ".xml")
             sFiles += " '" + entry.path().string() + "'";
-    sFiles += " '" + kCorpusDir + "/valid-en16931.xml'";
+    sFiles += " '" + kEInvoiceCorpusDir + "/valid-en16931.xml'";
     const SToolResult oracle =
         RunTool("/usr/bin/python3 " + std::string(VELUNORA_TEST_SOURCE_DIR) + "/einvoice_oracle.py" + sFiles);
     ASSERT_EQ(oracle.nExit, 0) << oracle.sOutput;
@@ -107,13 +98,13 @@ TEST_F(CEInvoiceReaderTest, TestSuiteAgreesWithIndependentReading)
                 sExpected += sLine[i];
         }
         SCOPED_TRACE(sName);
-        const std::string sDir = sName.starts_with("valid-") ? kCorpusDir : kSuiteDir;
+        const std::string sDir = sName.starts_with("valid-") ? kEInvoiceCorpusDir : kXRechnungSuiteDir;
         CXMLExtractor x;
         ASSERT_TRUE(Extract(x, ReadWholeFile(sDir + "/" + sName))) << x.sLastError();
-        const std::string sJson = Json(x);
+        const std::string sJson = AnalyzeDataJson(x);
         EXPECT_EQ(sJson, sExpected);
         const std::string sCase = sName.substr(0, sName.find('_'));
-        if (sDir == kSuiteDir)
+        if (sDir == kXRechnungSuiteDir)
         {
             auto [it, bNew] = jsonByCase.emplace(sCase, sJson);
             if (!bNew)
@@ -129,21 +120,21 @@ TEST_F(CEInvoiceReaderTest, TestSuiteAgreesWithIndependentReading)
 
 TEST_F(CEInvoiceReaderTest, CorpusInvoiceAndNonInvoices)
 {
-    if (!std::filesystem::is_directory(kCorpusDir))
-        GTEST_SKIP() << "test data missing: " << kCorpusDir;
+    if (!std::filesystem::is_directory(kEInvoiceCorpusDir))
+        GTEST_SKIP() << "test data missing: " << kEInvoiceCorpusDir;
     CXMLExtractor x;
-    ASSERT_TRUE(Extract(x, ReadWholeFile(kCorpusDir + "/valid-en16931.xml"))) << x.sLastError();
+    ASSERT_TRUE(Extract(x, ReadWholeFile(kEInvoiceCorpusDir + "/valid-en16931.xml"))) << x.sLastError();
     EXPECT_EQ(x.nType(), eEInvoiceCII);
     EXPECT_EQ(x.sIBAN(), "DE89370400440532013000");
     EXPECT_EQ(x.Amount, "1558,00");
 
     CXMLExtractor basic;
-    EXPECT_FALSE(Extract(basic, ReadWholeFile(kCorpusDir + "/invalid-onlyBasicXML.xml")));
+    EXPECT_FALSE(Extract(basic, ReadWholeFile(kEInvoiceCorpusDir + "/invalid-onlyBasicXML.xml")));
     EXPECT_EQ(basic.nLastError(), 7u);
     EXPECT_STREQ(basic.sLastError(), "XML keine g\xC3\xBCltigen XRechnungsdaten");
 
     CXMLExtractor damaged;
-    EXPECT_FALSE(Extract(damaged, ReadWholeFile(kCorpusDir + "/invalid-damagedXml-en16931.xml")));
+    EXPECT_FALSE(Extract(damaged, ReadWholeFile(kEInvoiceCorpusDir + "/invalid-damagedXml-en16931.xml")));
     EXPECT_EQ(damaged.nLastError(), 7u);
 }
 
@@ -179,7 +170,7 @@ TEST_F(CEInvoiceReaderTest, UBLReadsWithinParentWithoutPrefixes)
 {
     SetAnalyzeOptionsSource(&BankObjectsAndCreditor);
     CXMLExtractor x;
-    ASSERT_TRUE(Extract(x, kUBL)) << x.sLastError();
+    ASSERT_TRUE(Extract(x, kUBLInvoiceWithBank)) << x.sLastError();
     EXPECT_EQ(x.Name1, "Legal & Name");
     EXPECT_EQ(x.Street, "Weg 1");
     EXPECT_EQ(x.Zipcode, "10115");
@@ -191,14 +182,14 @@ TEST_F(CEInvoiceReaderTest, UBLReadsWithinParentWithoutPrefixes)
     EXPECT_EQ(x.Reference, "REF-9");
     EXPECT_EQ(x.sIBAN(), "DE89370400440532013000");
     EXPECT_EQ(x.sBIC(), "COBADEFFXXX");
-    EXPECT_EQ(Json(x), "{\n\"Address\":\n{\n\"Name1\": \"Legal & Name\",\n\"Name2\": \"\",\n\"Name3\": \"\",\n"
+    EXPECT_EQ(AnalyzeDataJson(x), "{\n\"Address\":\n{\n\"Name1\": \"Legal & Name\",\n\"Name2\": \"\",\n\"Name3\": \"\",\n"
                        "\"Zipcode\": \"10115\",\n\"City\": \"Ort\",\n\"Street\": \"Weg 1\",\n\"Phone\": \"030 1\",\n"
                        "\"CustomerId\": \"\",\n\"Bank\": [{\"BIC\":\"COBADEFFXXX\",\"IBAN\":\"DE89370400440532013000\"}]\n},\n"
                        "\"Date\": \"2024-07-03\",\n\"Amount\": \"100.50\",\n\"InvoiceId\": \"R-1\",\n"
                        "\"Reference\": \"REF-9\",\n\"SEPACreditor\": \"\"\n}");
 
     // The same document with other prefixes reads the same.
-    std::string sPrefixed = kUBL;
+    std::string sPrefixed = kUBLInvoiceWithBank;
     for (const char* pTag : {"ID", "IssueDate", "Name", "StreetName", "CityName", "PostalZone", "RegistrationName",
                              "Telephone", "PaymentID", "TaxInclusiveAmount", "PayableAmount"})
     {
@@ -207,7 +198,7 @@ TEST_F(CEInvoiceReaderTest, UBLReadsWithinParentWithoutPrefixes)
     }
     CXMLExtractor y;
     ASSERT_TRUE(Extract(y, sPrefixed)) << y.sLastError();
-    EXPECT_EQ(Json(y), Json(x));
+    EXPECT_EQ(AnalyzeDataJson(y), AnalyzeDataJson(x));
 }
 
 namespace {
@@ -289,11 +280,11 @@ TEST_F(CEInvoiceReaderTest, IncompleteDatesAndBadAmounts)
         {CII("<ram:IssueDateTime><udt:DateTimeString>202407</udt:DateTimeString></ram:IssueDateTime>", ""),
          "Element IssueDateTime Datumsformat ung\xC3\xBCltig. 202407"},
         {CII("<ram:IssueDateTime>20240703</ram:IssueDateTime>", ""), nullptr},
-        {std::regex_replace(std::string(kUBL), std::regex("2024-07-03"), "2024-07"),
+        {std::regex_replace(std::string(kUBLInvoiceWithBank), std::regex("2024-07-03"), "2024-07"),
          "Element IssueDate Datumsformat ung\xC3\xBCltig. 2024-07"},
-        {std::regex_replace(std::string(kUBL), std::regex("2024-07-03"), "03.07.2024"),
+        {std::regex_replace(std::string(kUBLInvoiceWithBank), std::regex("2024-07-03"), "03.07.2024"),
          "Element IssueDate Datumsformat ung\xC3\xBCltig. 03.07.2024"},
-        {std::regex_replace(std::string(kUBL), std::regex("100.5<"), "1OO<"), "Element PayableAmount Betrag ung\xC3\xBCltig. 1OO"},
+        {std::regex_replace(std::string(kUBLInvoiceWithBank), std::regex("100.5<"), "1OO<"), "Element PayableAmount Betrag ung\xC3\xBCltig. 1OO"},
     };
     for (const Case& c : cases)
     {
@@ -347,7 +338,7 @@ TEST_F(CEInvoiceReaderTest, AmountIgnoresProcessLocale)
 // A credit note that names the invoice namespace is no invoice to pay.
 TEST_F(CEInvoiceReaderTest, RefusesCreditNoteAndForeignRoots)
 {
-    const std::string sCreditNote = std::regex_replace(std::string(kUBL), std::regex("Invoice([ >])"), "CreditNote$1");
+    const std::string sCreditNote = std::regex_replace(std::string(kUBLInvoiceWithBank), std::regex("Invoice([ >])"), "CreditNote$1");
     for (const std::string& sXML : {sCreditNote, std::string("<x:Other>GuidelineSpecifiedDocumentContextParameter</x:Other>")})
     {
         CXMLExtractor x;
@@ -404,22 +395,22 @@ TEST_F(CEInvoiceReaderTest, PaymentJsonValues)
         data.Amount = c.pAmount;
         data.CustomerId = c.pCustomer;
         data.InvoiceId = c.pInvoice;
-        const std::string sJson = Json(data);
+        const std::string sJson = AnalyzeDataJson(data);
         EXPECT_NE(sJson.find(std::string("\"Date\": \"") + c.pExpectedDate + "\""), std::string::npos) << sJson;
         EXPECT_NE(sJson.find(std::string("\"Reference\": \"") + c.pExpectedReference + "\""), std::string::npos) << sJson;
         EXPECT_NE(sJson.find("\"IBAN\": []"), std::string::npos) << sJson;
     }
     CAnalyzeData data;
     data.Amount = "12,50";
-    EXPECT_NE(Json(data).find("\"Amount\": \"12.50\""), std::string::npos);
+    EXPECT_NE(AnalyzeDataJson(data).find("\"Amount\": \"12.50\""), std::string::npos);
     EXPECT_EQ(data.Amount, "12.50");
     data.Amount.clear();
-    EXPECT_NE(Json(data).find("\"Amount\": \"0.00\""), std::string::npos);
+    EXPECT_NE(AnalyzeDataJson(data).find("\"Amount\": \"0.00\""), std::string::npos);
 
     TextResourcen().SetSprache("EN");
     CAnalyzeData english;
     english.CustomerId = "4711";
     english.InvoiceId = "9";
-    EXPECT_NE(Json(english).find("\"Reference\": \"CNo:4711 INo:9\""), std::string::npos);
+    EXPECT_NE(AnalyzeDataJson(english).find("\"Reference\": \"CNo:4711 INo:9\""), std::string::npos);
     TextResourcen().SetSprache("DE");
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-const std::string kSuiteDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/xrechnung-testsuite";
 const std::string kTemplate = std::string(VELUNORA_RESOURCE_DIR) + "/XRechnungTemplate.txt";
 
 void WriteFile(const std::string& sPath, const std::string& sText)
@@ -76,7 +75,7 @@ const std::string kCII = R"(<?xml version="1.0"?>
 <ram:ApplicableHeaderTradeSettlement><ram:SpecifiedTradeSettlementHeaderMonetarySummation><ram:GrandTotalAmount>119.00</ram:GrandTotalAmount></ram:SpecifiedTradeSettlementHeaderMonetarySummation></ram:ApplicableHeaderTradeSettlement>
 </rsm:SupplyChainTradeTransaction></rsm:CrossIndustryInvoice>)";
 
-const std::string kUBL = R"(<?xml version="1.0"?>
+const std::string kUBLInvoiceToRender = R"(<?xml version="1.0"?>
 <ubl:Invoice xmlns:ubl="urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"><cbc:ID>U-1</cbc:ID>
 <cac:AccountingSupplierParty><cac:Party><cac:PartyName><cbc:Name>Handelsname</cbc:Name></cac:PartyName>
 <cac:PartyLegalEntity><cbc:RegistrationName>Lieferant UBL</cbc:RegistrationName></cac:PartyLegalEntity></cac:Party></cac:AccountingSupplierParty>
@@ -142,7 +141,7 @@ TEST(CErechnungToPDFTest, TemplateErrorsFail)
     };
     const Case cases[] = {
         {"a{tob 5}b", &kCII, "Nach { wird tab oder line erwartet"},
-        {"<<Foo.Bar>>", &kUBL, "Mapeintrag f\xC3\xBCr Foo und Bar nicht gefunden!"},
+        {"<<Foo.Bar>>", &kUBLInvoiceToRender, "Mapeintrag f\xC3\xBCr Foo und Bar nicht gefunden!"},
         {"<<ExchangedDocument.ID", &kCII, "Nach << fehlt >>"},
         {"[Nirgends.Posten:x]", &kCII, "Element Nirgends nicht gefunden"},
     };
@@ -157,20 +156,20 @@ TEST(CErechnungToPDFTest, TemplateErrorsFail)
 
 TEST(CErechnungToPDFTest, UBLMapsNamesAndWritesUnknownItemData)
 {
-    const SRender seller = Render("<<SellerTradeParty.Name>> <<ExchangedDocument.ID>>", kUBL);
+    const SRender seller = Render("<<SellerTradeParty.Name>> <<ExchangedDocument.ID>>", kUBLInvoiceToRender);
     ASSERT_TRUE(seller.bParsed) << seller.sError;
     EXPECT_EQ(Shown(seller.sPage), "Lieferant UBL| |U-1|");
 
     const SRender lines = Render("[SupplyChainTradeTransaction.IncludedSupplyChainTradeLineItem:"
                                  "<<SpecifiedTradeProduct.Name>>{tab -100}<<SpecifiedTradeSettlementLineMonetarySummation.LineTotalAmount>>]",
-                                 kUBL);
+                                 kUBLInvoiceToRender);
     ASSERT_TRUE(lines.bParsed) << lines.sError;
     EXPECT_EQ(Shown(lines.sPage), "Farbe|5,00|InvoiceLine|Note|Hinweis|Farbe: Rot|Pinsel|7,00|");
 }
 
 TEST(CErechnungToPDFTest, RefusesWhatTheReaderRefuses)
 {
-    const std::string sCreditNote = std::regex_replace(kUBL, std::regex("ubl:Invoice([ >])"), "ubl:CreditNote$1");
+    const std::string sCreditNote = std::regex_replace(kUBLInvoiceToRender, std::regex("ubl:Invoice([ >])"), "ubl:CreditNote$1");
     for (const std::string& sXML : {sCreditNote, std::string("<root>:CrossIndustryInvoice </root>")})
     {
         const SRender r = Render("x", sXML);
@@ -210,11 +209,11 @@ TEST(CErechnungToPDFTest, MimeExtensions)
 // PDF that shows the payment data and carries the invoice unchanged.
 TEST(CErechnungToPDFTest, RendersTheTestSuiteWithTheShippedTemplate)
 {
-    if (!std::filesystem::is_directory(kSuiteDir))
-        GTEST_SKIP() << "test data missing: " << kSuiteDir;
+    if (!std::filesystem::is_directory(kXRechnungSuiteDir))
+        GTEST_SKIP() << "test data missing: " << kXRechnungSuiteDir;
     CTempDir dir;
     int nFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kSuiteDir))
+    for (const auto& entry : std::filesystem::directory_iterator(kXRechnungSuiteDir))
     {
         if (entry.path().extension() != ".xml")
             continue;

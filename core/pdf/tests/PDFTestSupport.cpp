@@ -13,6 +13,8 @@
 #include <opencv2/imgproc.hpp>
 #include <tiffio.h>
 
+#include "core/pdf/AnalyzeData.h"
+
 namespace {
 
 void AppendLE(std::vector<unsigned char>& out, unsigned nValue, int nBytes)
@@ -100,6 +102,12 @@ SToolResult RunTool(const std::string& sCommand)
     const int nStatus = pclose(pipe.release());
     result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     return result;
+}
+
+std::string AnalyzeDataJson(CAnalyzeData& data)
+{
+    std::unique_ptr<char, decltype(&free)> p(data.GenJsonData(), &free);
+    return p ? std::string(p.get()) : std::string();
 }
 
 std::string ReadWholeFile(const std::string& sPath)

@@ -7,6 +7,15 @@
 
 #include "core/foundation/testing/TempFolder.h"
 
+class CAnalyzeData;
+
+// The shared e-invoice test data: the public test suite's cases and the corpus of invoice PDFs.
+inline const std::string kXRechnungSuiteDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/xrechnung-testsuite";
+inline const std::string kEInvoiceCorpusDir = std::string(VELUNORA_SHARED_DATA_DIR) + "/einvoice-corpus";
+
+// The values read from an invoice as the JSON the host receives ("" when there are none).
+std::string AnalyzeDataJson(CAnalyzeData& data);
+
 struct STestWord
 {
     std::string sText;

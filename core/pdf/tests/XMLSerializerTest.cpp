@@ -15,7 +15,7 @@ void OpenOn(TReader& reader, std::string& sText)
     ASSERT_TRUE(reader.OpenRead(reinterpret_cast<unsigned char*>(sText.data()), static_cast<unsigned>(sText.size() + 1)));
 }
 
-const char* kInvoice =
+const char* kPartyListInvoice =
     "<?xml version=\"1.0\"?><!-- party list -->"
     "<rsm:Invoice><ram:SellerTradeParty><ram:ID>S1</ram:ID><ram:Name>Acme &amp; Co</ram:Name></ram:SellerTradeParty>"
     "<ram:BuyerTradeParty><ram:ID>B1</ram:ID></ram:BuyerTradeParty>"
@@ -123,7 +123,7 @@ TEST(CXMLSerializerTest, WritesElementsIntoMemory)
 
 TEST(CXMLSerializerExTest, FindsElementsByNameSuffixWithinTheirParent)
 {
-    std::string sText = kInvoice;
+    std::string sText = kPartyListInvoice;
     CXMLSerializerEx reader;
     OpenOn(reader, sText);
     std::string sValue;
@@ -151,7 +151,7 @@ TEST(CXMLSerializerExTest, FindsElementsByNameSuffixWithinTheirParent)
 
 TEST(CXMLSerializerExTest, SelectsAGroupBySchemeCode)
 {
-    std::string sText = kInvoice;
+    std::string sText = kPartyListInvoice;
     CXMLSerializerEx reader;
     OpenOn(reader, sText);
     std::string sValue;
@@ -209,7 +209,7 @@ TEST(CXMLSerializerExTest, WalksElementByElement)
 TEST(CXMLSerializerExTest, CutTextsAreReadWithinTheirBytes)
 {
     // Every prefix of a valid text, handed in without a NUL: each reader stays inside the bytes.
-    const std::string sFull = kInvoice;
+    const std::string sFull = kPartyListInvoice;
     for (size_t nCut = 1; nCut <= sFull.size(); ++nCut)
     {
         SCOPED_TRACE(nCut);

@@ -12,7 +12,7 @@ using namespace store_test;
 
 namespace {
 
-constexpr char kPath[] = "/data/database/DynContentDB.dat";
+constexpr char kDynContentDBPath[] = "/data/database/DynContentDB.dat";
 constexpr int64_t kDay = 86400;
 
 // Version, last update 0, last shown at the test clock's start, counters 0, one item (id 7,
@@ -23,12 +23,6 @@ const char kOneItem[] =
     "070000000200050001000300000000000100000001000000090000000000000044796e436f6e74656e7444425369676e61"
     "7475726531010000000e00000068747470733a2f2f782e64652f610100000007000000010000000b0000004e65753a204f"
     "72646e65720100000007000000";
-
-Bytes FromHex(const std::string& sHex) {
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < sHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(sHex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 class DynContentDBTest : public ::testing::Test {
 protected:
@@ -59,7 +53,7 @@ TEST_F(DynContentDBTest, FileLayoutByteForByte) {
     ASSERT_TRUE(m_db.UpdateOrInsert(7, 2, 5, 1, 3, 0, "https://x.de/a", "Neu: Ordner", 9, 0));
     ASSERT_TRUE(m_db.Save());
     Bytes file;
-    ASSERT_EQ(m_env.ReadFileToBytes(kPath, &file), kEnvOk);
+    ASSERT_EQ(m_env.ReadFileToBytes(kDynContentDBPath, &file), kEnvOk);
     EXPECT_EQ(file, FromHex(kOneItem));
 
     CDynContentDB loaded(&m_env);
@@ -135,7 +129,7 @@ TEST_F(DynContentDBTest, DamagedFilesAreRefused) {
         Bytes(good.begin(), good.end() - 3),
     };
     for (size_t i = 0; i < bad.size(); ++i) {
-        ASSERT_EQ(m_env.WriteBytesToFile(kPath, bad[i]), kEnvOk);
+        ASSERT_EQ(m_env.WriteBytesToFile(kDynContentDBPath, bad[i]), kEnvOk);
         CDynContentDB db(&m_env);
         db.SetBasePath("/data");
         EXPECT_FALSE(db.Load()) << i;

@@ -19,14 +19,6 @@ namespace {
 
 constexpr char kIndexPath[] = "/data/database/FulltextDB.dat";
 
-// A page-text record holding the words.
-Bytes Record(const std::vector<std::string>& words) {
-    COCRTextePageBuilder page;
-    page.Open();
-    for (const std::string& sWord : words) EXPECT_TRUE(page.AddText(sWord.c_str(), static_cast<int>(sWord.size()), 0, 0, 10, 10));
-    return Written([&](CSerializer& out) { return page.Write(out, false); });
-}
-
 std::vector<uint32_t> Keys(const CIntArray& keys) {
     return std::vector<uint32_t>(keys.GetData(), keys.GetData() + keys.GetCount());
 }
@@ -49,7 +41,7 @@ protected:
         db.SetBasePath("/data", "Pixel", "anna");
     }
     void Add(CVolltextDB& db, uint32_t nKey, const std::vector<std::string>& words) {
-        const Bytes record = Record(words);
+        const Bytes record = PageTextRecord(words);
         ASSERT_TRUE(db.AddPageData(nKey, record.data(), static_cast<uint32_t>(record.size()))) << db.sLastError();
     }
     std::vector<uint32_t> Found(CVolltextDB& db, const char* szText, bool bAnd = false) {
@@ -118,7 +110,7 @@ TEST_F(FulltextIndexTest, AddPageSplitsWordsAndCopiesTheRecordWithItsSize) {
 
 TEST_F(FulltextIndexTest, StoredDocumentPagesAreBoundedAndCounted) {
     ASSERT_TRUE(m_db.Create());
-    const Bytes good = Record({"Vertrag", "Versicherung"});
+    const Bytes good = PageTextRecord({"Vertrag", "Versicherung"});
     Bytes lying = good;
     lying[0] = 0xFF;  // claims far more words than the record holds
     const std::vector<Bytes> pages = {good, Bytes{1, 2, 3}, lying};
@@ -142,7 +134,7 @@ TEST_F(FulltextIndexTest, StoredDocumentPagesAreBoundedAndCounted) {
 
 TEST_F(FulltextIndexTest, KeysBeyondSixteenBitsAreRefused) {
     ASSERT_TRUE(m_db.Create());
-    const Bytes record = Record({"Miete"});
+    const Bytes record = PageTextRecord({"Miete"});
     EXPECT_FALSE(m_db.AddPageData(70000, record.data(), static_cast<uint32_t>(record.size())));
     EXPECT_EQ(m_db.nLastError(), 7u);
     EXPECT_FALSE(m_db.AddPageData(65535, record.data(), static_cast<uint32_t>(record.size())));
@@ -153,7 +145,7 @@ TEST_F(FulltextIndexTest, KeysBeyondSixteenBitsAreRefused) {
 TEST_F(FulltextIndexTest, WithoutALoadedIndexEveryOperationIsAnError) {
     uint32_t nWords = 0;
     CIntArray keys;
-    const Bytes record = Record({"Miete"});
+    const Bytes record = PageTextRecord({"Miete"});
     EXPECT_FALSE(m_db.Load());
     EXPECT_EQ(m_db.nLastError(), 16u);
     EXPECT_FALSE(m_db.Search("MIETE", keys, false));

@@ -11,14 +11,14 @@ namespace {
 
 using H = CHistoryEntryData;
 using C = CHistoryChangeEntryCol;
-constexpr uint32_t kOther = 0x20003;
+constexpr uint32_t kOtherCreator = 0x20003;
 
 // A row entry of the form AddRow writes: revision, date, type, subject, partner, tags, flags,
 // amount, pages.
 CHistoryEntry RowEntry(uint32_t nChange, uint32_t nKey, uint32_t nType = 5, uint32_t nPartner = 0,
                        uint32_t nAmount = 1000, const char* szTags = "") {
     CHistoryEntry e;
-    e.New(H::IndexData, nChange, nKey, 4, kOther, 5000);
+    e.New(H::IndexData, nChange, nKey, 4, kOtherCreator, 5000);
     e.AddTabColumn(1, 0, 0, C::eInteger);
     e.AddTabColumn(2, 20260105, 0, C::eDate);
     e.AddTabColumn(3, nType, 0, C::eInteger);
@@ -43,7 +43,7 @@ TEST_F(MergeWriteBackTest, RowAddTakesTheNextKeyAndSignExtendsTheAmount) {
     EXPECT_EQ(e.m_HistroyEntry.m_nAccessKey, 2u);
     const CMainData& row = Row(2);
     EXPECT_EQ(row.AccessKey, 2u);  // not 0: a row with key 0 counts as deleted
-    EXPECT_EQ(row.Creator, kOther);
+    EXPECT_EQ(row.Creator, kOtherCreator);
     EXPECT_EQ(row.Created, 5000u);
     EXPECT_EQ(row.Betrag, -100);
     EXPECT_EQ(row.Flags, 2u);
@@ -61,7 +61,7 @@ TEST_F(MergeWriteBackTest, RowKeysOfOtherObjectsGoThroughTheKeyMaps) {
     ASSERT_TRUE(db.WriteIndexHistoryToDB(e, maps)) << db.sLastError();
     EXPECT_EQ(e.m_HistroyEntry.m_nAccessKey, 1u);
     EXPECT_EQ(Row(1).DokuTyp, 3u);
-    EXPECT_EQ(Row(1).ChangedBy, kOther);
+    EXPECT_EQ(Row(1).ChangedBy, kOtherCreator);
     EXPECT_NE(Row(1).TagValues, 0u);
     EXPECT_EQ(Taken(db.GetSubject(1)), "Miete");
 }
@@ -106,7 +106,7 @@ TEST_F(MergeWriteBackTest, RowRemoveDeletesAndAnUpdateOfADeletedRowIsLeftAlone) 
 
 CHistoryEntry NameEntry(uint32_t nObject, uint32_t nChange, uint32_t nKey, const char* szName) {
     CHistoryEntry e;
-    e.New(nObject, nChange, nKey, 4, kOther, 5000);
+    e.New(nObject, nChange, nKey, 4, kOtherCreator, 5000);
     if (szName) e.AddTabColumn(1, szName, "");
     return e;
 }
@@ -140,7 +140,7 @@ TEST_F(MergeWriteBackTest, TagAndDocumentTypeEntries) {
 
 CHistoryEntry QueueEntry(uint32_t nChange, uint32_t nKey, uint32_t nColumn = 1) {
     CHistoryEntry e;
-    e.New(H::Queue, nChange, nKey, 4, kOther, 5000);
+    e.New(H::Queue, nChange, nKey, 4, kOtherCreator, 5000);
     e.AddTabColumn(nColumn, 777, 0, C::eTime);
     return e;
 }
@@ -169,7 +169,7 @@ TEST(InQueueWriteBackTest, QueueEntries) {
     }
     const CInQueueEntry* pAdded = queue.Find(2);
     ASSERT_NE(pAdded, nullptr);
-    EXPECT_EQ(pAdded->Creator, kOther);
+    EXPECT_EQ(pAdded->Creator, kOtherCreator);
     EXPECT_EQ(pAdded->Added, 777u);
     EXPECT_EQ(pAdded->Opened, 777u);
     EXPECT_EQ(pAdded->Retry, 0u);

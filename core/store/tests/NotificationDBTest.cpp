@@ -12,7 +12,7 @@ using namespace store_test;
 
 namespace {
 
-constexpr char kPath[] = "/data/database/NotificationDB.dat";
+constexpr char kNotificationDBPath[] = "/data/database/NotificationDB.dat";
 constexpr size_t kHeaderSize = 44 + 6 + 5 + 1 + 1;  // record, "Pixel", "anna", empty cloud id and revision
 
 // After the header: rows {12, 5, title 1, message 1} and {15, 7, title 2, message 1}, the
@@ -22,12 +22,6 @@ const char kTwoRows[] =
     "020000000c0000000500000001000000010000000f0000000700000002000000010000004e6f74696669636174696f6e5369"
     "676e61747572653102000000050000004d69657465010000000c000000050000005374726f6d010000000f00000001000000"
     "0c0000004269747465207a61686c656e020000000c0000000f000000";
-
-Bytes FromHex(const std::string& sHex) {
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < sHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(sHex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
 
 class NotificationDBTest : public ::testing::Test {
 protected:
@@ -61,7 +55,7 @@ TEST_F(NotificationDBTest, FileLayoutByteForByte) {
     ASSERT_EQ(m_db.WriteNotification(12, "Miete", "Bitte zahlen", 5), 12u);
     ASSERT_EQ(m_db.WriteNotification(15, "Strom", "Bitte zahlen", 7), 15u);
     Bytes file;
-    ASSERT_EQ(m_env.ReadFileToBytes(kPath, &file), kEnvOk);
+    ASSERT_EQ(m_env.ReadFileToBytes(kNotificationDBPath, &file), kEnvOk);
     ASSERT_GT(file.size(), kHeaderSize);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0x11, 0x27, 0, 0}));
     EXPECT_EQ(Bytes(file.begin() + kHeaderSize, file.end()), FromHex(kTwoRows));
@@ -115,7 +109,7 @@ TEST_F(NotificationDBTest, RefusedWritesChangeNothing) {
 TEST_F(NotificationDBTest, DamagedOrNewerFilesAreRefused) {
     ASSERT_EQ(m_db.WriteNotification(12, "Miete", "Bitte zahlen", 5), 12u);
     Bytes good;
-    ASSERT_EQ(m_env.ReadFileToBytes(kPath, &good), kEnvOk);
+    ASSERT_EQ(m_env.ReadFileToBytes(kNotificationDBPath, &good), kEnvOk);
     const std::pair<const char*, Bytes> cases[] = {
         {"newer version", [&] { Bytes b = good; b[0] = 0x12; return b; }()},
         {"row count beyond the data", [&] { Bytes b = good; b[kHeaderSize + 3] = 0x7F; return b; }()},
@@ -124,7 +118,7 @@ TEST_F(NotificationDBTest, DamagedOrNewerFilesAreRefused) {
         {"header only", Bytes(good.begin(), good.begin() + 30)},
     };
     for (const auto& [szName, bytes] : cases) {
-        ASSERT_EQ(m_env.WriteBytesToFile(kPath, bytes), kEnvOk);
+        ASSERT_EQ(m_env.WriteBytesToFile(kNotificationDBPath, bytes), kEnvOk);
         CNotificationDB db(&m_env);
         db.SetBasePath("/data", "Pixel", "anna");
         EXPECT_FALSE(db.Load(nullptr)) << szName;

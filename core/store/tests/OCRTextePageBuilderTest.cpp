@@ -11,9 +11,9 @@
 
 namespace {
 
-const char kPath[] = "/data/Text_1.dat";
+const char kPageTextPath[] = "/data/Text_1.dat";
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+std::vector<uint8_t> ByteList(std::initializer_list<int> values) {
     std::vector<uint8_t> out;
     for (int v : values)
         out.push_back(static_cast<uint8_t>(v));
@@ -24,22 +24,22 @@ class OCRTextePageBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override { (void)m_env.CreateDir("/data"); }
 
-    std::vector<uint8_t> FileBytes(const char* szPath = kPath) {
+    std::vector<uint8_t> FileBytes(const char* szPath = kPageTextPath) {
         std::vector<uint8_t> data;
         EXPECT_EQ(m_env.ReadFileToBytes(szPath, &data), kEnvOk);
         return data;
     }
-    void PutFile(const std::vector<uint8_t>& data, const char* szPath = kPath) {
+    void PutFile(const std::vector<uint8_t>& data, const char* szPath = kPageTextPath) {
         ASSERT_EQ(m_env.WriteBytesToFile(szPath, data), kEnvOk);
     }
-    // A page with two words, written to kPath.
+    // A page with two words, written to kPageTextPath.
     void WriteTwoWordPage() {
         COCRTextePageBuilder builder(&m_env);
         builder.Open();
         builder.SetPageSet(2480, 3508);
         ASSERT_TRUE(builder.AddText("IBAN:", 5, 100, 80, 200, 110));
         ASSERT_TRUE(builder.AddText("DE02", 4, 210, 81, 300, 111));
-        ASSERT_TRUE(builder.WriteOCRFile(kPath));
+        ASSERT_TRUE(builder.WriteOCRFile(kPageTextPath));
     }
 
     CFaultEnv m_env;
@@ -49,15 +49,15 @@ TEST_F(OCRTextePageBuilderTest, PageWithoutWordsIsATwentyByteFile) {
     COCRTextePageBuilder builder(&m_env);
     builder.Open();
     builder.SetPageSet(0x0102, 0x0304);
-    ASSERT_TRUE(builder.WriteOCRFile(kPath));
-    EXPECT_EQ(FileBytes(), Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0x02, 0x01, 0x04, 0x03,  //
+    ASSERT_TRUE(builder.WriteOCRFile(kPageTextPath));
+    EXPECT_EQ(FileBytes(), ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0x02, 0x01, 0x04, 0x03,  //
                                   0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(builder.IsEmpty(kPath));
+    EXPECT_TRUE(builder.IsEmpty(kPageTextPath));
 }
 
 TEST_F(OCRTextePageBuilderTest, WordsAreWrittenByteForByte) {
     WriteTwoWordPage();
-    std::vector<uint8_t> expected = Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0xB0, 0x09, 0xB4, 0x0D,
+    std::vector<uint8_t> expected = ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0xB0, 0x09, 0xB4, 0x0D,
                                            2, 0, 0, 0,
                                            // IBAN: bottom 110, left 100, right 200, offset 0, len 5, 255, height 30
                                            110, 0, 100, 0, 200, 0, 0, 0, 5, 255, 30, 0,
@@ -73,7 +73,7 @@ TEST_F(OCRTextePageBuilderTest, WordsAreWrittenByteForByte) {
 TEST_F(OCRTextePageBuilderTest, ReadPageFileGivesBackWordsTextsAndPageSize) {
     WriteTwoWordPage();
     COCRTextePageBuilder reader(&m_env);
-    ASSERT_TRUE(reader.ReadPageFile(kPath)) << reader.sLastError();
+    ASSERT_TRUE(reader.ReadPageFile(kPageTextPath)) << reader.sLastError();
     EXPECT_EQ(reader.Header().nWidth, 2480);
     EXPECT_EQ(reader.Header().nHeight, 3508);
     ASSERT_EQ(reader.nWordCount(), 2u);
@@ -81,7 +81,7 @@ TEST_F(OCRTextePageBuilderTest, ReadPageFileGivesBackWordsTextsAndPageSize) {
     EXPECT_STREQ(reader.sWordText(1), "DE02");
     EXPECT_EQ(reader.Word(1).nLeft, 210);
     EXPECT_EQ(reader.Word(1).nBaseline, 111);
-    EXPECT_FALSE(reader.IsEmpty(kPath));
+    EXPECT_FALSE(reader.IsEmpty(kPageTextPath));
 }
 
 TEST_F(OCRTextePageBuilderTest, WordLengthAndHeightLimits) {
@@ -118,9 +118,9 @@ TEST_F(OCRTextePageBuilderTest, TextBlockStopsBeforeTheOffsetsOverflow) {
     EXPECT_EQ(nAdded, 255);  // 255 x 256 bytes fit below 64 KiB, one more does not
     EXPECT_TRUE(builder.AddText("x", 1, 0, 0, 10, 10));
     EXPECT_EQ(builder.Word(nAdded).nTextOffset, 255 * 256);
-    ASSERT_TRUE(builder.WriteOCRFile(kPath));
+    ASSERT_TRUE(builder.WriteOCRFile(kPageTextPath));
     COCRTextePageBuilder reader(&m_env);
-    ASSERT_TRUE(reader.ReadPageFile(kPath));
+    ASSERT_TRUE(reader.ReadPageFile(kPageTextPath));
     EXPECT_STREQ(reader.sWordText(reader.nWordCount() - 1), "x");
 }
 
@@ -131,11 +131,11 @@ TEST_F(OCRTextePageBuilderTest, FailedWriteKeepsTheWordsAndTheOldFile) {
     builder.Open();
     ASSERT_TRUE(builder.AddText("neu", 3, 0, 0, 10, 10));
     m_env.FailNthRename(1);
-    EXPECT_FALSE(builder.WriteOCRFile(kPath));
+    EXPECT_FALSE(builder.WriteOCRFile(kPageTextPath));
     EXPECT_EQ(builder.nWordCount(), 1u);
     EXPECT_EQ(FileBytes(), old);
     m_env.FailNthRename(0);
-    EXPECT_TRUE(builder.WriteOCRFile(kPath));
+    EXPECT_TRUE(builder.WriteOCRFile(kPageTextPath));
     EXPECT_EQ(builder.nWordCount(), 0u);
 }
 
@@ -145,25 +145,25 @@ TEST_F(OCRTextePageBuilderTest, ReadPageFileRefusesFilesWithoutTheCurrentHeader)
         std::vector<uint8_t> data;
         const char* szError;
     } aCases[] = {
-        {"no mark", Bytes({0, 0, 0, 0, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "Version:0 invalid"},
-        {"old version", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+        {"no mark", ByteList({0, 0, 0, 0, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "Version:0 invalid"},
+        {"old version", ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x27, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
          "Version:10000 invalid"},
         {"empty file", {}, "OCRTextePageHeader failed"},
-        {"four zero bytes", Bytes({0, 0, 0, 0}), "OCRTextePageHeader failed"},
-        {"word count past the end", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F}),
+        {"four zero bytes", ByteList({0, 0, 0, 0}), "OCRTextePageHeader failed"},
+        {"word count past the end", ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x0F}),
          "Anz:268435455 invalid"},
-        {"header twice", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+        {"header twice", ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x27, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
          "Header nicht erwartet"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.szName);
         PutFile(c.data);
         COCRTextePageBuilder reader(&m_env);
-        EXPECT_FALSE(reader.ReadPageFile(kPath));
+        EXPECT_FALSE(reader.ReadPageFile(kPageTextPath));
         EXPECT_EQ(reader.nLastError(), 7u);
         EXPECT_NE(std::strstr(reader.sLastError(), c.szError), nullptr) << reader.sLastError();
         EXPECT_EQ(reader.nWordCount(), 0u);
-        EXPECT_FALSE(reader.IsEmpty(kPath));
+        EXPECT_FALSE(reader.IsEmpty(kPageTextPath));
     }
 }
 
@@ -185,22 +185,22 @@ TEST_F(OCRTextePageBuilderTest, ReadForPDFGivesTheRecordWithoutHeader) {
     std::vector<uint8_t> file = FileBytes();
     COCRTextePageBuilder reader(&m_env);
     std::vector<uint8_t> record;
-    ASSERT_TRUE(reader.ReadForPDF(kPath, record));
+    ASSERT_TRUE(reader.ReadForPDF(kPageTextPath, record));
     EXPECT_EQ(record, std::vector<uint8_t>(file.begin() + 12, file.end()));
 
     PutFile({});
-    EXPECT_TRUE(reader.ReadForPDF(kPath, record));
+    EXPECT_TRUE(reader.ReadForPDF(kPageTextPath, record));
     EXPECT_TRUE(record.empty());
 
     file[4] = 0x12;  // version 10002
     PutFile(file);
-    EXPECT_FALSE(reader.ReadForPDF(kPath, record));
+    EXPECT_FALSE(reader.ReadForPDF(kPageTextPath, record));
     EXPECT_NE(std::strstr(reader.sLastError(), "Version:10002 invalid"), nullptr);
 
     file[4] = 0x11;
     file.resize(file.size() - 3);  // the texts are cut short
     PutFile(file);
-    EXPECT_FALSE(reader.ReadForPDF(kPath, record));
+    EXPECT_FALSE(reader.ReadForPDF(kPageTextPath, record));
     EXPECT_TRUE(record.empty());
     EXPECT_NE(std::strstr(reader.sLastError(), "Read Text failed"), nullptr);
 }
@@ -231,7 +231,7 @@ TEST_F(OCRTextePageBuilderTest, RecordsInMemoryReadLikeFiles) {
 }
 
 TEST_F(OCRTextePageBuilderTest, TextOffsetsOutsideTheTextBlockReadAsEmpty) {
-    std::vector<uint8_t> record = Bytes({1, 0, 0, 0, 10, 0, 0, 0, 5, 0, 0xF0, 0x00, 3, 255, 5, 0, 4, 0, 0, 0});
+    std::vector<uint8_t> record = ByteList({1, 0, 0, 0, 10, 0, 0, 0, 5, 0, 0xF0, 0x00, 3, 255, 5, 0, 4, 0, 0, 0});
     record.insert(record.end(), {'a', 'b', 'c', 'd'});  // no terminating NUL either
     COCRTextePageBuilder reader(&m_env);
     ASSERT_TRUE(reader.LoadDocumentPage(record.data(), static_cast<uint32_t>(record.size())));

@@ -31,14 +31,6 @@ char* JoinWords(const COCRTextePageBuilder& page, CErrorHandler&) {
     return p;
 }
 
-Bytes Record(const std::vector<std::string>& aWords) {
-    COCRTextePageBuilder page;
-    page.Open();
-    for (const std::string& sWord : aWords)
-        EXPECT_TRUE(page.AddText(sWord.c_str(), static_cast<int>(sWord.size()), 0, 0, 10, 10));
-    return Written([&](CSerializer& out) { return page.Write(out, false); });
-}
-
 std::string Str(const Text& p) { return p ? std::string(p.get()) : "<null>"; }
 
 class PageTextRenderingTest : public ::testing::Test {
@@ -95,7 +87,7 @@ TEST_F(PageTextRenderingTest, ScanStackWithoutPagesOrTextGivesNull) {
 }
 
 TEST_F(PageTextRenderingTest, StoredDocumentPagesJoinedWithNewlinesAndCurrentPageRestored) {
-    m_aDocument = {Record({"Seite", "eins"}), Bytes{}, Bytes{0, 0, 0, 0, 0, 0, 0, 0}, Record({"vier"})};
+    m_aDocument = {PageTextRecord({"Seite", "eins"}), Bytes{}, Bytes{0, 0, 0, 0, 0, 0, 0, 0}, PageTextRecord({"vier"})};
     m_nAktPage = 2;
     int nPages = 0;
     bool bAll = false;
@@ -111,7 +103,7 @@ TEST_F(PageTextRenderingTest, StoredDocumentPagesJoinedWithNewlinesAndCurrentPag
 }
 
 TEST_F(PageTextRenderingTest, LimitsStopAfterThePageThatReachesThem) {
-    m_aDocument = {Record({"eins"}), Record({"zwei"}), Record({"drei"}), Record({"vier"}), Record({"fuenf"})};
+    m_aDocument = {PageTextRecord({"eins"}), PageTextRecord({"zwei"}), PageTextRecord({"drei"}), PageTextRecord({"vier"}), PageTextRecord({"fuenf"})};
     struct Case {
         int nMaxSize, nMaxPages;
         const char* szText;
@@ -136,9 +128,9 @@ TEST_F(PageTextRenderingTest, LimitsStopAfterThePageThatReachesThem) {
 }
 
 TEST_F(PageTextRenderingTest, DamagedRecordsFailOrAddOnlyTheSeparator) {
-    Bytes lying = Record({"zwei"});
+    Bytes lying = PageTextRecord({"zwei"});
     lying[0] = 0xFF;  // claims far more words than the record holds
-    m_aDocument = {Record({"eins"}), lying, Record({"drei"})};
+    m_aDocument = {PageTextRecord({"eins"}), lying, PageTextRecord({"drei"})};
     EXPECT_EQ(Str(Document(0, 0)), "eins\n\n\n\ndrei");
     EXPECT_EQ(m_db.nLastError(), 7u);
     EXPECT_NE(std::string(m_db.sLastError()).find("Seite 2 ungueltig. Anz:255"), std::string::npos);
@@ -153,7 +145,7 @@ TEST_F(PageTextRenderingTest, DamagedRecordsFailOrAddOnlyTheSeparator) {
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.szError);
-        m_aDocument = {Record({"eins"}), c.page2, Record({"drei"})};
+        m_aDocument = {PageTextRecord({"eins"}), c.page2, PageTextRecord({"drei"})};
         m_nAktPage = 3;
         int nPages = 0;
         bool bAll = true;
@@ -184,7 +176,7 @@ TEST_F(PageTextRenderingTest, EmptyDocumentsAndRefusedFetches) {
 }
 
 TEST_F(PageTextRenderingTest, SerializerTakesTheTextAndTheSizeLimitIgnoresIt) {
-    m_aDocument = {Record({"eins"}), Record({"zwei"}), Record({"drei"})};
+    m_aDocument = {PageTextRecord({"eins"}), PageTextRecord({"zwei"}), PageTextRecord({"drei"})};
     Text pResult;
     const Bytes written = Written([&](CSerializer& out) {
         pResult.reset(m_db.GetTextDocument(-1, &out, 1, 0, nullptr, nullptr));

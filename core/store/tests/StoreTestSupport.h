@@ -1,6 +1,8 @@
 // Helpers for the store tests: write through a CSerializer into bytes, read bytes back, take a
-// text the database allocated for the host.
+// text the database allocated for the host, build page-text records.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -10,10 +12,18 @@
 #include "core/foundation/Serializer.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/testing/MemEnv.h"
+#include "core/store/OCRTextePageBuilder.h"
 
 namespace store_test {
 
 using Bytes = std::vector<uint8_t>;
+
+// The bytes of a text of hex digit pairs ("0A1B").
+inline Bytes FromHex(const std::string& sHex) {
+    Bytes bytes;
+    for (size_t i = 0; i + 1 < sHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(sHex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
 
 // What writer wrote through a plain serializer.
 inline Bytes Written(const std::function<bool(CSerializer&)>& writer, bool* pbOk = nullptr) {
@@ -55,6 +65,15 @@ inline void PutU16(Bytes& b, uint16_t n) {
 inline void PutText(Bytes& b, const std::string& s, bool bNul = false) {
     b.insert(b.end(), s.begin(), s.end());
     if (bNul) b.push_back(0);
+}
+
+// A page-text record holding the words (all at the same box).
+inline Bytes PageTextRecord(const std::vector<std::string>& aWords) {
+    COCRTextePageBuilder page;
+    page.Open();
+    for (const std::string& sWord : aWords)
+        EXPECT_TRUE(page.AddText(sWord.c_str(), static_cast<int>(sWord.size()), 0, 0, 10, 10));
+    return Written([&](CSerializer& out) { return page.Write(out, false); });
 }
 
 }  // namespace store_test

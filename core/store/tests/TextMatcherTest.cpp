@@ -18,7 +18,7 @@ using namespace store_test;
 
 namespace {
 
-std::string Text(const CTextMatcher& matcher) {
+std::string MatcherText(const CTextMatcher& matcher) {
     char* p = matcher.sText();
     const std::string s = p ? p : "";
     std::free(p);
@@ -63,7 +63,7 @@ protected:
         EXPECT_TRUE(m_matcher.Reset("", nFlags));
         CIntArray reused(true);
         if (nFlags != 0 || !m_matcher.VolltextInList(reused)) m_index.SearchAutoFillTextMatcher(m_matcher);
-        const std::string s = Text(m_matcher);
+        const std::string s = MatcherText(m_matcher);
         m_matcher.SetReady();
         return s;
     }
@@ -98,7 +98,7 @@ TEST_F(TextMatcherTest, PrefixSelectsOneKind) {
         ASSERT_TRUE(m_matcher.Reset("", 255)) << c.szText;
         EXPECT_EQ(m_matcher.nFlags(), c.nFlags) << c.szText;
         EXPECT_EQ(m_matcher.SearchWords(), c.words) << c.szText;
-        EXPECT_EQ(Text(m_matcher), "");
+        EXPECT_EQ(MatcherText(m_matcher), "");
         m_matcher.SetReady();
     }
     EXPECT_TRUE(m_matcher.IsLastWordComplete());
@@ -157,7 +157,7 @@ TEST_F(TextMatcherTest, FullTextHitsLoseTrailingPunctuation) {
     m_matcher.AddText("MIETE.)", *Keys({2}), CTextMatcher::eFulltext);
     m_matcher.AddText("...", *Keys({3}), CTextMatcher::eFulltext);
     m_matcher.AddText("\xC3\x84RGER", *Keys({4}), CTextMatcher::eFulltext);
-    EXPECT_EQ(Text(m_matcher), "4;miete\n4;.\n4;\xC3\xA4rger\n");
+    EXPECT_EQ(MatcherText(m_matcher), "4;miete\n4;.\n4;\xC3\xA4rger\n");
     m_matcher.SetReady();
 }
 
@@ -187,7 +187,7 @@ TEST_F(TextMatcherTest, SubjectHitsShowTheMatchingWords) {
     m_matcher.AddText("Miete Wohnung Mai", *Keys({1}), CTextMatcher::eSubject);
     ASSERT_TRUE(m_matcher.IsEqual("WOHNUNG NEBENKOSTEN"));
     m_matcher.AddText("wohnung Nebenkosten", *Keys({2}), CTextMatcher::eSubject);
-    EXPECT_EQ(Text(m_matcher), "0;Bezeichnung: Wohnung\n");
+    EXPECT_EQ(MatcherText(m_matcher), "0;Bezeichnung: Wohnung\n");
     CIntArray keys(true);
     EXPECT_EQ(m_matcher.GetResults(keys), 2u);
     m_matcher.SetReady();

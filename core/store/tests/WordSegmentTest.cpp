@@ -13,12 +13,6 @@ using namespace store_test;
 
 namespace {
 
-Bytes FromHex(const std::string& sHex) {
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < sHex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(sHex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 Bytes Saved(const CWordSegment& segment) {
     return Written([&](CSerializer& out) { return segment.Save(out); });
 }

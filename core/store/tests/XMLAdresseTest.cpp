@@ -11,7 +11,7 @@
 namespace {
 
 constexpr char kFolder[] = "/data";
-constexpr char kPath[] = "/data/My.dat";
+constexpr char kAddressFilePath[] = "/data/My.dat";
 
 // An own address with the characters that need escaping, umlauts and an IBAN in groups.
 const char* const kTexte[CXMLAdresse::eTexts] = {
@@ -45,7 +45,7 @@ class XMLAdresseTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_env.CreateDir(kFolder), kEnvOk); }
     void Put(const std::string& sContent) {
-        ASSERT_EQ(m_env.WriteBytesToFile(kPath, std::vector<uint8_t>(sContent.begin(), sContent.end())), kEnvOk);
+        ASSERT_EQ(m_env.WriteBytesToFile(kAddressFilePath, std::vector<uint8_t>(sContent.begin(), sContent.end())), kEnvOk);
     }
     std::unique_ptr<CXMLAdresse> Adresse() { return std::make_unique<CXMLAdresse>(kFolder, &m_env); }
     CMemEnv m_env;
@@ -64,7 +64,7 @@ TEST_F(XMLAdresseTest, MissingFileIsNoError) {
 
 TEST_F(XMLAdresseTest, WritesEscapedValuesAndReadsThemBack) {
     ASSERT_TRUE(Adresse()->AddOrUpdate(3, kTexte));
-    EXPECT_EQ(m_env.sFileContent(kPath), kEscapedFile);
+    EXPECT_EQ(m_env.sFileContent(kAddressFilePath), kEscapedFile);
 
     auto own = Adresse();
     ASSERT_TRUE(own->GetEigene());
@@ -86,7 +86,7 @@ TEST_F(XMLAdresseTest, WritesEscapedValuesAndReadsThemBack) {
 TEST_F(XMLAdresseTest, SecondWriteKeepsTheFirstAsBackup) {
     ASSERT_TRUE(Adresse()->AddOrUpdate(3, kTexte));
     ASSERT_TRUE(Adresse()->AddOrUpdate(4, kTexte));
-    EXPECT_EQ(m_env.sFileContent(std::string(kPath) + ".bak"), kEscapedFile);
+    EXPECT_EQ(m_env.sFileContent(std::string(kAddressFilePath) + ".bak"), kEscapedFile);
 }
 
 TEST_F(XMLAdresseTest, FileWithoutEscapesReadsAsBefore) {

@@ -57,7 +57,9 @@ TEST_F(PdfDocumentTest, ALockedDocumentOpensOnlyWithItsPassword) {
 }
 
 TEST_F(PdfDocumentTest, DamagedOrForeignDataOpensNothingOrNoPages) {
-  ASSERT_TRUE(pdf_test::writePdf(path("whole.pdf"), {pdf_test::a4(pdf_test::text({"Rechnung"}))}));
+  ASSERT_TRUE(pdf_test::writePdf(path("whole.pdf"), {pdf_test::a4([](QPainter& painter) {
+                                   painter.fillRect(QRectF(50, 50, 300, 100), Qt::black);
+                                 })}));
   QFile whole(path("whole.pdf"));
   ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
   const QByteArray bytes = whole.readAll();

@@ -84,4 +84,23 @@ TEST_F(DispatchTest, RunUntilIdleWaitsForSerialQueueWorkParkedOnTheClock) {
   EXPECT_EQ(steps.load(), 2);
 }
 
+// Work queued behind a task parked on the clock cannot move either, nor can a worker waiting in sync for
+// that queue: the process is idle until the clock moves.
+TEST_F(DispatchTest, WorkBehindAParkedSerialTaskCountsAsIdle) {
+  SerialQueue queue("ViewScalableImage");
+  std::atomic<int> steps{0};
+  queue.async([&] {
+    Clock::current().sleepFor(100);
+    ++steps;
+  });
+  queue.async([&] { ++steps; });
+  Dispatch::global([&] { queue.sync([&] { ++steps; }); });
+  runUntilIdle();
+  EXPECT_EQ(steps.load(), 0);
+  EXPECT_EQ(Dispatch::busyWorkerTasks(), 1);
+  advance(100);
+  EXPECT_EQ(steps.load(), 3);
+  EXPECT_EQ(Dispatch::busyWorkerTasks(), 0);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewScalableImage.h"
 #include "ui/edit/tests/EditFlowFixture.h"
@@ -22,6 +23,7 @@
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/ProgressDialog.h"
+#include "ui/shared/ScreenFactories.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -274,11 +276,11 @@ TEST_F(EditScreenTest, PickedPhotosAndPhotosPickedOnTheScanScreenBecomePages) {
   EXPECT_EQ(realCore().libNPages(), 2);
   EXPECT_EQ(alert(), nullptr);
 
-  LivePipeline::setPendingPickerResults(QList<QUrl>{writeFile("c.jpg", pageJpeg(3))});
+  LivePipeline::pendingPickerResults = QList<QUrl>{writeFile("c.jpg", pageJpeg(3))};
   edit->didAddPage();
   settle();
   EXPECT_EQ(realCore().libNPages(), 3);
-  EXPECT_FALSE(LivePipeline::pendingPickerResults().has_value());
+  EXPECT_FALSE(LivePipeline::pendingPickerResults.has_value());
   EXPECT_EQ(edit->scalableImageView->imageView->image().pixels().size(), currentPageSize());
 }
 
@@ -293,6 +295,23 @@ TEST_F(EditScreenTest, ClosingDuringAnImportStopsBeforeTheNextImage) {
   settle();
   EXPECT_EQ(realCore().libNPages(), 1);
   EXPECT_EQ(events, QStringList{"scan:false"});
+}
+
+}  // namespace
+}  // namespace edit_test
+
+namespace edit_test {
+namespace {
+
+TEST_F(EditScreenTest, RegisteredAsTheFlowsEditScreenWithThePickedPhotos) {
+  ViewControllerEditImage::registerAsEditScreen();
+  const QList<QUrl> photos{QUrl::fromLocalFile("/tmp/a.jpg")};
+  std::unique_ptr<Screen> screen(ScreenFactories::makeEdit(photos));
+  auto* made = qobject_cast<ViewControllerEditImage*>(screen.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->importedImages, photos);
+  ScreenFactories::setEdit({});
+  EditScreenFactories::setScan({});
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ TEST_F(PageViewTest, SwipesPageOnlyWhenNotZoomedInAndGiveTheHintsAtTheEnds) {
 
   swipe("scalableImageScrollView", SwipeDirection::Right);
   EXPECT_EQ(toastText(), CurrentValues::currentTextConfiguration()->textFirstPageHint);
+  advance(0);  // the toast's first frame, due at once
   advance(200 + ViewScalableImage::kHintDisplayMs - 10);
   EXPECT_FALSE(toastText().isEmpty());
   advance(210 + 200);
@@ -126,6 +127,7 @@ TEST_F(PageViewTest, OnePageHintAndEmptyHintsShowNothing) {
   loadFromWorker();
   swipe("scalableImageScrollView", SwipeDirection::Left);
   EXPECT_EQ(toastText(), CurrentValues::currentTextConfiguration()->textOnePageHint);
+  advance(0);
   advance(3000);
   TextConfiguration* texts = CurrentValues::currentTextConfiguration();
   const QString before = texts->textOnePageHint;

@@ -178,6 +178,9 @@ TEST_F(DocumentDataReaderTest, AnalysisOptionsAndResultGoThroughTheCore) {
   QString text;
   ASSERT_TRUE(QMetaObject::invokeMethod(&reader, "getTextWithPageNumber", Q_RETURN_ARG(QString, text), Q_ARG(qint32, 1)));
   EXPECT_TRUE(text.contains("Rechnung"));
+  QString byName;
+  ASSERT_TRUE(QMetaObject::invokeMethod(&reader, "analyze", Q_RETURN_ARG(QString, byName)));
+  EXPECT_TRUE(byName.startsWith('{'));
 }
 
 }  // namespace

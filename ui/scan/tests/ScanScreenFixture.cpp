@@ -4,9 +4,10 @@
 
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
+#include "platform/kit/UserDefaults.h"
+#include "ui/public/ScanHintPopup.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/DocumentScannerConfiguration.h"
-#include "ui/scan/ScanScreenServices.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
@@ -42,7 +43,8 @@ void ScanScreenTest::SetUp() {
   DeviceConfigBridge::shared().bAutomatischAusloesen = true;
   CameraAuthorization::resetForTest();
   qApp->setProperty(CameraAuthorization::kUsageDescriptionKey, "Scans your documents");
-  ScanScreenServices::current() = ScanScreenServices();
+  // Not the first scan of the installation: the edge-detection hint has been seen.
+  UserDefaults::setBool(ScanHintPopup::kShownKey, true);
   m_camera = std::make_shared<ScriptedCamera>(std::vector<cv::Mat>{pagePhoto(720, 960)}, 33);
   DefaultCamera::setFactoryForTest([camera = m_camera] { return camera; });
   runUntilIdle();
@@ -57,7 +59,6 @@ void ScanScreenTest::TearDown() {
   LivePipelineTest::advance(WorkerBatch::kPassMs);
   runUntilIdle();
   DefaultCamera::setFactoryForTest(nullptr);
-  ScanScreenServices::current() = ScanScreenServices();
   CameraAuthorization::resetForTest();
   LivePipelineTest::TearDown();
   m_config.reset();

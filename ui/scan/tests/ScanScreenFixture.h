@@ -9,7 +9,7 @@
 
 #include "platform/camera/ScriptedCamera.h"
 #include "ui/public/BaseScannerConfiguration.h"
-#include "ui/shared/InternalScanPageDelegate.h"
+#include "ui/scan/InternalScanPageDelegate.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
 #include "ui/public/PhotoPaymentDelegate.h"
 #include "ui/public/ScanDelegate.h"

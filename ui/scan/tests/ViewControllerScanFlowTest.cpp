@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
@@ -7,6 +8,8 @@
 #include "platform/camera/DefaultCamera.h"
 #include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/kit/AlertView.h"
+#include "platform/kit/DocumentPicker.h"
+#include "platform/kit/FilePicker.h"
 #include "platform/kit/UserDefaults.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/public/DocumentScannerConfiguration.h"
@@ -14,7 +17,6 @@
 #include "ui/public/PhotoPaymentConfiguration.h"
 #include "ui/public/ScanHintPopup.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
-#include "ui/scan/ScanScreenServices.h"
 #include "ui/scan/ViewControllerScan.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/ScanScreenFixture.h"
@@ -27,13 +29,6 @@
 namespace {
 
 using scan_test::ScanScreenTest;
-
-// A picker as the scan screen presents it; the test plays the user.
-class ScriptedPicker : public Screen {
- public:
-  ScanScreenServices::PhotoPickerCallbacks photo;
-  ScanScreenServices::DocumentPickerCallbacks document;
-};
 
 // The scripted camera with photo requests held until the test lets them through: a capture still
 // running, without any thread waiting.
@@ -80,22 +75,8 @@ class ScanFlowTest : public ScanScreenTest {
  public:
   void SetUp() override {
     ScanScreenTest::SetUp();
-    ScanScreenServices& services = ScanScreenServices::current();
-    services.makePhotoPicker = [this](ScanScreenServices::PhotoPickerCallbacks callbacks) {
-      auto* picker = new ScriptedPicker();
-      picker->setObjectName("photoPicker");
-      picker->photo = std::move(callbacks);
-      m_picker = picker;
-      return picker;
-    };
-    services.makeDocumentPicker = [this](ScanScreenServices::DocumentKind kind,
-                                         ScanScreenServices::DocumentPickerCallbacks callbacks) {
-      auto* picker = new ScriptedPicker();
-      picker->setObjectName(kind == ScanScreenServices::DocumentKind::Pdf ? "pdfPicker" : "xmlPicker");
-      picker->document = std::move(callbacks);
-      m_picker = picker;
-      return picker;
-    };
+    // The user acts later, through picker().
+    FilePicker::setChooserForTest([this](FilePicker* picker) { m_picker = picker; });
     ScreenFactories::setEdit([this](const QList<QUrl>&) {
       ++m_editScreensPushed;
       return new Screen();
@@ -104,9 +85,10 @@ class ScanFlowTest : public ScanScreenTest {
   void TearDown() override {
     ScanScreenTest::TearDown();
     ScreenFactories::setEdit(nullptr);
+    FilePicker::setChooserForTest(nullptr);
   }
 
-  ScriptedPicker* picker() const { return m_picker; }
+  FilePicker* picker() const { return m_picker; }
   int editScreensPushed() const { return m_editScreensPushed; }
 
   // A scan or photo-payment configuration whose scan screen offers the import button.
@@ -122,7 +104,7 @@ class ScanFlowTest : public ScanScreenTest {
   }
 
  private:
-  QPointer<ScriptedPicker> m_picker;
+  QPointer<FilePicker> m_picker;
   int m_editScreensPushed = 0;
 };
 
@@ -217,15 +199,19 @@ TEST_F(ScanFlowTest, ScanImportOpensThePickerDirectlyAndACancelResumesTheCamera)
   ViewControllerScan* scan = startFlow(config.get());
   advance(ViewControllerScan::kBlockCaptureDelayMs);
   tap("importScanButton");
+  advance(400);  // the picker comes up
   EXPECT_EQ(alert(), nullptr);
   ASSERT_NE(picker(), nullptr);
   EXPECT_FALSE(cameraResumed(scan));
-  picker()->photo.didFinishPicking(picker(), {});
+  picker()->finishPicking({});
   advance(400);
   EXPECT_TRUE(cameraResumed(scan));
   // Swiped away without a choice.
   tap("importScanButton");
-  picker()->photo.presentationControllerDidDismiss();
+  advance(400);
+  EXPECT_FALSE(cameraResumed(scan));
+  picker()->dismissBySwipe();
+  advance(400);
   EXPECT_TRUE(cameraResumed(scan));
 }
 
@@ -233,10 +219,11 @@ TEST_F(ScanFlowTest, PickedImagesGoToTheEditScreen) {
   auto config = importingConfig<DocumentScannerConfiguration>();
   startFlow(config.get());
   tap("importScanButton");
+  advance(400);
   const QList<QUrl> images{QUrl::fromLocalFile("/tmp/a.jpg"), QUrl::fromLocalFile("/tmp/b.jpg")};
-  picker()->photo.didFinishPicking(picker(), images);
+  picker()->finishPicking(images);
   settleFinishing();
-  EXPECT_EQ(LivePipeline::pendingPickerResults(), std::optional<QList<QUrl>>(images));
+  EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
   EXPECT_EQ(editScreensPushed(), 1);
 }
 
@@ -252,13 +239,14 @@ TEST_F(ScanFlowTest, QuickFinishNeverShowsTheProgressDialog) {
 TEST_F(ScanFlowTest, AddPageModePopsWithPickedImagesAndReportsOnce) {
   ViewControllerScan* scan = startFromEditScreen(false);
   scan->importButtonTapped(nullptr);
+  advance(400);
   ASSERT_NE(picker(), nullptr);
   const QList<QUrl> images{QUrl::fromLocalFile("/tmp/a.jpg")};
-  picker()->photo.didFinishPicking(picker(), images);
+  picker()->finishPicking(images);
   advanceUntil([&] { return editScreen()->adds == 1; }, 2000);
   EXPECT_EQ(editScreen()->adds, 1);
   EXPECT_EQ(editScreen()->rescans, 0);
-  EXPECT_EQ(LivePipeline::pendingPickerResults(), std::optional<QList<QUrl>>(images));
+  EXPECT_EQ(LivePipeline::pendingPickerResults, std::optional<QList<QUrl>>(images));
   advance(400);
   EXPECT_EQ(flow()->topScreen(), editScreen());
   EXPECT_EQ(editScreen()->adds, 1);
@@ -283,8 +271,10 @@ TEST_F(ScanFlowTest, PhotoPaymentImportOffersTheSheetAndItsCancelResumes) {
   alert()->triggerAction("importPDFAction");
   advance(700);  // the sheet leaves, the picker comes up
   ASSERT_NE(picker(), nullptr);
-  EXPECT_EQ(picker()->objectName(), "pdfPicker");
-  picker()->document.wasCancelled(picker());
+  auto* documents = qobject_cast<DocumentPicker*>(picker());
+  ASSERT_NE(documents, nullptr);
+  EXPECT_EQ(documents->contentTypes(), QStringList{"pdf"});
+  picker()->finishPicking({});  // cancelled
   advance(400);
   EXPECT_TRUE(cameraResumed(scan));
 }
@@ -295,8 +285,12 @@ TEST_F(ScanFlowTest, PickedPdfIsLoadedByTheFlow) {
   tap("importScanButton");
   alert()->triggerAction("importPDFAction");
   advance(700);  // the sheet leaves, the picker comes up
-  const QUrl pdf = QUrl::fromLocalFile("/tmp/invoice.pdf");
-  picker()->document.didPickDocuments(picker(), {pdf});
+  QTemporaryDir folder;
+  QFile damaged(folder.filePath("invoice.pdf"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("%PDF-1.7 and nothing more");
+  damaged.close();
+  picker()->finishPicking({QUrl::fromLocalFile(damaged.fileName())});
   advanceUntil([&] { return alert() != nullptr; }, 2000);
   // The flow container loaded it: a file that does not load leaves the user on the scan screen.
   ASSERT_NE(alert(), nullptr);
@@ -317,7 +311,7 @@ TEST_F(ScanFlowTest, PaymentCodeInPickedImagesEndsTheFlowWithoutHaptic) {
   tap("importScanButton");
   alert()->triggerAction("importImagesAction");
   advance(700);  // the sheet leaves, the picker comes up
-  picker()->photo.didFinishPicking(picker(), {QUrl::fromLocalFile(image)});
+  picker()->finishPicking({QUrl::fromLocalFile(image)});
   advanceUntil([&] { return !record().finishes.empty(); }, 2000);
   ASSERT_EQ(record().finishes.size(), 1u);
   EXPECT_EQ(record().finishes[0], GiroCode::buildPaymentJson(payload));
@@ -326,26 +320,34 @@ TEST_F(ScanFlowTest, PaymentCodeInPickedImagesEndsTheFlowWithoutHaptic) {
 }
 
 TEST_F(ScanFlowTest, HintDialogAppearsOncePerInstallationBeforeTheCameraStarts) {
-  std::vector<QWidget*> hints;
-  std::function<void()> closeHint;
-  ScanScreenServices::current().showScanHint = [&](QWidget* presenter, ScanHintPopup*, std::function<void()> done) {
-    hints.push_back(presenter);
-    closeHint = std::move(done);
-  };
+  UserDefaults::setBool(ScanHintPopup::kShownKey, false);  // a new installation
   auto config = std::make_unique<DocumentScannerConfiguration>();
   config->setOnboarding(new Onboarding());
   startFlow(config.get());
-  ASSERT_EQ(hints.size(), 1u);
+  advance(400);
+  ASSERT_NE(find("edgeDetectionDialog"), nullptr);
   EXPECT_TRUE(UserDefaults::boolForKey(ScanHintPopup::kShownKey));
-  advance(200);
   EXPECT_EQ(camera().framesDelivered(), 0);
-  closeHint();
-  advance(200);
+  tap("closeScanHintButton");
+  advance(400);
   EXPECT_GT(camera().framesDelivered(), 0);
   delete flow();
 
   startFlow(config.get());
-  EXPECT_EQ(hints.size(), 1u);
+  advance(400);
+  EXPECT_EQ(find("edgeDetectionDialog"), nullptr);
+  EXPECT_GT(camera().framesDelivered(), 0);
+}
+
+TEST_F(ScanFlowTest, NoHintDialogWithoutAnOnboarding) {
+  UserDefaults::setBool(ScanHintPopup::kShownKey, false);
+  auto config = std::make_unique<DocumentScannerConfiguration>();
+  config->setOnboarding(nullptr);
+  if (config->onboarding()) GTEST_SKIP() << "an onboarding cannot be removed from a configuration";
+  startFlow(config.get());
+  advance(400);
+  EXPECT_EQ(find("edgeDetectionDialog"), nullptr);
+  EXPECT_FALSE(UserDefaults::boolForKey(ScanHintPopup::kShownKey));
 }
 
 }  // namespace

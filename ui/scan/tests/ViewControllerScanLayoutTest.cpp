@@ -17,6 +17,7 @@
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/PaddingLabel.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ViewControllerScanTips.h"
 
 namespace {
 
@@ -157,6 +158,9 @@ TEST_F(ScanLayoutTest, BarItemsFollowTheConfiguration) {
   EXPECT_EQ(scan->manualCaptureItem()->text(), CurrentValues::currentButtonConfiguration()->buttonScanAutoCaptureOff()->title);
   tap("captureModeScanButton");
   EXPECT_TRUE(DeviceConfigBridge::shared().bAutomatischAusloesen);
+  tap("scanTipsToolbarItem");
+  advance(400);
+  EXPECT_NE(qobject_cast<ViewControllerScanTips*>(flow()->topScreen()), nullptr);
 }
 
 TEST_F(ScanLayoutTest, ScreenshotsOfAPageWithItsOverlay) {

@@ -153,14 +153,16 @@ TEST_F(GiroCodeTest, PickedPhotosAreSearchedUntilOneHasACode) {
 
   EXPECT_EQ(GiroCode::analyzePickerResults({}, 2), std::nullopt);
   EXPECT_EQ(GiroCode::analyzePickerResults({empty, empty}, 2), std::nullopt);
-  EXPECT_EQ(GiroCode::analyzePickerResults({empty, missing, QUrl::fromLocalFile(junk.fileName()), code}, 2),
-            kExampleJson);
+  const QUrl junkUrl = QUrl::fromLocalFile(junk.fileName());
+  EXPECT_EQ(GiroCode::analyzePickerResults({missing, junkUrl}, 2), std::nullopt);
   std::vector<std::string> traces;
   for (const auto& line : core().traceLines()) traces.push_back(std::to_string(line.level) + " " + line.text);
   std::sort(traces.begin(), traces.end());
   EXPECT_EQ(traces, (std::vector<std::string>{
                         "3 GiroCodeAnalyzer analyze from PHPickerResult had an error: Error Domain=DecodeFail Code=-2",
                         "3 GiroCodeAnalyzer analyze from PHPickerResult had an error: Error Domain=NoData Code=-1"}));
+  // The code in the last photo is found once the reads before it made room.
+  EXPECT_EQ(GiroCode::analyzePickerResults({empty, missing, junkUrl, code}, 2), kExampleJson);
   EXPECT_EQ(GiroCode::analyzePickerResults({code, empty, empty}, 0), kExampleJson) << "at least one read at a time";
 }
 

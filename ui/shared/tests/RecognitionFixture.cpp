@@ -6,6 +6,12 @@
 
 #include "ui/shared/WorkerOCR.h"
 
+namespace {
+
+constexpr int kPassLimitMs = 120000;
+
+}  // namespace
+
 bool RecognitionLog::libNextOCRPageJPG(CoreBytes* jpeg, int* page) {
   if (!FaultingCore::libNextOCRPageJPG(jpeg, page)) return false;
   std::lock_guard lock(m_mutex);
@@ -76,24 +82,26 @@ void RecognitionTest::SetUp() {
   CoreApi::setCurrentForTest(log.get());
   ASSERT_TRUE(real->libInitScanStapel());
   WorkerOCR::start();
-  runUntilIdle();
+  EXPECT_TRUE(clock().waitForSleepers(1, kPassLimitMs));
 }
 
 void RecognitionTest::TearDown() {
   // No page may be in the worker's hands when the log goes.
   real->libInitScanStapel();
-  advance(WorkerOCR::kPollMs);
-  runUntilIdle();
+  pass();
   UiHarness::TearDown();
   log.reset();
 }
 
+void RecognitionTest::pass() {
+  // The clock itself, not the harness's advance: that one fails when a worker takes long to settle.
+  clock().advance(WorkerOCR::kPollMs);
+  EXPECT_TRUE(clock().waitForSleepers(1, kPassLimitMs)) << "the worker did not come back to its poll";
+}
+
 bool RecognitionTest::recognise(int pages, int passes) {
   const int target = log->pagesWritten() + pages;
-  for (int pass = 0; pass < passes && log->pagesWritten() < target; ++pass) {
-    advance(WorkerOCR::kPollMs);
-    runUntilIdle();
-  }
+  for (int n = 0; n < passes && log->pagesWritten() < target; ++n) pass();
   return log->pagesWritten() >= target;
 }
 

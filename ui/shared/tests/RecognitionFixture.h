@@ -44,8 +44,10 @@ class RecognitionTest : public UiHarness {
   void SetUp() override;
   void TearDown() override;
 
-  // Moves the clock in passes of the worker until `pages` more pages are written or `passes` polls
-  // went by; true when they were written.
+  // One poll of the worker: moves the clock by its poll and waits (real time, generously: recognition
+  // is slow on a loaded machine or under a sanitizer) until the worker sleeps again.
+  void pass();
+  // Passes until `pages` more pages are written or `passes` polls went by; true when they were written.
   bool recognise(int pages, int passes = 30);
   // A white page of width x height with the lines in black, 40 px high, from the top left.
   static QImage textPage(const QStringList& lines, int width = 1240, int height = 1754);

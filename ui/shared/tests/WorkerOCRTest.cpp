@@ -5,6 +5,9 @@
 
 #include "ui/public/Document.h"
 #include "ui/public/DocumentDataReader.h"
+#include "core/foundation/Rect.h"
+#include "core/foundation/String.h"
+#include "core/store/VolltextDB.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/shared/WorkerOCR.h"
 #include "ui/shared/tests/RecognitionFixture.h"
@@ -47,10 +50,9 @@ TEST_F(WorkerOCRTest, ABlankPageIsFinishedWithoutWordsWithinASecond) {
 TEST_F(WorkerOCRTest, AnUndecodablePageIsTriedThreeTimesThenFinished) {
   log->breakPageImages(true);
   ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung"})), "png"));
-  for (int pass = 0; pass < 10 && countPrefix(log->calls(), "trace 3 WorkerOCR doWork() page 1 finished") == 0;
-       ++pass) {
-    advance(WorkerOCR::kPollMs);
-    runUntilIdle();
+  for (int n = 0; n < 10 && countPrefix(log->calls(), "trace 3 WorkerOCR doWork() page 1 finished") == 0;
+       ++n) {
+    pass();
   }
   log->breakPageImages(false);
   const std::vector<std::string> calls = log->calls();
@@ -95,6 +97,14 @@ TEST_F(WorkerOCRTest, TheCutOutCallbackSendsTheCutOutsLinesWithoutAPage) {
   EXPECT_EQ(countPrefix(calls, "word Rechnung 4711 "), 1) << testing::PrintToString(calls);
   EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR readAusschnitt() could not get image from " +
                                   folder.filePath("missing.jpg").toStdString()));
+}
+
+TEST_F(WorkerOCRTest, TheCoresCutOutRequestIsAnsweredWithTheCutOutsText) {
+  ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung Nr. 4711", "Summe 12,50 EUR"})), "png"));
+  ASSERT_TRUE(recognise(1));
+  CString text;
+  ASSERT_TRUE(VolltextDB().ReReadOCR(text, 1, CRect{100, 100, 1000, 180}));
+  EXPECT_EQ(std::string(text.c_str()), "Rechnung Nr. 4711");
 }
 
 TEST_F(WorkerOCRTest, ASecondStartChangesNothing) {

@@ -1,6 +1,6 @@
-// How a scan screen opened by the edit screen reports back to it: a retaken page replaced the current
-// one, or pages were added. Both calls come on the main thread right after the scan screen started
-// popping itself. Shared by the scan and the edit screens, which know each other only through this.
+// How a scan screen opened by the edit screen reports back: a retaken page replaced the current one, or
+// pages were added. Both calls come on the main thread right after the scan screen started popping
+// itself.
 #pragma once
 
 class InternalScanPageDelegate {
