@@ -23,12 +23,10 @@
 #include "platform/camera/FrameSourceCamera.h"
 #include "platform/camera/ImageFolderSource.h"
 #include "platform/camera/VideoCaptureSource.h"
-#include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/public/VelunoraSDK.h"
 #include "ui/scan/ViewControllerExternalImport.h"
 #include "ui/scan/ViewControllerScan.h"
-#include "ui/shared/ScreenFactories.h"
 
 namespace {
 
@@ -40,15 +38,8 @@ constexpr int kWindowHeight = 844;
 // The screens the flows start with and push, from the modules that build them.
 void registerScreens() {
   ViewControllerScan::registerScanFactory();
+  ViewControllerEditImage::registerAsEditScreen();
   ViewControllerExternalImport::registerExternalImportFactory();
-  ScreenFactories::setEdit([](const QList<QUrl>& importedImages) {
-    auto* edit = new ViewControllerEditImage();
-    if (!importedImages.isEmpty()) edit->importedImages = importedImages;
-    return edit;
-  });
-  EditScreenFactories::setScan([](bool isInRescanMode, bool isInAddPageMode, InternalScanPageDelegate* delegate) {
-    return new ViewControllerScan(isInRescanMode, isInAddPageMode, delegate);
-  });
 }
 
 int usage(const QCommandLineParser& parser, const QString& message) {
