@@ -8,9 +8,11 @@ writes into folder:
   one-page-code.pdf         the same page as a one-page PDF
   no-code.png               a page without a code, with an invoice's amount and date
   blank.png                 a page without payment data
+  locked.pdf                one-page-code.pdf locked with a password (qpdf, AES-256)
   expected-payment.json     the payment JSON the host must print for the code
 """
 import os
+import subprocess
 import sys
 
 import cv2
@@ -56,6 +58,8 @@ def main():
     blank = np.full((1600, 1200, 3), 255, np.uint8)
     cv2.putText(blank, "Notizen", (100, 160), cv2.FONT_HERSHEY_SIMPLEX, 1.2, (30, 30, 30), 2, cv2.LINE_AA)
     cv2.imwrite(os.path.join(folder, "blank.png"), blank)
+    subprocess.run(["qpdf", "--encrypt", "user-secret", "owner-secret", "256", "--",
+                    os.path.join(folder, "one-page-code.pdf"), os.path.join(folder, "locked.pdf")], check=True)
     with open(os.path.join(folder, "expected-payment.json"), "w") as out:
         out.write(payment_json() + "\n")
 

@@ -3,7 +3,8 @@
 #   run_script.sh <ScanDesktop> <source dir> <work dir> <case>
 # Cases: scan (the sample pages scanned into a PDF that qpdf accepts, with their text layer),
 # photo-payment (the printed payment JSON of a QR photo), import-code (the same from a one-page PDF,
-# the import screen up for a second), import-no-code (analysis, and the no-result screen).
+# the import screen up for a second), import-no-code (analysis, the no-result screen, and the import
+# error of a locked PDF, after which the flow ends without data).
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
@@ -46,6 +47,6 @@ case $case in
     ;;
   import-no-code)
     printed_json | grep -q '"Amount": "12.50"'
-    grep -q '^No payment data$' run.log
+    test "$(grep -cx 'No payment data' run.log)" -eq 2
     ;;
 esac
