@@ -5,7 +5,7 @@
 
 namespace {
 
-DefaultCamera::Factory& testFactory() {
+DefaultCamera::Factory& chosenFactory() {
   static DefaultCamera::Factory factory;
   return factory;
 }
@@ -13,8 +13,8 @@ DefaultCamera::Factory& testFactory() {
 }  // namespace
 
 std::shared_ptr<CameraBackend> DefaultCamera::make() {
-  if (testFactory()) return testFactory()();
+  if (chosenFactory()) return chosenFactory()();
   return std::make_shared<FrameSourceCamera>(VideoCaptureSource::webcam(0));
 }
 
-void DefaultCamera::setFactoryForTest(Factory factory) { testFactory() = std::move(factory); }
+void DefaultCamera::setFactory(Factory factory) { chosenFactory() = std::move(factory); }

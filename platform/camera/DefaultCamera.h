@@ -1,5 +1,5 @@
-// The camera a scan screen opens: the first webcam (/dev/video0) through OpenCV in production; tests
-// put their scripted camera in its place. Main thread.
+// The camera a scan screen opens: the first webcam (/dev/video0) through OpenCV unless a host chose a
+// video file or a folder of photos, or a test put its scripted camera in its place. Main thread.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,8 @@ class DefaultCamera {
 
   // A new backend, not yet set up.
   static std::shared_ptr<CameraBackend> make();
-  // Tests only: every later make() calls factory; an empty one restores the webcam.
-  static void setFactoryForTest(Factory factory);
+  // Every later make() calls factory (a host's choice of a video file or a folder of photos, or a
+  // test's scripted camera); an empty one restores the webcam.
+  static void setFactory(Factory factory);
+  static void setFactoryForTest(Factory factory) { setFactory(std::move(factory)); }
 };

@@ -6,6 +6,7 @@
 
 class LibraryFolder {
  public:
-  // The folder's path without a trailing separator; empty when the platform reports none.
+  // The folder's path without a trailing separator, made when missing; empty when the platform reports
+  // none.
   static QString path();
 };

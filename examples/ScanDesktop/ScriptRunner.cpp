@@ -1,0 +1,229 @@
+#include "examples/ScanDesktop/ScriptRunner.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QWidget>
+
+#include <map>
+
+#include "platform/kit/Appearance.h"
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kSwipeSteps = 5;
+
+// Commands and how many words each takes after its name (-1: at least one).
+const std::map<QString, int>& argumentCounts() {
+  static const std::map<QString, int> counts = {
+      {"wait", -1},    {"tap", 1},          {"swipe", 2},      {"advance", 1},
+      {"choose", -1},  {"cancel-dialog", 0}, {"appearance", 1}, {"shot", 1},
+  };
+  return counts;
+}
+
+QString textOf(const QWidget* widget) { return widget->property("text").toString(); }
+
+// The visible file dialog, or null.
+QFileDialog* openFileDialog() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) return dialog;
+    for (auto* dialog : top->findChildren<QFileDialog*>()) {
+      if (dialog->isVisible()) return dialog;
+    }
+  }
+  return nullptr;
+}
+
+// The window the user sees: the active one, else the last visible top-level window that is no dialog.
+QWidget* shownWindow() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  QWidget* shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && !qobject_cast<QFileDialog*>(top)) shown = top;
+  }
+  return shown;
+}
+
+void pressMoveRelease(QWidget* widget, QPoint from, QPoint to) {
+  QPointer<QWidget> target(widget);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    if (!target) return;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= kSwipeSteps; ++i) send(QEvent::MouseMove, from + (to - from) * i / kSwipeSteps, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+}  // namespace
+
+QWidget* ScriptRunner::findVisible(const QString& id) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == id) return top;
+    for (QWidget* widget : top->findChildren<QWidget*>(id)) {
+      if (widget->isVisible()) return widget;
+    }
+  }
+  return nullptr;
+}
+
+bool ScriptRunner::load(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    *error = "cannot read the script " + path + ": " + file.errorString();
+    return false;
+  }
+  int line = 0;
+  while (!file.atEnd()) {
+    ++line;
+    const QString text = QString::fromUtf8(file.readLine()).trimmed();
+    if (text.isEmpty() || text.startsWith('#')) continue;
+    Command command{line, text.split(' ', Qt::SkipEmptyParts)};
+    const auto known = argumentCounts().find(command.words.first());
+    const int arguments = static_cast<int>(command.words.size()) - 1;
+    if (known == argumentCounts().end()) {
+      *error = QString("%1:%2: unknown command \"%3\"").arg(path).arg(line).arg(command.words.first());
+      return false;
+    }
+    if (known->second >= 0 ? arguments != known->second : arguments < 1) {
+      *error = QString("%1:%2: wrong number of words for \"%3\"").arg(path).arg(line).arg(command.words.first());
+      return false;
+    }
+    m_commands.append(command);
+  }
+  return true;
+}
+
+void ScriptRunner::start(const Options& options) {
+  m_options = options;
+  m_started.start();
+  m_pollTimer.setInterval(kPollMs);
+  connect(&m_pollTimer, &QTimer::timeout, this, &ScriptRunner::poll);
+  QTimer::singleShot(0, this, &ScriptRunner::runNext);
+}
+
+void ScriptRunner::runNext() {
+  while (m_next < m_commands.size()) {
+    const Command& command = m_commands[m_next];
+    // The time since the start lets a test check how long a screen stayed.
+    std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
+                qPrintable(command.words.join(' ')));
+    std::fflush(stdout);
+    const QString& name = command.words.first();
+    if (name == "wait") {
+      m_waitDeadline = QDateTime::currentMSecsSinceEpoch() + m_options.waitTimeoutMs;
+      m_pollTimer.start();
+      poll();
+      return;
+    }
+    if (name == "advance") {
+      bool number = false;
+      const int ms = command.words[1].toInt(&number);
+      if (!number || ms < 0) return fail(QString("line %1: advance takes milliseconds").arg(command.line));
+      ++m_next;
+      QTimer::singleShot(ms, this, &ScriptRunner::runNext);
+      return;
+    }
+    QString error;
+    if (!run(command, &error)) return fail(QString("line %1: %2").arg(command.line).arg(error));
+    ++m_next;
+  }
+  emit finished(true, QString());
+}
+
+void ScriptRunner::poll() {
+  const Command& command = m_commands[m_next];
+  const QWidget* widget = findVisible(command.words[1]);
+  const QString expected = command.words.mid(2).join(' ');
+  if (widget && (expected.isEmpty() || textOf(widget).startsWith(expected))) {
+    m_pollTimer.stop();
+    std::printf("script: %lld ms: line %d: shown\n", static_cast<long long>(m_started.elapsed()), command.line);
+    std::fflush(stdout);
+    ++m_next;
+    QTimer::singleShot(0, this, &ScriptRunner::runNext);
+    return;
+  }
+  if (QDateTime::currentMSecsSinceEpoch() < m_waitDeadline) return;
+  m_pollTimer.stop();
+  QString seen = widget ? " (it shows \"" + textOf(widget) + "\")" : QString(" (not shown)");
+  fail(QString("line %1: waited %2 ms for %3%4").arg(command.line).arg(m_options.waitTimeoutMs).arg(command.words[1]).arg(seen));
+}
+
+bool ScriptRunner::run(const Command& command, QString* error) {
+  const QString& name = command.words.first();
+  if (name == "tap" || name == "swipe") {
+    QWidget* widget = findVisible(command.words[1]);
+    if (!widget) return *error = command.words[1] + " is not shown", false;
+    if (!widget->isEnabled()) return *error = command.words[1] + " is disabled", false;
+    const QPoint centre = widget->rect().center();
+    if (name == "tap") {
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
+      return true;
+    }
+    const QPoint dx(widget->width() / 3, 0), dy(0, widget->height() / 3);
+    const QString& direction = command.words[2];
+    if (direction == "left") {
+      pressMoveRelease(widget, centre + dx, centre - dx);
+    } else if (direction == "right") {
+      pressMoveRelease(widget, centre - dx, centre + dx);
+    } else if (direction == "up") {
+      pressMoveRelease(widget, centre + dy, centre - dy);
+    } else if (direction == "down") {
+      pressMoveRelease(widget, centre - dy, centre + dy);
+    } else {
+      return *error = "a swipe goes left, right, up or down", false;
+    }
+    return true;
+  }
+  if (name == "choose" || name == "cancel-dialog") {
+    QFileDialog* dialog = openFileDialog();
+    if (!dialog) return *error = "no file dialog is open", false;
+    if (name == "cancel-dialog") {
+      dialog->reject();
+      return true;
+    }
+    QStringList files;
+    for (const QString& file : command.words.mid(1)) files << QDir::current().absoluteFilePath(file);
+    // Typed as absolute paths into the file name field, as a user could: selectFile depends on the
+    // dialog's model of its folder, which fills in later.
+    auto* nameField = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!nameField) return *error = "the file dialog has no file name field", false;
+    QStringList quoted;
+    for (const QString& file : files) quoted << "\"" + file + "\"";
+    nameField->setText(files.size() == 1 ? files.first() : quoted.join(' '));
+    QMetaObject::invokeMethod(dialog, "accept");
+    return true;
+  }
+  if (name == "appearance") {
+    const QString& style = command.words[1];
+    if (style != "light" && style != "dark") return *error = "the appearance is light or dark", false;
+    Appearance::instance().setStyle(style == "dark" ? Appearance::Style::Dark : Appearance::Style::Light);
+    return true;
+  }
+  if (name == "shot") {
+    if (m_options.shotFolder.isEmpty()) return *error = "no shot folder given (--shots)", false;
+    QWidget* window = shownWindow();
+    if (!window) return *error = "no window is shown", false;
+    QDir().mkpath(m_options.shotFolder);
+    const QString path = QDir(m_options.shotFolder).filePath(command.words[1] + ".png");
+    if (!window->grab().save(path)) return *error = "cannot write " + path, false;
+    return true;
+  }
+  return *error = "unknown command " + name, false;
+}
+
+void ScriptRunner::fail(const QString& message) {
+  m_next = static_cast<int>(m_commands.size());
+  emit finished(false, message);
+}
