@@ -24,6 +24,8 @@
 #include "platform/camera/ImageFolderSource.h"
 #include "platform/camera/VideoCaptureSource.h"
 #include "ui/edit/ViewControllerEditImage.h"
+#include "ui/edit/ViewControllerPageArrangement.h"
+#include "ui/edit/ViewControllerPageCropping.h"
 #include "ui/public/VelunoraSDK.h"
 #include "ui/scan/ViewControllerExternalImport.h"
 #include "ui/scan/ViewControllerScan.h"
@@ -39,6 +41,8 @@ constexpr int kWindowHeight = 844;
 void registerScreens() {
   ViewControllerScan::registerScanFactory();
   ViewControllerEditImage::registerAsEditScreen();
+  ViewControllerPageCropping::registerAsCroppingScreen();
+  ViewControllerPageArrangement::registerAsArrangementScreen();
   ViewControllerExternalImport::registerExternalImportFactory();
 }
 
