@@ -39,12 +39,14 @@ void SerialQueue::sync(std::function<void()> fn) {
   }
   const bool countedCaller = BusyWorkerTask::isCountedThread();
   std::promise<void> done;
-  if (countedCaller) BusyWorkerTask::dropForWait();
   async([&] {
     fn();
     if (countedCaller) BusyWorkerTask::takeBackForWaiter();
     done.set_value();
   });
+  // Dropped only once the queue holds the task (and its own count): dropping first left a moment with
+  // nothing counted, in which the test clock took the work as done before it had started.
+  if (countedCaller) BusyWorkerTask::dropForWait();
   done.get_future().wait();
 }
 
