@@ -56,7 +56,7 @@ CameraBackend::SetupResult ImageFolderSource::open(QString* error) {
   }
   m_shownFile = -1;
   m_shownFrame.release();
-  m_framesRead = 0;
+  m_framesOfShownFile = 0;
   if (m_files.isEmpty()) {
     if (error) *error = QString("no photos in %1").arg(m_folder);
     return CameraBackend::SetupResult::NoDevice;
@@ -65,27 +65,42 @@ CameraBackend::SetupResult ImageFolderSource::open(QString* error) {
 }
 
 bool ImageFolderSource::readFrame(cv::Mat& bgra) {
-  if (m_files.isEmpty()) return false;
-  const int perImage = std::max(1, m_options.framesPerImage);
-  const int file = static_cast<int>((m_framesRead++ / perImage) % m_files.size());
-  if (file != m_shownFile) {
-    m_shownFile = file;
-    m_shownFrame.release();
-    cv::Mat photo = decodePhotoFile(m_files[file], m_options.maxFrameSide, nullptr);
+  if (m_shownFrame.empty() || m_framesOfShownFile >= std::max(1, m_options.framesPerImage)) {
+    if (!showNextFile()) return false;
+  }
+  ++m_framesOfShownFile;
+  bgra = m_shownFrame;  // shared: the kept frame is never written again
+  return true;
+}
+
+bool ImageFolderSource::showNextFile() {
+  m_framesOfShownFile = 0;
+  while (!m_files.isEmpty()) {
+    const int next = (m_shownFile + 1) % m_files.size();
+    if (next == m_shownFile && !m_shownFrame.empty()) return true;  // the only photo left stays
+    cv::Mat photo = decodePhotoFile(m_files[next], m_options.maxFrameSide, nullptr);
     const int longer = std::max(photo.cols, photo.rows);
     if (longer > m_options.maxFrameSide && m_options.maxFrameSide > 0) {
       const double scale = static_cast<double>(m_options.maxFrameSide) / longer;
       cv::resize(photo, photo, cv::Size(), scale, scale, cv::INTER_AREA);
     }
-    m_shownFrame = packedBgra(photo);
+    cv::Mat frame = packedBgra(photo);
+    if (!frame.empty()) {
+      m_shownFile = next;
+      m_shownFrame = frame;
+      return true;
+    }
+    m_files.removeAt(next);
+    if (next <= m_shownFile) --m_shownFile;
   }
-  bgra = m_shownFrame;  // shared: the kept frame is never written again
-  return !bgra.empty();
+  m_shownFile = -1;
+  m_shownFrame.release();
+  return false;
 }
 
 bool ImageFolderSource::readStill(cv::Mat& bgra, QString* error) {
   if (m_files.isEmpty()) {
-    if (error) *error = "the camera is not set up";
+    if (error) *error = QString("no photo in %1 can be read").arg(m_folder);
     return false;
   }
   bgra = packedBgra(decodePhotoFile(m_files[std::max(0, m_shownFile)], 0, error));

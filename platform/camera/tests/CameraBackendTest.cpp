@@ -94,6 +94,56 @@ TEST_F(CameraBackendTest, FolderDeliversScaledFramesInNameOrderAndFullSizePhotos
   EXPECT_EQ(log.frameCount(), 8u);
 }
 
+TEST_F(CameraBackendTest, FolderSkipsDamagedPhotosWithoutKeepingThePreviousOneUp) {
+  // Two frames a photo; b and d cannot be decoded. A damaged photo must take no frames of its own:
+  // the camera going quiet would keep a's page in the pipeline until c shows.
+  QTemporaryDir folder;
+  const QDir dir(folder.path());
+  ASSERT_TRUE(cv::imwrite(dir.filePath("a.png").toStdString(), cv::Mat(48, 64, CV_8UC3, cv::Scalar(200, 0, 0))));
+  ASSERT_TRUE(cv::imwrite(dir.filePath("c.png").toStdString(), cv::Mat(64, 48, CV_8UC3, cv::Scalar(0, 200, 0))));
+  for (const char* name : {"b.jpg", "d.png"}) {
+    QFile damaged(dir.filePath(name));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(name[0] == 'b' ? "not a photo" : "\x89PNG\r\n\x1a\n and the rest is lost");
+  }
+  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 2, 640}));
+  FrameLog log;
+  camera.setFrameHandler(log.handler());
+  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);
+  runFrames(camera, 100, 7);
+  ASSERT_EQ(log.frameCount(), 7u);  // one every beat, none lost to b or d
+  const std::vector<int> widths = {64, 64, 48, 48, 64, 64, 48};
+  for (size_t i = 0; i < widths.size(); ++i) EXPECT_EQ(log.frames[i].cols, widths[i]) << "frame " << i;
+
+  camera.capturePhoto(log.photoCallbacks());  // c is shown
+  advance(100);
+  ASSERT_TRUE(clock().waitForSleepers(1));
+  camera.stop();
+  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"will", "photo"}));
+  expectPackedBgra(log.photo, 48, 64);
+}
+
+TEST_F(CameraBackendTest, FolderOfDamagedPhotosGivesNoFramesAndRefusesPhotos) {
+  QTemporaryDir folder;
+  QFile damaged(QDir(folder.path()).filePath("a.jpg"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("\xff\xd8\xff but nothing after the start marker");
+  damaged.close();
+  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 1, 640}));
+  FrameLog log;
+  camera.setFrameHandler(log.handler());
+  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);  // photos are read when shown
+  runFrames(camera, 100, 3);
+  camera.capturePhoto(log.photoCallbacks());
+  advance(100);
+  ASSERT_TRUE(clock().waitForSleepers(1));
+  camera.stop();
+  EXPECT_EQ(log.frameCount(), 0u);
+  const std::string refused = "error: no photo in " + folder.path().toStdString() + " can be read";
+  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"will", refused}));
+  EXPECT_TRUE(log.photo.empty());
+}
+
 TEST_F(CameraBackendTest, VideoFileDeliversItsFramesAtItsRateAndLoops) {
   QTemporaryDir folder;
   const std::string path = QDir(folder.path()).filePath("pages.avi").toStdString();
