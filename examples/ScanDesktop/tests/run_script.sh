@@ -1,7 +1,8 @@
 #!/bin/bash
 # One ScanDesktop script in a real window under xvfb-run, then the checks of its case:
 #   run_script.sh <ScanDesktop> <source dir> <work dir> <case>
-# Cases: scan (the sample pages scanned into a PDF that qpdf accepts, with their text layer),
+# Cases: scan (the sample pages scanned into a PDF that qpdf accepts, with their text layer; a damaged
+# photo among them is skipped, and no page is lost or taken twice),
 # photo-payment (the printed payment JSON of a QR photo), import-code (the same from a one-page PDF,
 # the import screen up for a second), import-no-code (analysis, the no-result screen, and the import
 # error of a locked PDF, after which the flow ends without data).
@@ -10,8 +11,12 @@ app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
 rm -rf "$work" && mkdir -p "$work/xdg/data" "$work/xdg/config" "$work/photos" "$work/texts"
 /usr/bin/python3 "$source/examples/ScanDesktop/tests/make_inputs.py" "$work"
-# Three upright sample pages; their known texts numbered as the PDF's pages.
+# Three upright sample pages and a damaged photo after the first; the pages' known texts numbered as
+# the PDF's pages. Not page-2: a camera image wider than high is turned a quarter clockwise, as a
+# phone's sensor image is, so its upright page comes out on its side. Not page-5: turned by 9 degrees,
+# its edges lie beyond the 5 degrees the live detector allows, so it is never taken by itself.
 cp "$source/examples/photos/page-1.jpg" "$work/photos/a.jpg"
+printf '\xff\xd8\xff this photo was damaged' >"$work/photos/ab-damaged.jpg"
 cp "$source/examples/photos/page-3.jpg" "$work/photos/b.jpg"
 cp "$source/examples/photos/page-4.jpg" "$work/photos/c.jpg"
 cp "$source/examples/photo-texts/page-1.txt" "$work/texts/page-1.txt"
