@@ -49,8 +49,15 @@ void CameraPreview::setOverlay(QWidget* overlay) {
   overlay->show();
 }
 
+namespace {
+
+bool isTurned(QSize frameSize) { return frameSize.width() > frameSize.height(); }
+
+}  // namespace
+
 QRectF CameraPreview::frameRect(QSize frameSize) const {
   if (frameSize.isEmpty()) return QRectF();
+  if (isTurned(frameSize)) frameSize.transpose();
   const qreal scale = std::max(width() / qreal(frameSize.width()), height() / qreal(frameSize.height()));
   const QSizeF painted(frameSize.width() * scale, frameSize.height() * scale);
   return QRectF(QPointF((width() - painted.width()) / 2, (height() - painted.height()) / 2), painted);
@@ -66,7 +73,14 @@ void CameraPreview::paintEvent(QPaintEvent*) {
   const QImage image(shown.data, shown.cols, shown.rows, static_cast<qsizetype>(shown.step), QImage::Format_RGB32);
   painter.setOpacity(m_frameOpacity);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(frameRect(image.size()), image);
+  const QRectF target = frameRect(image.size());
+  if (!isTurned(image.size())) {
+    painter.drawImage(target, image);
+    return;
+  }
+  painter.translate(target.center());
+  painter.rotate(90);  // clockwise on the y-down screen
+  painter.drawImage(QRectF(-target.height() / 2, -target.width() / 2, target.height(), target.width()), image);
 }
 
 void CameraPreview::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,8 @@
 // The live camera image: paints the latest frame aspect-filled (covering the view, the overflow
 // clipped, centred) on black, at frameOpacity, and carries an overlay widget that always covers it
-// exactly. setFrame may be called from the camera's frame thread; all else belongs to the main thread.
+// exactly. A frame wider than high is shown turned a quarter clockwise: the core's live detection takes
+// such a frame as a phone's sensor image and turns it so (and a photo of that size too), so the edge
+// overlay, drawn in the detection's upright frame, lies on the page only over the turned image. setFrame may be called from the camera's frame thread; all else belongs to the main thread.
 // Frames must stop (CameraBackend::stop) before the preview is destroyed.
 #pragma once
 
@@ -32,7 +34,8 @@ class CameraPreview : public QWidget {
   void setOverlay(QWidget* overlay);
   QWidget* overlay() const { return m_overlay; }
 
-  // Where a frame of that size is painted in the view's coordinates (reaches past the view).
+  // Where a frame of that size is painted in the view's coordinates, after its turn (reaches past the
+  // view).
   QRectF frameRect(QSize frameSize) const;
 
  protected:

@@ -12,10 +12,10 @@ namespace {
 
 using CameraPreviewTest = UiHarness;
 
-// 200 x 100: left half red, right half blue.
-cv::Mat twoColourFrame() {
-  cv::Mat frame(100, 200, CV_8UC4, cv::Scalar(0, 0, 255, 255));
-  frame(cv::Rect(100, 0, 100, 100)).setTo(cv::Scalar(255, 0, 0, 255));
+// width x height: left half red, right half blue.
+cv::Mat twoColourFrame(int width, int height) {
+  cv::Mat frame(height, width, CV_8UC4, cv::Scalar(0, 0, 255, 255));
+  frame(cv::Rect(width / 2, 0, width - width / 2, height)).setTo(cv::Scalar(255, 0, 0, 255));
   return frame;
 }
 
@@ -25,11 +25,11 @@ TEST_F(CameraPreviewTest, PaintsTheLatestFrameAspectFilledAndKeepsItsOverlayOver
   preview.show();
   auto* overlay = new QWidget;
   preview.setOverlay(overlay);
-  std::thread([&] { preview.setFrame(twoColourFrame()); }).join();  // as from the frame thread
+  std::thread([&] { preview.setFrame(twoColourFrame(100, 200)); }).join();  // as from the frame thread
   runUntilIdle();
 
-  // Filled by height: the 200 x 100 frame is drawn 200 wide from x = -50, its middle shows.
-  EXPECT_EQ(preview.frameRect({200, 100}), QRectF(-50, 0, 200, 100));
+  // Filled by width: the 100 x 200 frame is drawn 200 high from y = -50, its middle shows.
+  EXPECT_EQ(preview.frameRect({100, 200}), QRectF(0, -50, 100, 200));
   const QImage shown = preview.grab().toImage();
   EXPECT_EQ(shown.pixelColor(10, 50), QColor(255, 0, 0));
   EXPECT_EQ(shown.pixelColor(90, 50), QColor(0, 0, 255));
@@ -40,6 +40,21 @@ TEST_F(CameraPreviewTest, PaintsTheLatestFrameAspectFilledAndKeepsItsOverlayOver
 
   preview.setFrameOpacity(0);
   EXPECT_EQ(preview.grab().toImage().pixelColor(10, 50), QColor(0, 0, 0));
+}
+
+TEST_F(CameraPreviewTest, FrameWiderThanHighIsShownTurnedClockwiseAsTheLiveDetectionSeesIt) {
+  // The detection turns such a frame a quarter clockwise and the overlay draws in that upright frame;
+  // unturned, the outline of a page would lie beside the page shown.
+  CameraPreview preview(window());
+  preview.setGeometry(0, 0, 100, 100);
+  preview.show();
+  preview.setFrame(twoColourFrame(200, 100));
+  runUntilIdle();
+  EXPECT_EQ(preview.frameRect({200, 100}), QRectF(0, -50, 100, 200));
+  const QImage shown = preview.grab().toImage();
+  // The left half on top, across the whole width.
+  for (const QPoint& point : {QPoint(10, 10), QPoint(90, 10)}) EXPECT_EQ(shown.pixelColor(point), QColor(255, 0, 0));
+  for (const QPoint& point : {QPoint(10, 90), QPoint(90, 90)}) EXPECT_EQ(shown.pixelColor(point), QColor(0, 0, 255));
 }
 
 TEST_F(CameraPreviewTest, ImagesAreHandedOnAsPackedBgra) {
