@@ -18,6 +18,11 @@ set(VELUNORA_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build"
 function(velunora_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                         UNITY_BUILD_BATCH_SIZE ${VELUNORA_UNITY_BATCH_SIZE})
+  # A batch includes its .cpp files, so GCC takes a fixture in an anonymous namespace for one in a
+  # header and warns about every test derived from it; in a file of its own there is nothing to warn.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 function(velunora_module)

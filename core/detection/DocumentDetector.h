@@ -81,6 +81,8 @@ public:
     // Moves each corner of polygon half way to the nearest strong corner of image (8-bit, one
     // channel) within 30 px; false, and polygon unchanged, unless all four corners have one.
     bool InnerPolygon(const cv::Mat& image, PolygonData& polygon);
+    // Orders points by increasing distance from centerPoint (equal distances keep their order).
+    static void sortPoints(std::vector<cv::Point>& points);
     // The midpoint of p and the nearest candidate within 30 px (of equal distances the later).
     static bool closest(const std::vector<cv::Point2f>& candidates, cv::Point p, cv::Point& out);
 

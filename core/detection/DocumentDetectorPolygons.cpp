@@ -85,6 +85,12 @@ bool DocumentDetector::InnerPolygon(const cv::Mat& image, PolygonData& polygon)
     return true;
 }
 
+void DocumentDetector::sortPoints(std::vector<cv::Point>& points)
+{
+    const auto distance = [](cv::Point p) { return PointExtensions::DistanceBetweenPoints(p, centerPoint); };
+    std::stable_sort(points.begin(), points.end(), [&](cv::Point a, cv::Point b) { return distance(a) < distance(b); });
+}
+
 bool DocumentDetector::closest(const std::vector<cv::Point2f>& candidates, cv::Point p, cv::Point& out)
 {
     bool bFound = false;

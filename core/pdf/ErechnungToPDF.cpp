@@ -90,6 +90,7 @@ bool CErechnungToPDF::Open(CeAPDFWriterText* pWriter, const char* pTemplatePath,
 bool CErechnungToPDF::Open(CeAPDFWriterText* pWriter, const char* pTemplatePath, const unsigned char* pXML, int nSize)
 {
     m_pWriter = pWriter;
+    m_Reader.AbortRead(); // it points into the invoice buffer, which is about to change
     if (pWriter == nullptr)
         return SetLastError(eNullPointer, "CErechnungToPDF::Open ohne Writer");
     if (!ReadFile(pTemplatePath, m_sTemplate))
@@ -109,7 +110,8 @@ bool CErechnungToPDF::Open(CeAPDFWriterText* pWriter, const char* pTemplatePath,
     if (m_Tree[0].sLocal != sEInvoiceRootName(m_nType))
         return SetLastError(eInvalidData, "Typ der E-Rechnung nicht erkannt.");
     pWriter->AddZUGFeRD_XML(reinterpret_cast<const unsigned char*>(m_sXML.data()), static_cast<int>(m_sXML.size()));
-    return true;
+    return m_Reader.OpenRead(reinterpret_cast<const uint8_t*>(m_sXML.data()), static_cast<uint32_t>(m_sXML.size())) ||
+           SetLastError(m_Reader);
 }
 
 CErechnungToPDF::enScan CErechnungToPDF::NextPlaceholder()

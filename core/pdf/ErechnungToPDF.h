@@ -16,6 +16,7 @@
 #include "core/foundation/Env.h"
 #include "core/foundation/ErrorHandler.h"
 #include "core/pdf/EInvoiceTables.h"
+#include "core/pdf/XMLSerializerEx.h"
 #include "core/pdf/XMLTree.h"
 
 class CeAPDFWriterText;
@@ -59,6 +60,10 @@ public:
     // error 7 "Element %s nicht gefunden".
     bool GetAttachment(int n, AttachmentData* pData);
 
+    // Moves the read position over the invoice opened last to the next start tag (end tag with
+    // bEndTag) of the prefixed element pName (":" + pName); not found: last error 7 "Element %s
+    // nicht gefunden". The rendering itself works on the parsed tree and never moves it.
+    bool GoToXMLElement(const char* pName, bool bUnused, bool bEndTag);
     // The text after the first ':' (the local name of a prefixed name), else the text.
     static std::string TrimScope(const std::string& sName);
     // Empties the texts held back for an open optional group.
@@ -112,6 +117,7 @@ private:
     int m_nItem = -1;         // the list item being rendered
     std::string m_sXML;       // owned copy of the invoice
     CXMLTree m_Tree;
+    CXMLSerializerEx m_Reader; // over m_sXML, for GoToXMLElement
     // Results of CountAttachments and GetAttachment.
     int m_nAttachments = 0;
     std::string m_sAttachmentExtension, m_sAttachmentFilename, m_sAttachmentBase64;

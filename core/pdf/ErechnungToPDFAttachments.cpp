@@ -57,6 +57,16 @@ bool CErechnungToPDF::GetAttachment(int n, AttachmentData* pData)
     return true;
 }
 
+bool CErechnungToPDF::GoToXMLElement(const char* pName, bool bUnused, bool bEndTag)
+{
+    if (pName == nullptr)
+        return SetLastError(eNullPointer, "GoToXMLElement ohne Namen");
+    const std::string sScoped = std::string(":") + pName;
+    if (!m_Reader.ReadToElementLike(sScoped.c_str(), bUnused, bEndTag))
+        return SetLastError(eInvalidData, "Element %s nicht gefunden", pName);
+    return true;
+}
+
 std::string CErechnungToPDF::TrimScope(const std::string& sName)
 {
     const size_t nColon = sName.find(':');

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/foundation/Serializer.h"
 #include "core/foundation/Tracer.h"
 
 namespace {
@@ -55,6 +56,9 @@ bool CXMLExtractor::ExtractText(const char* pXML, int nLength)
 {
     if (m_nType == eEInvoiceUnknown || pXML == nullptr || nLength <= 0)
         return SetLastError(eInvalidData, "XML keine g\xFCltigen XRechnungsdaten");
+    // Without a dump path there is nothing to write, and no failure to leave as the last error.
+    if (!m_sDumpPath.empty())
+        WriteXML(pXML, nLength);
     m_sXML.assign(pXML, static_cast<size_t>(nLength));
     if (!m_Tree.Parse(m_sXML))
         return SetLastError(m_Tree);
@@ -124,6 +128,23 @@ bool CXMLExtractor::GetTextEntry(int nRow, std::string& sParent, std::string& sE
         return false;
     sParent = pTable[nRow].pParent;
     sElement = pTable[nRow].pElement;
+    return true;
+}
+
+bool CXMLExtractor::WriteXML(const char* pData, int nLength)
+{
+    if (m_sDumpPath.empty())
+        return SetLastError(eFailed, "WriteXML Open failed");
+    CSerializer file(m_sDumpPath.c_str());
+    if (!file.OpenWrite(0))
+        return SetLastError(eFailed, "WriteXML Open failed");
+    if (pData == nullptr || nLength < 0 || !file.Write(pData, static_cast<uint32_t>(nLength)))
+    {
+        file.Abort();
+        return SetLastError(eFailed, "WriteXML Write failed");
+    }
+    if (!file.Close())
+        return SetLastError(eFailed, "WriteXML Close failed");
     return true;
 }
 

@@ -38,6 +38,14 @@ public:
     // for another row or type 0.
     bool GetTextEntry(int nRow, std::string& sParent, std::string& sElement) const;
 
+    // A debugging aid: with a dump path set, ExtractText first copies each invoice it reads to that
+    // file. Empty (the default): nothing is written.
+    void SetDumpPath(const std::string& sPath) { m_sDumpPath = sPath; }
+    // Writes the nLength bytes to the dump path, replacing the file. Failures (last error 1):
+    // "WriteXML Open failed" (also without a dump path), "WriteXML Write failed", "WriteXML Close
+    // failed".
+    bool WriteXML(const char* pData, int nLength);
+
     // Offset of the first occurrence of pText within the first nSize bytes of pData; -1 when
     // absent, 0 for an empty text.
     static long FindStringInBuffer(const char* pData, const char* pText, unsigned long nSize);
@@ -64,5 +72,6 @@ private:
     int m_nType = eEInvoiceUnknown;
     std::string m_sXML; // owned copy of the text being read
     std::string m_sResult; // the text AnalyzePDF hands out
+    std::string m_sDumpPath;
     CXMLTree m_Tree;
 };

@@ -19,6 +19,17 @@ TEST(CandidateOperationsTest, ClosestTakesNearestCandidateWithinReach)
     EXPECT_EQ(out, cv::Point(100, 88)); // (100 + 77) / 2 truncated
 }
 
+TEST(CandidateOperationsTest, SortPointsOrdersByDistanceFromTheCentre)
+{
+    const cv::Point c = DocumentDetector::centerPoint;
+    std::vector<cv::Point> points = {c + cv::Point(0, 90), c + cv::Point(-5, 0), c + cv::Point(30, 40),
+                                     c + cv::Point(0, -50), c};
+    DocumentDetector::sortPoints(points);
+    const std::vector<cv::Point> expected = {c, c + cv::Point(-5, 0), c + cv::Point(30, 40), c + cv::Point(0, -50),
+                                             c + cv::Point(0, 90)};
+    EXPECT_EQ(points, expected); // 50 and 50: the earlier stays first
+}
+
 TEST(CandidateOperationsTest, InnerPolygonMovesCornersTowardsImageCorners)
 {
     cv::Mat image = cv::Mat::zeros(drawn::kPortraitFrame, CV_8U);

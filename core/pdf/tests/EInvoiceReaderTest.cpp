@@ -414,3 +414,25 @@ TEST_F(CEInvoiceReaderTest, PaymentJsonValues)
     EXPECT_NE(AnalyzeDataJson(english).find("\"Reference\": \"CNo:4711 INo:9\""), std::string::npos);
     TextResourcen().SetSprache("DE");
 }
+
+// The dump: without a path nothing is written and reading leaves no error behind; with one, each
+// invoice read is copied there byte for byte, replacing the last; an unwritable path fails.
+TEST_F(CEInvoiceReaderTest, DumpsTheInvoiceOnlyWhereAPathIsSet)
+{
+    CXMLExtractor x;
+    ASSERT_TRUE(Extract(x, kUBLInvoiceWithBank));
+    EXPECT_EQ(x.nLastError(), 0u);
+    EXPECT_FALSE(x.WriteXML("<a/>", 4));
+    EXPECT_STREQ(x.sLastError(), "WriteXML Open failed");
+
+    CTempDir dir;
+    x.SetDumpPath(dir.Path("dump.xml"));
+    ASSERT_TRUE(Extract(x, kZUGFeRD1));
+    ASSERT_TRUE(Extract(x, kUBLInvoiceWithBank));
+    EXPECT_EQ(ReadWholeFile(dir.Path("dump.xml")), kUBLInvoiceWithBank);
+
+    x.SetDumpPath(dir.Path("missing/dump.xml"));
+    EXPECT_FALSE(x.WriteXML("<a/>", 4));
+    EXPECT_EQ(x.nLastError(), 1u);
+    EXPECT_STREQ(x.sLastError(), "WriteXML Open failed");
+}

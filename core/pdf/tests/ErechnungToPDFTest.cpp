@@ -295,6 +295,36 @@ TEST(CErechnungToPDFTest, ListsAndReadsAttachments)
     EXPECT_STREQ(renderer.sLastError(), "Element AdditionalReferencedDocument nicht gefunden");
 }
 
+// The reader position over the invoice: start and end tags in document order, a missing element an
+// error, and a new Open starting over on the new invoice (never on the buffer it replaced).
+TEST(CErechnungToPDFTest, GoesToPrefixedElements)
+{
+    CTempDir dir;
+    WriteFile(dir.Path("t.txt"), "x");
+    CeAPDFWriterText writer;
+    ASSERT_TRUE(writer.Open(nullptr));
+    CErechnungToPDF renderer;
+    EXPECT_FALSE(renderer.GoToXMLElement("ID", false, false));
+    const auto open = [&](const std::string& sXML) {
+        return renderer.Open(&writer, dir.Path("t.txt").c_str(), reinterpret_cast<const unsigned char*>(sXML.data()),
+                             static_cast<int>(sXML.size()));
+    };
+    ASSERT_TRUE(open(kCII)) << renderer.sLastError();
+    // Behind the first item's end tag its note-less line is passed: the next note is the second's.
+    ASSERT_TRUE(renderer.GoToXMLElement("IncludedSupplyChainTradeLineItem", false, true));
+    ASSERT_TRUE(renderer.GoToXMLElement("IncludedNote", false, false));
+    ASSERT_TRUE(renderer.GoToXMLElement("GrandTotalAmount", false, false));
+    EXPECT_FALSE(renderer.GoToXMLElement("LineTotalAmount", false, false));
+    EXPECT_EQ(renderer.nLastError(), 7u);
+    EXPECT_STREQ(renderer.sLastError(), "Element LineTotalAmount nicht gefunden");
+
+    EXPECT_FALSE(open("<kein/>"));
+    EXPECT_FALSE(renderer.GoToXMLElement("ID", false, false));
+    ASSERT_TRUE(open(kUBLInvoiceToRender)) << renderer.sLastError();
+    EXPECT_TRUE(renderer.GoToXMLElement("RegistrationName", false, false));
+    EXPECT_FALSE(renderer.GoToXMLElement("GrandTotalAmount", false, false));
+}
+
 // A hybrid e-invoice PDF of the test suite: its embedded invoice is found among the PDF's streams
 // and lists the one attachment the suite case carries (UBL as well as CII).
 TEST(CErechnungToPDFTest, AttachmentsOfAnEInvoicePDF)

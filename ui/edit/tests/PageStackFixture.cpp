@@ -112,7 +112,9 @@ void PageStackTest::loadStack(int pages, int current) {
     ASSERT_TRUE(m_real->libFulltextOpenPage(page, kPageWidth, kPageHeight));
     ASSERT_TRUE(m_real->libFulltextWriteOCRFile(page));
   }
-  if (pages > 0) ASSERT_TRUE(m_real->libGoToPage(current, false));
+  if (pages > 0) {
+    ASSERT_TRUE(m_real->libGoToPage(current, false));
+  }
 }
 
 QSize PageStackTest::currentPageSize() {

@@ -161,7 +161,9 @@ TEST_F(EditScreenTest, FinishGoesToConfirmationToAnalysisOrToTheHost) {
     settle();
     ASSERT_EQ(events.size(), 1) << events.join(",").toStdString();
     EXPECT_TRUE(events.first().startsWith(c.event)) << events.first().toStdString();
-    if (c.confirmPages) EXPECT_EQ(CurrentValues::currentButtonConfiguration()->buttonEditFinish()->title, "Next");
+    if (c.confirmPages) {
+      EXPECT_EQ(CurrentValues::currentButtonConfiguration()->buttonEditFinish()->title, "Next");
+    }
     photoPayment = false;
     CurrentValues::setPhotoPaymentMode(false);
     delete flow.data();

@@ -126,7 +126,9 @@ TEST_F(ScanScreenTest, FocusHintShowsOncePerCaptureAndOnlyWithItsText) {
     tap("takePhotoButton");
     EXPECT_LE(advanceUntil([&] { return camera().photosTaken() == 1; }, 3000), 7 * 50 + 100);
     EXPECT_EQ(scan->findChildren<Toast*>().size(), static_cast<qsizetype>(c.toasts));
-    if (c.toasts) EXPECT_EQ(scan->toast()->view()->findChild<QLabel*>()->text(), c.hint);
+    if (c.toasts) {
+      EXPECT_EQ(scan->toast()->view()->findChild<QLabel*>()->text(), c.hint);
+    }
     settleFinishing();
     delete flow();
   }
