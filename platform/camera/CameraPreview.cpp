@@ -51,13 +51,13 @@ void CameraPreview::setOverlay(QWidget* overlay) {
 
 namespace {
 
-bool isTurned(QSize frameSize) { return frameSize.width() > frameSize.height(); }
+bool previewTurnsFrame(QSize frameSize) { return frameSize.width() > frameSize.height(); }
 
 }  // namespace
 
 QRectF CameraPreview::frameRect(QSize frameSize) const {
   if (frameSize.isEmpty()) return QRectF();
-  if (isTurned(frameSize)) frameSize.transpose();
+  if (previewTurnsFrame(frameSize)) frameSize.transpose();
   const qreal scale = std::max(width() / qreal(frameSize.width()), height() / qreal(frameSize.height()));
   const QSizeF painted(frameSize.width() * scale, frameSize.height() * scale);
   return QRectF(QPointF((width() - painted.width()) / 2, (height() - painted.height()) / 2), painted);
@@ -74,7 +74,7 @@ void CameraPreview::paintEvent(QPaintEvent*) {
   painter.setOpacity(m_frameOpacity);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF target = frameRect(image.size());
-  if (!isTurned(image.size())) {
+  if (!previewTurnsFrame(image.size())) {
     painter.drawImage(target, image);
     return;
   }
