@@ -2,7 +2,8 @@
 // clipped, centred) on black, at frameOpacity, and carries an overlay widget that always covers it
 // exactly. A frame wider than high is shown turned a quarter clockwise: the core's live detection takes
 // such a frame as a phone's sensor image and turns it so (and a photo of that size too), so the edge
-// overlay, drawn in the detection's upright frame, lies on the page only over the turned image. setFrame may be called from the camera's frame thread; all else belongs to the main thread.
+// overlay, drawn in the detection's upright frame, lies on the page only over the turned image.
+// setFrame may be called from the camera's frame thread; all else belongs to the main thread.
 // Frames must stop (CameraBackend::stop) before the preview is destroyed.
 #pragma once
 
