@@ -22,7 +22,7 @@ FilterItemCell::FilterItemCell(QWidget* parent)
     : QWidget(parent), imageView(new ImageView(this)), label(new QLabel(this)),
       unselectedColor(SystemColors::color(SystemColor::Gray)),
       activityIndicator(new ActivityIndicator(ActivityIndicator::Size::Medium, this)),
-      m_imageOpacity(new QGraphicsOpacityEffect(imageView)) {
+      m_imageOpacity(new QGraphicsOpacityEffect(imageView)), m_borderChange(new QVariantAnimation(this)) {
   activityIndicator->setHidesWhenStopped(true);
   activityIndicator->setColor(QColor(0, 0, 0, 115));
   imageView->setContentMode(ImageView::ContentMode::AspectFill);
@@ -31,6 +31,10 @@ FilterItemCell::FilterItemCell(QWidget* parent)
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label->setFont(configuredSystemFont(kLabelFontSize));
+  m_borderChange->setDuration(kBorderMs);
+  m_borderChange->setEasingCurve(QEasingCurve::InOutQuad);
+  connect(m_borderChange, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& colour) { imageView->setBorder(colour.value<QColor>(), borderWidth); });
 }
 
 void FilterItemCell::resizeEvent(QResizeEvent*) {
@@ -42,9 +46,17 @@ void FilterItemCell::resizeEvent(QResizeEvent*) {
   activityIndicator->move((width() - activityIndicator->width()) / 2, (height() - activityIndicator->height()) / 2);
 }
 
-void FilterItemCell::updateBorder() {
-  imageView->setBorder(mSelected ? CurrentValues::colour(ColorConfiguration::Role::Secondary) : unselectedColor,
-                       borderWidth);
+void FilterItemCell::updateBorder(bool animated) {
+  const QColor target = mSelected ? CurrentValues::colour(ColorConfiguration::Role::Secondary) : unselectedColor;
+  m_borderChange->stop();
+  if (!animated || imageView->borderColor() == target) {
+    imageView->setBorder(target, borderWidth);
+    return;
+  }
+  // From the colour shown now, also when an earlier change is half-way.
+  m_borderChange->setStartValue(imageView->borderColor());
+  m_borderChange->setEndValue(target);
+  m_borderChange->start();
 }
 
 void FilterItemCell::applyLabelColour() {

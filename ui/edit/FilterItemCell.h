@@ -13,12 +13,14 @@ class FilterItem;
 class ImageView;
 class QGraphicsOpacityEffect;
 class QLabel;
+class QVariantAnimation;
 
 class FilterItemCell : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kImageHeight = 120;
   static constexpr int kFadeMs = 300;
+  static constexpr int kBorderMs = 200;
 
   explicit FilterItemCell(QWidget* parent = nullptr);
 
@@ -32,7 +34,8 @@ class FilterItemCell : public QWidget {
 
   // Shows item's preview, rendering it by the core first when it has none yet.
   void loadPreview(const std::shared_ptr<FilterItem>& item);
-  void updateBorder();
+  // The border in the colour mSelected asks for: at once, or passing over to it in kBorderMs.
+  void updateBorder(bool animated = false);
   // The title in the label colour of the appearance in force.
   void applyLabelColour();
 
@@ -43,4 +46,5 @@ class FilterItemCell : public QWidget {
   void showPreview(const QString& path);
 
   QGraphicsOpacityEffect* m_imageOpacity;
+  QVariantAnimation* m_borderChange;
 };

@@ -155,7 +155,7 @@ void ViewControllerFilter::prepareCell(QWidget* widget, int index) {
   cell->activityIndicator->startAnimatingFadingIn(0, FilterItemCell::kFadeMs);
   cell->loadPreview(item);
   item->selected = cell->mSelected = static_cast<int>(item->filter) == mSelectedColorMode;
-  cell->updateBorder();
+  cell->updateBorder(true);
   cell->label->setText(item->title);
   cell->applyLabelColour();
 }
@@ -171,7 +171,7 @@ void ViewControllerFilter::didSelectItemAt(int row) {
   if (item->selected) return;
   changedFilter = true;
   item->selected = cell->mSelected = true;
-  cell->updateBorder();
+  cell->updateBorder(true);
   mSelectedColorMode = static_cast<int16_t>(item->filter);
   activityIndicator->startAnimatingFadingIn(ActivityIndicator::kFadeInDelayMs, ActivityIndicator::kFadeInMs);
   loadFilter();
@@ -185,7 +185,7 @@ void ViewControllerFilter::didDeselectItemAt(int row) {
     return;
   }
   filterItems[row]->selected = cell->mSelected = false;
-  cell->updateBorder();
+  cell->updateBorder(true);
 }
 
 void ViewControllerFilter::loadFilter() {

@@ -3,19 +3,16 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
 
-class VelunoraTitleLabel : public QLabel {
+#include "ui/shared/ShrinkToFitLabel.h"
+
+class VelunoraTitleLabel : public ShrinkToFitLabel {
   Q_OBJECT
  public:
   static constexpr int kMaxLines = 4;
 
   explicit VelunoraTitleLabel(bool setForIpad);
 
-  // The text shrinks to fit the width down to this factor of the font size; 1 when it never shrinks.
-  double minimumScaleFactor() const { return m_minimumScale; }
-  // The font the text is drawn in at the current width.
-  QFont fittedFont() const;
   // The label's own width but at most the given width, and the given height.
   QSize sizeThatFits(QSize size) const;
 
@@ -26,11 +23,6 @@ class VelunoraTitleLabel : public QLabel {
   const double bottomInset = 0;
   const bool setForIpad;
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   void applyColours();
-
-  double m_minimumScale = 1;
 };

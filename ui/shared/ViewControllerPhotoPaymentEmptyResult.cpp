@@ -19,6 +19,7 @@
 #include "ui/shared/PrimaryButton.h"
 #include "ui/shared/ScanTipsCell.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ShrinkToFitLabel.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ void ViewControllerPhotoPaymentEmptyResult::viewDidLoad() {
   m_errorImageView->setObjectName("errorImageView");
   m_errorImageView->setContentMode(ImageView::ContentMode::AspectFit);
   m_errorImageView->setImage(Helper::templateImage("warning"));
-  m_errorLabel = new QLabel(Bundle::localizedString("DataExtractionNoResultsWarning"), m_errorContainerView);
+  m_errorLabel = new ShrinkToFitLabel(Bundle::localizedString("DataExtractionNoResultsWarning"), m_errorContainerView);
   m_errorLabel->setObjectName("errorLabel");
-  m_errorLabel->setWordWrap(true);
+  // Any number of lines, shrinking as far as needed to fit the bar.
+  m_errorLabel->setMinimumScaleFactor(0);
   QFont errorFont = m_errorLabel->font();
   errorFont.setPixelSize(15);
   m_errorLabel->setFont(errorFont);

@@ -12,6 +12,7 @@ class EmptyResultScreen;
 class ImageView;
 class PrimaryButton;
 class QLabel;
+class ShrinkToFitLabel;
 
 class ViewControllerPhotoPaymentEmptyResult : public Screen, public TableViewDataSource {
   Q_OBJECT
@@ -24,7 +25,7 @@ class ViewControllerPhotoPaymentEmptyResult : public Screen, public TableViewDat
 
   QWidget* errorContainerView() const { return m_errorContainerView; }
   ImageView* errorImageView() const { return m_errorImageView; }
-  QLabel* errorLabel() const { return m_errorLabel; }
+  ShrinkToFitLabel* errorLabel() const { return m_errorLabel; }
   TableView* tableView() const { return m_tableView; }
 
   int numberOfRowsInSection(int section) override;
@@ -46,7 +47,7 @@ class ViewControllerPhotoPaymentEmptyResult : public Screen, public TableViewDat
 
   QWidget* m_errorContainerView = nullptr;
   ImageView* m_errorImageView = nullptr;
-  QLabel* m_errorLabel = nullptr;
+  ShrinkToFitLabel* m_errorLabel = nullptr;
   QLabel* m_heading = nullptr;
   PrimaryButton* m_repeatButton = nullptr;
   TableView* m_tableView = nullptr;

@@ -1,7 +1,9 @@
 #include "ui/shared/ViewControllerPhotoPaymentOnboarding.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
@@ -88,9 +90,20 @@ void ViewControllerPhotoPaymentOnboarding::viewDidLoad() {
   connect(m_collectionView, &SnappingPager::willEndDragging, this,
           &ViewControllerPhotoPaymentOnboarding::scrollViewWillEndDragging);
 
+  m_buttonsAnimation = new QVariantAnimation(this);
+  m_buttonsAnimation->setStartValue(0.0);
+  m_buttonsAnimation->setEndValue(1.0);
+  m_buttonsAnimation->setDuration(kButtonsAnimationMs);
+  m_buttonsAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+  connect(m_buttonsAnimation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& progress) { stepButtonsAnimation(progress.toDouble()); });
+  connect(m_buttonsAnimation, &QVariantAnimation::finished, this,
+          &ViewControllerPhotoPaymentOnboarding::finishButtonsAnimation);
+
   traitCollectionDidChange();
   viewDidLayoutSubviews();
-  setCurrentIndex(0);
+  // Not on screen yet: the first page's buttons stand at once.
+  updateButtons(false);
 }
 
 void ViewControllerPhotoPaymentOnboarding::viewDidLayoutSubviews() {
@@ -108,11 +121,79 @@ void ViewControllerPhotoPaymentOnboarding::viewDidLayoutSubviews() {
 
 void ViewControllerPhotoPaymentOnboarding::setCurrentIndex(int64_t index) {
   m_currentIndex = index;
+  updateButtons(true);
+}
+
+void ViewControllerPhotoPaymentOnboarding::updateButtons(bool animated) {
   if (!m_pageControl) return;
-  m_pageControl->setCurrentPage(static_cast<int>(index));
-  const bool last = numberOfItemsInSection(0) == index + 1;
+  m_pageControl->setCurrentPage(static_cast<int>(m_currentIndex));
+  const bool last = numberOfItemsInSection(0) == m_currentIndex + 1;
   applyButton(m_nextButton, m_onboarding ? (last ? m_onboarding->buttonFinish() : m_onboarding->buttonNext()) : nullptr);
-  m_skipButton->setHidden(last);
+  if (animated) {
+    animateSkipButton(!last);
+    return;
+  }
+  m_buttonsAnimation->stop();
+  m_skipShown = !last;
+  finishButtonsAnimation();
+}
+
+void ViewControllerPhotoPaymentOnboarding::animateSkipButton(bool shown) {
+  // Already there, or on its way there.
+  if (shown == m_skipShown) return;
+  m_skipShown = shown;
+  const QWidgetList buttons = m_backButton ? QWidgetList{m_skipButton, m_backButton, m_nextButton}
+                                           : QWidgetList{m_skipButton, m_nextButton};
+  // A change of mind half-way starts from where the buttons stand; a skip button that comes back grows
+  // from nothing at the bar's leading edge, and shrinks to it when it goes.
+  const QRect collapsed(0, 0, 0, m_buttonsBar->height());
+  const bool wasVisible = !m_skipButton->isHidden();
+  m_skipOpacityFrom = m_skipOpacity ? m_skipOpacity->opacity() : (wasVisible ? 1.0 : 0.0);
+  m_buttonsTravel.clear();
+  for (QWidget* button : buttons) {
+    m_buttonsTravel.append({button, button == m_skipButton && !wasVisible ? collapsed : button->geometry(), QRect()});
+  }
+
+  // The bar's own layout tells where the buttons end.
+  m_skipButton->setHidden(!shown);
+  m_buttonsLayout->setEnabled(true);
+  m_buttonsLayout->invalidate();
+  m_buttonsLayout->activate();
+  for (ButtonTravel& travel : m_buttonsTravel) {
+    travel.to = travel.button == m_skipButton && !shown ? collapsed : travel.button->geometry();
+  }
+
+  // Until the end the animation lays out the bar, with the skip button on screen however it ends.
+  m_buttonsLayout->setEnabled(false);
+  m_skipButton->setHidden(false);
+  if (!m_skipOpacity) {
+    m_skipOpacity = new QGraphicsOpacityEffect(m_skipButton);
+    m_skipButton->setGraphicsEffect(m_skipOpacity);
+  }
+  m_buttonsAnimation->stop();
+  stepButtonsAnimation(0);
+  m_buttonsAnimation->start();
+}
+
+void ViewControllerPhotoPaymentOnboarding::stepButtonsAnimation(double progress) {
+  const auto between = [progress](int from, int to) { return from + qRound((to - from) * progress); };
+  for (const ButtonTravel& travel : m_buttonsTravel) {
+    travel.button->setGeometry(between(travel.from.left(), travel.to.left()), between(travel.from.top(), travel.to.top()),
+                               between(travel.from.width(), travel.to.width()),
+                               between(travel.from.height(), travel.to.height()));
+  }
+  if (m_skipOpacity) m_skipOpacity->setOpacity(m_skipOpacityFrom + ((m_skipShown ? 1.0 : 0.0) - m_skipOpacityFrom) * progress);
+}
+
+void ViewControllerPhotoPaymentOnboarding::finishButtonsAnimation() {
+  if (m_skipOpacity) {
+    m_skipButton->setGraphicsEffect(nullptr);
+    m_skipOpacity = nullptr;
+  }
+  m_buttonsTravel.clear();
+  m_skipButton->setHidden(!m_skipShown);
+  m_buttonsLayout->setEnabled(true);
+  m_buttonsLayout->invalidate();
   m_buttonsLayout->activate();
 }
 

@@ -4,7 +4,9 @@
 // presents the flow). Main thread only.
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QRect>
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +17,9 @@
 class Onboarding;
 class PageDots;
 class PrimaryButton;
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
+class QVariantAnimation;
 class SecondaryButton;
 class SnappingPager;
 class ThemedButton;
@@ -24,10 +28,14 @@ class VelunoraButton;
 class ViewControllerPhotoPaymentOnboarding : public Screen {
   Q_OBJECT
  public:
+  // How long the buttons take to change when the page changes.
+  static constexpr int kButtonsAnimationMs = 300;
+
   explicit ViewControllerPhotoPaymentOnboarding(std::function<void()> completionHandler);
 
   int64_t currentIndex() const { return m_currentIndex; }
-  // Shows page index in the indicator and the buttons of that page.
+  // Shows page index in the indicator and the buttons of that page: the next button's title at once,
+  // the skip button fading and the bar making or giving back its room over kButtonsAnimationMs.
   void setCurrentIndex(int64_t index);
   bool finished() const { return m_finished; }
 
@@ -57,6 +65,10 @@ class ViewControllerPhotoPaymentOnboarding : public Screen {
 
  private:
   static void applyButton(ThemedButton* target, const VelunoraButton* button);
+  void updateButtons(bool animated);
+  void animateSkipButton(bool shown);
+  void stepButtonsAnimation(double progress);
+  void finishButtonsAnimation();
   void close();
 
   std::function<void()> m_completionHandler;
@@ -68,6 +80,18 @@ class ViewControllerPhotoPaymentOnboarding : public Screen {
   SecondaryButton* m_backButton = nullptr;
   QWidget* m_buttonsBar = nullptr;
   QHBoxLayout* m_buttonsLayout = nullptr;
+  QVariantAnimation* m_buttonsAnimation = nullptr;
+  // While the skip button fades: its opacity and where it started, and where each button of the bar
+  // starts and ends.
+  struct ButtonTravel {
+    QWidget* button;
+    QRect from;
+    QRect to;
+  };
+  QGraphicsOpacityEffect* m_skipOpacity = nullptr;
+  double m_skipOpacityFrom = 1;
+  QList<ButtonTravel> m_buttonsTravel;
+  bool m_skipShown = true;
   int64_t m_currentIndex = 0;
   QPointer<Onboarding> m_onboarding;
   VelunoraListItems m_dataSet;
