@@ -75,6 +75,36 @@ TEST_F(FilterScreenTest, RendersSevenPreviewsOnceAndBordersTheSelectedOne) {
   EXPECT_FALSE(cell(0)->imageView->image().isNull());
 }
 
+TEST_F(FilterScreenTest, BordersPassToTheNewChoiceOverAFifthOfASecond) {
+  openFilter(1);
+  const int from = selectedRow();
+  ASSERT_GE(from, 0);
+  const int to = from == 0 ? 1 : from - 1;
+  scrollTo(from);
+  ASSERT_NE(cell(from), nullptr);
+  ASSERT_NE(cell(to), nullptr);
+  const QColor selected = CurrentValues::colour(ColorConfiguration::Role::Secondary);
+  const QColor unselected = cell(to)->unselectedColor;
+  ASSERT_NE(selected, unselected);
+  const auto expectHalfWay = [](const QColor& shown, const QColor& a, const QColor& b) {
+    EXPECT_NEAR(shown.red(), (a.red() + b.red()) / 2.0, 2);
+    EXPECT_NEAR(shown.green(), (a.green() + b.green()) / 2.0, 2);
+    EXPECT_NEAR(shown.blue(), (a.blue() + b.blue()) / 2.0, 2);
+  };
+
+  tap(QString("filterItemCell%1").arg(to));
+  ASSERT_TRUE(filter->filterItems[to]->selected);
+  EXPECT_EQ(cell(to)->imageView->borderColor(), unselected) << "nothing has moved yet";
+  EXPECT_EQ(cell(from)->imageView->borderColor(), selected);
+  advance(FilterItemCell::kBorderMs / 2);
+  expectHalfWay(cell(to)->imageView->borderColor(), unselected, selected);
+  expectHalfWay(cell(from)->imageView->borderColor(), selected, unselected);
+  advance(FilterItemCell::kBorderMs / 2);
+  EXPECT_EQ(cell(to)->imageView->borderColor(), selected);
+  EXPECT_EQ(cell(from)->imageView->borderColor(), unselected);
+  EXPECT_EQ(cell(to)->imageView->borderWidth(), cell(to)->borderWidth);
+}
+
 TEST_F(FilterScreenTest, PickingTheSelectedFilterDoesNothingAndLeavingUnchangedReloadsWithoutDelegate) {
   openFilter(2);
   scrollTo(selectedRow());

@@ -1,6 +1,7 @@
 // The no-result screen, the introduction pager, the edge-detection hint and the scan tips: their cases on
 // the manual clock, their geometry by identifier on a phone (safe-area insets 47 / 34) and their
 // screenshots, light and dark.
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include "ui/shared/PrimaryButton.h"
 #include "ui/shared/ScanTipsCell.h"
 #include "ui/shared/SecondaryButton.h"
+#include "ui/shared/ShrinkToFitLabel.h"
 #include "ui/shared/ViewControllerEdgeDetectionDialog.h"
 #include "ui/shared/ViewControllerPhotoPaymentEmptyResult.h"
 #include "ui/shared/ViewControllerPhotoPaymentOnboarding.h"
@@ -121,6 +123,33 @@ TEST_F(GuidanceScreenTest, NoResultScreenGeometryAndLooks) {
     shot(QString("no-result-%1").arg(dark ? "dark" : "light"));
     Presenter::dismiss(flow, false);
     runUntilIdle();
+  }
+}
+
+TEST_F(GuidanceScreenTest, NoResultWarningShrinksToFitItsBar) {
+  startPayment()->push(new ViewControllerPhotoPaymentEmptyResult(false), false);
+  runUntilIdle();
+  ShrinkToFitLabel* label = find<ShrinkToFitLabel>("errorLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->fittedFont().pixelSize(), 15) << "the warning as shipped fits";
+  const QSize box = label->contentsRect().size();
+  const QString word = QString("Datenextraktionsergebniswarnung").repeated(2);
+  ASSERT_GT(QFontMetrics(label->font()).horizontalAdvance(word), box.width()) << "the word must not fit at 15";
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"a word wider than the bar", word},
+      {"more lines than the bar holds", QString("No payment data was found on this page. ").repeated(6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->setText(c.text);
+    const QFont fitted = label->fittedFont();
+    EXPECT_LT(fitted.pixelSize(), 15);
+    const QRect needed = QFontMetrics(fitted).boundingRect(QRect(QPoint(), box), Qt::TextWordWrap, c.text);
+    EXPECT_LE(needed.width(), box.width()) << "nothing cut at the side";
+    EXPECT_LE(needed.height(), box.height()) << "nothing cut below";
   }
 }
 
@@ -235,6 +264,64 @@ TEST_F(GuidanceScreenTest, PagerStepsBackAndNextAndFollowsASwipe) {
   tap("onboardingSkipButton");
   runUntilIdle();
   EXPECT_EQ(completions, 1);
+}
+
+TEST_F(GuidanceScreenTest, PagerButtonsChangeOverAThirdOfASecond) {
+  Onboarding* onboarding = paymentConfig.onboarding();
+  onboarding->setItems(Onboarding::defaultItems().mid(0, 2));
+  onboarding->setButtonBack(new VelunoraButton("Back", QString()));
+  CurrentValues::publish(&paymentConfig);
+  ViewControllerPhotoPaymentOnboarding* pager = showPager();
+  const QRect skipAtRest = rectOf("onboardingSkipButton");
+  const QRect nextAtRest = rectOf("onboardingNextButton");
+  const QRect bar = rectOf("onboardingButtonsBar");
+  const auto opacity = [&] {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(pager->skipButton()->graphicsEffect());
+    return effect ? effect->opacity() : -1.0;
+  };
+  const int half = ViewControllerPhotoPaymentOnboarding::kButtonsAnimationMs / 2;
+
+  // To the last page: the title changes at once, skip fades and gives its room to back and next.
+  pager->setCurrentIndex(1);
+  EXPECT_EQ(pager->nextButton()->title(), onboarding->buttonFinish()->title);
+  advance(half);
+  EXPECT_TRUE(pager->skipButton()->isVisibleTo(window()));
+  EXPECT_NEAR(opacity(), 0.5, 0.05);
+  EXPECT_NEAR(rectOf("onboardingSkipButton").width(), skipAtRest.width() / 2.0, 2);
+  const QRect nextHalfWay = rectOf("onboardingNextButton");
+  EXPECT_GT(nextHalfWay.width(), nextAtRest.width());
+  EXPECT_LT(nextHalfWay.width(), (bar.width() - 16) / 2 - 1);
+  EXPECT_EQ(nextHalfWay.right(), bar.right()) << "next keeps to the trailing edge";
+  advance(half);
+  EXPECT_TRUE(pager->skipButton()->isHidden());
+  EXPECT_EQ(pager->skipButton()->graphicsEffect(), nullptr);
+  // The end is the bar of two equal buttons the layout gives without any animation.
+  const QRect back = rectOf("onboardingBackButton");
+  const QRect next = rectOf("onboardingNextButton");
+  EXPECT_EQ(back.left(), bar.left());
+  EXPECT_EQ(next.right(), bar.right());
+  EXPECT_EQ(next.left() - back.right() - 1, 16);
+  EXPECT_LE(qAbs(back.width() - next.width()), 1);
+
+  // Back again: skip grows from nothing, fading in, and ends where it started.
+  pager->setCurrentIndex(0);
+  advance(half);
+  EXPECT_NEAR(opacity(), 0.5, 0.05);
+  EXPECT_NEAR(rectOf("onboardingSkipButton").width(), skipAtRest.width() / 2.0, 2);
+  EXPECT_EQ(rectOf("onboardingSkipButton").left(), bar.left());
+  // A change of mind half-way turns back from where the buttons stand.
+  const int skipWidthThen = rectOf("onboardingSkipButton").width();
+  pager->setCurrentIndex(1);
+  advance(half / 3);
+  EXPECT_LT(rectOf("onboardingSkipButton").width(), skipWidthThen);
+  EXPECT_LT(opacity(), 0.5);
+  pager->setCurrentIndex(0);
+  advance(2 * half);
+  EXPECT_FALSE(pager->skipButton()->isHidden());
+  EXPECT_EQ(pager->skipButton()->graphicsEffect(), nullptr);
+  EXPECT_EQ(rectOf("onboardingSkipButton"), skipAtRest);
+  EXPECT_EQ(rectOf("onboardingNextButton"), nextAtRest);
+  EXPECT_EQ(pager->nextButton()->title(), onboarding->buttonNext()->title);
 }
 
 TEST_F(GuidanceScreenTest, PagerGeometryAndLooks) {
