@@ -9,13 +9,8 @@
 namespace {
 
 // How long advance waits for woken workers in real time before moving on; a worker blocked on
-// something other than the clock would otherwise stall the test. Sanitizer builds run work (text
-// recognition above all) several times slower, on a loaded machine slower still.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr auto kSettleLimit = std::chrono::seconds(30);
-#else
-constexpr auto kSettleLimit = std::chrono::seconds(5);
-#endif
+// something other than the clock would otherwise stall the test.
+constexpr auto kSettleLimit = std::chrono::seconds(5) * ManualClock::kRealTimeStretch;
 
 }  // namespace
 

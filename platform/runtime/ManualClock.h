@@ -26,6 +26,14 @@ class ManualClock final : public Clock {
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 
+  // How much longer the real-time limits of waiting for workers are in sanitizer builds, which run
+  // work (text recognition above all) several times slower, on a loaded machine slower still.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr int kRealTimeStretch = 6;
+#else
+  static constexpr int kRealTimeStretch = 1;
+#endif
+
   qint64 nowMs() const override;
   void sleepFor(qint64 ms) override;
   TimerHandle after(qint64 ms, QObject* ctx, std::function<void()> fn) override;

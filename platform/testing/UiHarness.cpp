@@ -25,12 +25,7 @@
 
 namespace {
 
-// Sanitizer builds run work (text recognition above all) several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kIdleLimit = std::chrono::seconds(60);
-#else
-constexpr auto kIdleLimit = std::chrono::seconds(10);
-#endif
+constexpr auto kIdleLimit = std::chrono::seconds(10) * ManualClock::kRealTimeStretch;
 const char* const kFontFolder = "/usr/share/fonts/truetype/liberation2/";
 
 // Liberation Sans (Debian: fonts-liberation2) for metrics that do not depend on the machine.
