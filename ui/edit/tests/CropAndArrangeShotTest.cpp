@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "ui/edit/Magnifier.h"
@@ -28,17 +26,7 @@ TEST_F(CropAndArrangeShotTest, CroppingAndArrangementOnRealPages) {
   ViewControllerPageCropping::registerAsCroppingScreen();
   ViewControllerPageArrangement::registerAsArrangementScreen();
   config->pageEditConfig()->pageArrangementShowDeleteButton = true;
-  realCore().libInitScanStapel();
-  for (const char* photo : {"page-1.jpg", "page-2.jpg", "page-1.jpg"}) {
-    std::vector<uint8_t> jpeg;
-    const cv::Mat page = cv::imread(std::string(VELUNORA_RESOURCE_DIR) + "/../examples/photos/" + photo,
-                                    cv::IMREAD_REDUCED_COLOR_2);
-    ASSERT_FALSE(page.empty());
-    cv::imencode(".jpg", page, jpeg);
-    ASSERT_TRUE(realCore().libLoadOrgJPEGFile(jpeg));
-    ASSERT_TRUE(realCore().libCut(CoreCorners()));
-  }
-  realCore().libGoToPage(1, false);
+  ASSERT_NO_FATAL_FAILURE(loadSamplePhotos({"page-1.jpg", "page-2.jpg", "page-1.jpg"}));
   for (const bool dark : {false, true}) {
     Appearance::instance().setStyle(dark ? Appearance::Style::Dark : Appearance::Style::Light);
     CurrentValues::currentColorConfiguration()->hasDarkMode = dark;

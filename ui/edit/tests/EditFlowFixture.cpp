@@ -93,4 +93,18 @@ QByteArray EditFlowTest::pageImage(int page, const char* extension) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+void EditFlowTest::loadSamplePhotos(std::initializer_list<const char*> photos) {
+  realCore().libInitScanStapel();
+  for (const char* photo : photos) {
+    std::vector<uint8_t> jpeg;
+    const cv::Mat page = cv::imread(std::string(VELUNORA_RESOURCE_DIR) + "/../examples/photos/" + photo,
+                                    cv::IMREAD_REDUCED_COLOR_2);
+    ASSERT_FALSE(page.empty()) << photo;
+    cv::imencode(".jpg", page, jpeg);
+    ASSERT_TRUE(realCore().libLoadOrgJPEGFile(jpeg));
+    ASSERT_TRUE(realCore().libCut(CoreCorners()));
+  }
+  realCore().libGoToPage(1, false);
+}
+
 }  // namespace edit_test

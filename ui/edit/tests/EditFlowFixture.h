@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "ui/edit/tests/PageStackFixture.h"
@@ -30,6 +31,8 @@ class EditFlowTest : public PageStackTest {
   QByteArray pageJpeg(int page);
   // Page page of the test stack in another format (".png", ".bmp").
   QByteArray pageImage(int page, const char* extension);
+  // A new stack of the sample photos (examples/photos, at half size), each kept whole, page 1 current.
+  void loadSamplePhotos(std::initializer_list<const char*> photos);
 
   std::unique_ptr<DocumentScannerConfiguration> config;
   bool photoPayment = false;

@@ -1,5 +1,3 @@
-#include <opencv2/imgcodecs.hpp>
-
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "ui/edit/ViewControllerEditImage.h"
@@ -19,17 +17,7 @@ class ScreenshotTest : public EditFlowTest {};
 TEST_F(ScreenshotTest, EditAndFilterScreensOnARealPage) {
   Bundle::setEmptyStringTablesForTest(false);
   DeviceTraits::setSafeAreaInsets(QMargins(0, 47, 0, 34));
-  realCore().libInitScanStapel();
-  for (const char* photo : {"page-1.jpg", "page-2.jpg"}) {
-    std::vector<uint8_t> jpeg;
-    const cv::Mat page = cv::imread(std::string(VELUNORA_RESOURCE_DIR) + "/../examples/photos/" + photo,
-                                    cv::IMREAD_REDUCED_COLOR_2);
-    ASSERT_FALSE(page.empty());
-    cv::imencode(".jpg", page, jpeg);
-    ASSERT_TRUE(realCore().libLoadOrgJPEGFile(jpeg));
-    ASSERT_TRUE(realCore().libCut(CoreCorners()));
-  }
-  realCore().libGoToPage(1, false);
+  ASSERT_NO_FATAL_FAILURE(loadSamplePhotos({"page-1.jpg", "page-2.jpg"}));
   for (const bool dark : {false, true}) {
     Appearance::instance().setStyle(dark ? Appearance::Style::Dark : Appearance::Style::Light);
     CurrentValues::currentColorConfiguration()->hasDarkMode = dark;
