@@ -7,19 +7,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
 #include <map>
 
 #include "platform/kit/Appearance.h"
+#include "platform/kit/Gestures.h"
 
 namespace {
 
 constexpr int kPollMs = 50;
-constexpr int kSwipeSteps = 5;
 
 // Commands and how many words each takes after its name (-1: at least one).
 const std::map<QString, int>& argumentCounts() {
@@ -51,18 +49,6 @@ QWidget* shownWindow() {
     if (top->isVisible() && !qobject_cast<QFileDialog*>(top)) shown = top;
   }
   return shown;
-}
-
-void pressMoveRelease(QWidget* widget, QPoint from, QPoint to) {
-  QPointer<QWidget> target(widget);
-  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    if (!target) return;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 1; i <= kSwipeSteps; ++i) send(QEvent::MouseMove, from + (to - from) * i / kSwipeSteps, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 }  // namespace
@@ -166,24 +152,17 @@ bool ScriptRunner::run(const Command& command, QString* error) {
     QWidget* widget = findVisible(command.words[1]);
     if (!widget) return *error = command.words[1] + " is not shown", false;
     if (!widget->isEnabled()) return *error = command.words[1] + " is disabled", false;
-    const QPoint centre = widget->rect().center();
     if (name == "tap") {
-      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, centre);
+      QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
       return true;
     }
-    const QPoint dx(widget->width() / 3, 0), dy(0, widget->height() / 3);
-    const QString& direction = command.words[2];
-    if (direction == "left") {
-      pressMoveRelease(widget, centre + dx, centre - dx);
-    } else if (direction == "right") {
-      pressMoveRelease(widget, centre - dx, centre + dx);
-    } else if (direction == "up") {
-      pressMoveRelease(widget, centre + dy, centre - dy);
-    } else if (direction == "down") {
-      pressMoveRelease(widget, centre - dy, centre + dy);
-    } else {
-      return *error = "a swipe goes left, right, up or down", false;
-    }
+    static const std::map<QString, SwipeDirection> kDirections = {{"left", SwipeDirection::Left},
+                                                                   {"right", SwipeDirection::Right},
+                                                                   {"up", SwipeDirection::Up},
+                                                                   {"down", SwipeDirection::Down}};
+    const auto direction = kDirections.find(command.words[2]);
+    if (direction == kDirections.end()) return *error = "a swipe goes left, right, up or down", false;
+    sendSwipe(widget, direction->second);
     return true;
   }
   if (name == "choose" || name == "cancel-dialog") {

@@ -1,7 +1,9 @@
 #include "platform/kit/Gestures.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -91,4 +93,29 @@ bool PinchRecognizer::eventFilter(QObject*, QEvent* event) {
     }
   }
   return false;
+}
+
+void sendDrag(QWidget* widget, QPoint from, QPoint to, int steps) {
+  QPointer<QWidget> target(widget);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    if (!target) return;
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void sendSwipe(QWidget* widget, SwipeDirection direction) {
+  const QPoint c = widget->rect().center();
+  const QPoint dx(widget->width() / 3, 0);
+  const QPoint dy(0, widget->height() / 3);
+  constexpr int kSteps = 5;
+  switch (direction) {
+    case SwipeDirection::Left: sendDrag(widget, c + dx, c - dx, kSteps); break;
+    case SwipeDirection::Right: sendDrag(widget, c - dx, c + dx, kSteps); break;
+    case SwipeDirection::Up: sendDrag(widget, c + dy, c - dy, kSteps); break;
+    case SwipeDirection::Down: sendDrag(widget, c - dy, c + dy, kSteps); break;
+  }
 }

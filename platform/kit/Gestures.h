@@ -78,3 +78,9 @@ class PinchRecognizer : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Synthetic input for scripted runs and tests. A left-button drag from one point to the other (widget
+// coordinates) through steps moves; the widget may go away on the way. A swipe is such a drag across
+// the middle two thirds of the widget, in five steps.
+void sendDrag(QWidget* widget, QPoint from, QPoint to, int steps);
+void sendSwipe(QWidget* widget, SwipeDirection direction);

@@ -116,22 +116,15 @@ void UiHarness::doubleTap(const QString& id) {
 void UiHarness::swipe(const QString& id, SwipeDirection direction) {
   QWidget* widget = find(id);
   ASSERT_NE(widget, nullptr) << "no widget " << id.toStdString();
-  const QRect r = widget->rect();
-  const int dx = r.width() / 3;
-  const int dy = r.height() / 3;
-  const QPoint c = r.center();
-  switch (direction) {
-    case SwipeDirection::Left: pressAndRelease(widget, c + QPoint(dx, 0), c - QPoint(dx, 0), 5); break;
-    case SwipeDirection::Right: pressAndRelease(widget, c - QPoint(dx, 0), c + QPoint(dx, 0), 5); break;
-    case SwipeDirection::Up: pressAndRelease(widget, c + QPoint(0, dy), c - QPoint(0, dy), 5); break;
-    case SwipeDirection::Down: pressAndRelease(widget, c - QPoint(0, dy), c + QPoint(0, dy), 5); break;
-  }
+  sendSwipe(widget, direction);
+  runUntilIdle();
 }
 
 void UiHarness::drag(const QString& id, QPoint from, QPoint to) {
   QWidget* widget = find(id);
   ASSERT_NE(widget, nullptr) << "no widget " << id.toStdString();
-  pressAndRelease(widget, from, to, 10);
+  sendDrag(widget, from, to, 10);
+  runUntilIdle();
 }
 
 void UiHarness::longPress(const QString& id) {
@@ -172,20 +165,6 @@ void UiHarness::interactivePop(bool cancel) {
   runUntilIdle();
 }
 
-void UiHarness::pressAndRelease(QWidget* widget, QPoint from, QPoint to, int steps) {
-  QPointer<QWidget> target(widget);
-  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    if (!target) return;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 1; i <= steps; ++i) {
-    send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
-  }
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-  runUntilIdle();
-}
 
 NavigationContainer* UiHarness::topContainer() const {
   if (auto* container = qobject_cast<NavigationContainer*>(Presenter::topMostPresented(m_window.get()))) return container;

@@ -99,8 +99,6 @@ class UiHarness : public ::testing::Test {
   QString shot(const QString& name);
 
  private:
-  void pressAndRelease(QWidget* widget, QPoint from, QPoint to, int steps);
-
   ManualClock m_clock;
   StubCore m_core;
   RecordingHaptics m_haptics;
