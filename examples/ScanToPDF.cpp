@@ -8,8 +8,6 @@
 // --image-size keeps each image's own size. Text is recognised on N threads (default: one per core). The engine keeps its data in "<work folder>/data"; the
 // PDF goes to "<work folder>/Scan.pdf". Exit status 0 when the PDF was written, 1 when not, 2 for a
 // usage error.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -80,14 +78,6 @@ bool ParseOptions(int argc, char** argv, SOptions& options) {
   options.workFolder = fs::absolute(positional[1]);
   if (positional.size() == 3) options.sModel = positional[2];
   return true;
-}
-
-// Tesseract starts its own threads inside each of our page threads, which then fight over the
-// cores; its thread limit is read only when the program starts, so the program starts again with it.
-void LimitRecognitionThreads(char** argv) {
-  if (std::getenv("OMP_THREAD_LIMIT") != nullptr) return;
-  ::setenv("OMP_THREAD_LIMIT", "1", 1);
-  ::execv("/proc/self/exe", argv);  // returns only on failure: then run as we are
 }
 
 // Reads a whole file; false with sError for an unreadable, empty or oversized file.
@@ -306,7 +296,6 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  LimitRecognitionThreads(argv);
   int nStatus = 1;
   try {
     nStatus = Run(options);

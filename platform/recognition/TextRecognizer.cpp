@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -43,6 +44,22 @@ bool IsBlank(const std::string& sText) {
   return std::all_of(sText.begin(), sText.end(), [](unsigned char c) { return c <= ' '; });
 }
 
+// Tesseract parallelises inside a page with OpenMP, whose thread limit comes from the environment once,
+// when the process starts; left alone, every engine thread starts a team of its own and the teams fight
+// over the cores. While an engine reads, its thread opens no parallel level, so the engine stays on the
+// calling thread whatever the host's environment holds; the thread's own setting comes back afterwards
+// (the setting belongs to the calling thread alone).
+class CEngineOnCallingThread {
+ public:
+  CEngineOnCallingThread() : m_nSavedLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+  ~CEngineOnCallingThread() { omp_set_max_active_levels(m_nSavedLevels); }
+  CEngineOnCallingThread(const CEngineOnCallingThread&) = delete;
+  CEngineOnCallingThread& operator=(const CEngineOnCallingThread&) = delete;
+
+ private:
+  const int m_nSavedLevels;
+};
+
 }  // namespace
 
 CTextRecognizer::CTextRecognizer(std::string sLanguages, std::string sDataPath)
@@ -77,6 +94,7 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
     return SetLastError(eInvalidData, "text recognition: page of %d x %d pixels exceeds %d", page.cols, page.rows,
                         kMaxSide);
   try {
+    const CEngineOnCallingThread oneThread;
     if (!StartEngine()) return false;
     cv::Mat grey;
     if (page.channels() == 1)

@@ -28,7 +28,7 @@ case $case in
   *) camera=() ;;
 esac
 cd "$work"
-XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config OMP_THREAD_LIMIT=1 \
+XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "${camera[@]}" --output out --script "$scripts/$case.txt" \
   --shots "$work/shots" --wait-timeout 90000 | tee run.log
 # The payment JSON the host printed.

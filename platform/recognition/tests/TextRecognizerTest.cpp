@@ -128,6 +128,34 @@ TEST(CTextRecognizerTest, EachThreadReadsWithItsOwnEngine) {
   }
 }
 
+// Threads of this process now (Linux lists one entry per thread).
+size_t ThreadsOfThisProcess() {
+  size_t nThreads = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++nThreads;
+  return nThreads;
+}
+
+// Tesseract's engine parallelises inside a page with OpenMP, which reads its thread limit from the
+// environment only when the process starts: an engine left to it starts threads of its own beside
+// every engine thread. The recogniser keeps each engine on the thread that calls it, whatever the
+// environment holds (this test runs without OMP_THREAD_LIMIT), also on a thread made after start-up.
+TEST(CTextRecognizerTest, EngineReadsOnTheCallingThreadAlone) {
+  ASSERT_FALSE(Page().image.empty());
+  size_t nBefore = 0, nDuring = 0;
+  bool bRead = false;
+  std::thread reader([&] {
+    CTextRecognizer recognizer;
+    nBefore = ThreadsOfThisProcess();
+    std::vector<SRecognisedLine> lines;
+    bRead = recognizer.Recognize(Page().image, lines) && lines.size() == 3;
+    // Threads an engine started stay parked for its thread's next page: counted here, before it ends.
+    nDuring = ThreadsOfThisProcess();
+  });
+  reader.join();
+  EXPECT_TRUE(bRead);
+  EXPECT_EQ(nDuring, nBefore);
+}
+
 TEST(CTextRecognizerTest, BlankPageHasNoLines) {
   CTextRecognizer recognizer;
   std::vector<SRecognisedLine> lines(1);
