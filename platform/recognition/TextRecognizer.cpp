@@ -8,6 +8,7 @@
 #include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
@@ -49,6 +50,18 @@ bool IsBlank(const std::string& sText) {
 // over the cores. While an engine reads, its thread opens no parallel level, so the engine stays on the
 // calling thread whatever the host's environment holds; the thread's own setting comes back afterwards
 // (the setting belongs to the calling thread alone).
+// The caller's go-on question as Tesseract's cancel hook, which the engine asks word by word.
+struct SGoOnWatch {
+  const std::function<bool()>& fnGoOn;
+  bool bAbandoned = false;
+
+  static bool Cancel(void* pWatch, int /*nWords*/) {
+    auto& watch = *static_cast<SGoOnWatch*>(pWatch);
+    watch.bAbandoned = watch.bAbandoned || !watch.fnGoOn();
+    return watch.bAbandoned;
+  }
+};
+
 class CEngineOnCallingThread {
  public:
   CEngineOnCallingThread() : m_nSavedLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
@@ -85,7 +98,8 @@ bool CTextRecognizer::StartEngine() {
   return true;
 }
 
-bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines) {
+bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
+                                const std::function<bool()>& fnGoOn) {
   lines.clear();
   if (page.empty() || page.depth() != CV_8U || (page.channels() != 1 && page.channels() != 3 && page.channels() != 4))
     return SetLastError(eInvalidData, "text recognition: page image empty or not 8-bit grey or colour (type %d)",
@@ -114,10 +128,20 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       grey = scaled;
       nResolution = ResolutionOf(grey);
     }
+    SGoOnWatch watch{fnGoOn};
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &SGoOnWatch::Cancel;
+    monitor.cancel_this = &watch;
+    if (fnGoOn && SGoOnWatch::Cancel(&watch, 0))
+      return SetLastError(eNotCompleted, "text recognition of a page of %d x %d pixels abandoned", page.cols, page.rows);
     m_pEngine->SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
     m_pEngine->SetSourceResolution(nResolution);
-    const bool bRead = m_pEngine->Recognize(nullptr) == 0 && ReadLines(lines, dToPage);
+    const bool bRead = m_pEngine->Recognize(fnGoOn ? &monitor : nullptr) == 0 && ReadLines(lines, dToPage);
     m_pEngine->Clear();
+    if (watch.bAbandoned) {
+      lines.clear();
+      return SetLastError(eNotCompleted, "text recognition of a page of %d x %d pixels abandoned", page.cols, page.rows);
+    }
     if (!bRead) {
       lines.clear();
       return SetLastError(eFailed, "text recognition of a page of %d x %d pixels failed", page.cols, page.rows);

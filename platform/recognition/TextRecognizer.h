@@ -7,6 +7,7 @@
 // that instance; calls on one instance must not overlap. Instances share nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ class CTextRecognizer : public CErrorHandler {
   // The lines of page (8-bit, 1, 3 or 4 channels, BGR(A)), top to bottom in reading order; none for
   // a page without text. False with no lines and the last error set: 7 for an empty, wrongly typed
   // or oversized page, 4 when the languages cannot be loaded (said again on every call), 1 when the
-  // recognition fails, 10 when memory runs out.
-  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines);
+  // recognition fails, 10 when memory runs out, 2 when fnGoOn abandoned the page.
+  // fnGoOn (optional) is asked when the reading starts and then word by word as it goes on (not while
+  // the page's layout is found): the caller learns that the engine moves on; false abandons the page.
+  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines, const std::function<bool()>& fnGoOn = {});
 
   const std::string& sLanguages() const { return m_settings.sLanguages; }
   const SRecognitionSettings& Settings() const { return m_settings; }

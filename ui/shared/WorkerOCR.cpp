@@ -75,6 +75,8 @@ void WorkerOCR::start() {
   CoreApi::current().libSetCallbackReadOCRAusschnitt(&WorkerOCR::readOCRAusschnitt);
 }
 
+bool WorkerOCR::stopping() { return g_stopping; }
+
 void WorkerOCR::stop() {
   if (!isStarted) return;
   g_stopping = true;
@@ -112,6 +114,7 @@ void WorkerOCR::doWork() {
       failures = 0;
       continue;
     }
+    if (g_stopping) break;  // the page was abandoned: it stays queued, its text still to come
     failures = page == failedPage ? failures + 1 : 1;
     failedPage = page;
     if (failures < kMaxAttempts) {
@@ -141,7 +144,11 @@ bool WorkerOCR::runDetection(const cv::Mat& image, uint32_t page) {
   }
   std::vector<SRecognisedLine> lines;
   CTextRecognizer& engine = recognizer();
-  if (!engine.Recognize(image, lines)) {
+  const auto goOn = [&core, page] {
+    core.libFulltextReadingPage(static_cast<int>(page));
+    return !g_stopping;
+  };
+  if (!engine.Recognize(image, lines, goOn)) {
     SdkError::trace(QStringLiteral("WorkerOCR runDetection() unable to perform request, error: ") +
                     QString::fromUtf8(engine.sLastError()));
     return false;
@@ -171,7 +178,7 @@ void WorkerOCR::readAusschnitt(const QString& path) {
   }
   std::vector<SRecognisedLine> lines;
   CTextRecognizer& engine = recognizer();
-  if (!engine.Recognize(image, lines)) {
+  if (!engine.Recognize(image, lines, [] { return !g_stopping; })) {
     SdkError::trace(QStringLiteral("WorkerOCR readAusschnitt() unable to perform request, error: ") +
                     QString::fromUtf8(engine.sLastError()));
     return;

@@ -6,7 +6,9 @@
 //
 // Every page leaves the queue: a page without text is finished without words, and a page that cannot
 // be decoded or recognised is tried again after 0.1 s, kMaxAttempts times in all, then finished without
-// words and traced. Failures are trace lines only; nothing reaches the host.
+// words and traced. Failures are trace lines only; nothing reaches the host. While a page is read, the
+// core hears word by word that its recognition goes on (its waits follow that); stopping abandons the
+// page being read.
 #pragma once
 
 #include <QString>
@@ -31,9 +33,12 @@ class WorkerOCR {
   // Once per process: queues the page loop on WorkerOCR.queue and registers the cut-out callback.
   // Later calls return at once.
   static void start();
-  // Ends the page loop (after its current page) and unregisters the cut-out callback; start runs it
-  // again. The core's shutdown calls it; tests stop the worker they started.
+  // Ends the page loop (the page being read is abandoned, and so is any page or cut-out another thread
+  // reads) and unregisters the cut-out callback; start runs it again. The core's shutdown calls it;
+  // tests stop the worker they started.
   static void stop();
+  // From stop until the next start: the library is shutting down, and loops over pages end early.
+  static bool stopping();
   // The page loop; returns only when the core shuts down (or at once when a loop already runs).
   static void doWork();
   // Recognises the page image (8-bit grey, BGR or BGRA) and writes its lines as the text of page

@@ -128,6 +128,29 @@ TEST(CTextRecognizerTest, EachThreadReadsWithItsOwnEngine) {
   }
 }
 
+// The caller hears word by word that the reading goes on, and can abandon the page; the engine reads
+// the next page as ever.
+TEST(CTextRecognizerTest, ReadingIsFollowedWordByWordAndCanBeAbandoned) {
+  ASSERT_FALSE(Page().image.empty());
+  CTextRecognizer recognizer;
+  std::vector<SRecognisedLine> lines;
+  int nAsked = 0;
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines, [&] { return ++nAsked, true; })) << recognizer.sLastError();
+  ExpectDrawnWords(lines);
+  EXPECT_GT(nAsked, 3);  // at the start, then word by word
+
+  for (const int nGoOnFor : {0, 2}) {
+    SCOPED_TRACE(nGoOnFor);
+    nAsked = 0;
+    EXPECT_FALSE(recognizer.Recognize(Page().image, lines, [&] { return nAsked++ < nGoOnFor; }));
+    EXPECT_EQ(recognizer.nLastError(), uint32_t(eNotCompleted));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(nAsked, nGoOnFor + 1);
+  }
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines)) << recognizer.sLastError();
+  ExpectDrawnWords(lines);
+}
+
 // Threads of this process now (Linux lists one entry per thread).
 size_t ThreadsOfThisProcess() {
   size_t nThreads = 0;
