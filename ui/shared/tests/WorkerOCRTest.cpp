@@ -63,6 +63,28 @@ TEST_F(WorkerOCRTest, AnUndecodablePageIsTriedThreeTimesThenFinished) {
   EXPECT_FALSE(recognise(1, 3)) << "and is not taken again";
 }
 
+// Stopping (the library ends, its window closes) abandons the page being read at once: it is not
+// finished without its words but stays queued, and is read once the worker runs again.
+TEST_F(WorkerOCRTest, StoppingAbandonsThePageBeingReadAndKeepsItQueued) {
+  ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung Nr. 4711"})), "png"));
+  log->holdReading();
+  RecognitionLog* held = log.get();
+  Dispatch::global([held] {
+    if (held->waitUntilHeld()) WorkerOCR::stop();
+  });
+  clock().advance(WorkerOCR::kPollMs);  // the worker takes the page; the stop comes while it reads
+  EXPECT_FALSE(WorkerOCR::isRunning);
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_TRUE(contains(calls, "reading 1"));
+  EXPECT_EQ(countPrefix(calls, "open 1"), 0);
+  EXPECT_EQ(countPrefix(calls, "write 1"), 0);
+
+  WorkerOCR::start();
+  for (int n = 0; n < 30 && log->pagesWritten() == 0; ++n) pass();
+  EXPECT_EQ(log->pagesWritten(), 1);
+  EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
+}
+
 TEST_F(WorkerOCRTest, LinesGoToTheCoreWholeWithTheirBoxesClamped) {
   ASSERT_TRUE(real->libFulltextOpenPage(1, 1000, 1000));
   WorkerOCR::addRecognizedWords({{"12 34", cv::Rect(100, 50, 50, 10), {}},
