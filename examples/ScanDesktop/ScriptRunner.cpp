@@ -102,11 +102,25 @@ void ScriptRunner::start(const Options& options) {
 void ScriptRunner::runNext() {
   while (m_next < m_commands.size()) {
     const Command& command = m_commands[m_next];
-    // The time since the start lets a test check how long a screen stayed.
-    std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
-                qPrintable(command.words.join(' ')));
-    std::fflush(stdout);
     const QString& name = command.words.first();
+    if (m_enabledDeadline == 0) {
+      // The time since the start lets a test check how long a screen stayed.
+      std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
+                  qPrintable(command.words.join(' ')));
+      std::fflush(stdout);
+    }
+    if (name == "tap" || name == "swipe") {
+      // A control shown while its screen still loads is enabled a moment later, later on a busy machine:
+      // a user waits for it too.
+      const QWidget* widget = findVisible(command.words[1]);
+      const qint64 now = QDateTime::currentMSecsSinceEpoch();
+      if (m_enabledDeadline == 0) m_enabledDeadline = now + m_options.waitTimeoutMs;
+      if (widget && !widget->isEnabled() && now < m_enabledDeadline) {
+        QTimer::singleShot(kPollMs, this, &ScriptRunner::runNext);
+        return;
+      }
+      m_enabledDeadline = 0;
+    }
     if (name == "wait") {
       m_waitDeadline = QDateTime::currentMSecsSinceEpoch() + m_options.waitTimeoutMs;
       m_pollTimer.start();

@@ -1,8 +1,8 @@
 // Drives the sample host's windows from a script, one command a line, by the widgets' identifiers (their
 // object names), in real time:
 //   wait ID [TEXT]      until a visible widget ID shows (and its text starts with TEXT)
-//   tap ID              a click in the middle of widget ID
-//   swipe ID DIRECTION  a drag across widget ID: left, right, up or down
+//   tap ID              a click in the middle of widget ID, once it is enabled
+//   swipe ID DIRECTION  a drag across widget ID (once it is enabled): left, right, up or down
 //   advance MS          let MS milliseconds pass
 //   choose FILE...      pick the files in the open file dialog (relative to the working folder)
 //   cancel-dialog       close the open file dialog without a choice
@@ -57,5 +57,7 @@ class ScriptRunner : public QObject {
   Options m_options;
   QTimer m_pollTimer;
   qint64 m_waitDeadline = 0;
+  // While a tap or swipe waits for its widget to be enabled: when it gives up (0: not waiting).
+  qint64 m_enabledDeadline = 0;
   QElapsedTimer m_started;
 };
