@@ -5,7 +5,7 @@
 // again: the user has no more pages). A photo whose page is never taken stays until the shutter is
 // tapped. Frames are scaled down to maxFrameSide on their longer side as a camera's video is smaller
 // than its photos; a photo is the full image of the file shown.
-// Frames and photos show each photo with a margin of `margin` times its longer side on every side, its
+// Frames and photos show each photo with a margin of margin times its longer side on every side, its
 // outer rows and columns carried outward, as a user holds a camera a little further back than the
 // page: the live detection finds no page edge that lies within a few pixels of the frame's border.
 // Files are decoded through the core's bounded decoder (size read from the header first). A file that

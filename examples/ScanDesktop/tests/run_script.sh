@@ -21,7 +21,8 @@ if [[ $case == scan* ]]; then
   # photo's bottom and left edge; the pages' known texts numbered as the PDF's pages. Not page-2: a
   # camera image wider than high is turned a quarter clockwise, as a phone's sensor image is, so its
   # upright page comes out on its side. Not page-5: turned by 9 degrees, its edges lie beyond the 5
-  # degrees the live detector allows, so it is never taken by itself.
+  # degrees the live detector allows, so it is never taken by itself and would stay under the camera
+  # until the shutter is tapped.
   /usr/bin/python3 "$source/examples/ScanDesktop/tests/make_inputs.py" --near-border "$work"
   cp "$source/examples/photos/page-1.jpg" "$work/photos/a.jpg"
   printf '\xff\xd8\xff this photo was damaged' >"$work/photos/ab-damaged.jpg"
