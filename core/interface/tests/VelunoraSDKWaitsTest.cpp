@@ -7,6 +7,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/foundation/testing/TempFolder.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/FacadeServices.h"
+#include "core/store/VolltextDB.h"
 
 namespace fs = std::filesystem;
 
@@ -46,11 +48,17 @@ struct SRecogniser {
 
 class VelunoraSDKWaitsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(m_sdk.Init(m_folder.Path().c_str(), 11000)) << m_sdk.sLastError(); }
-  void TearDown() override {
+  // The tests script the services; the start-up's come back after each.
+  void SetUp() override {
+    ASSERT_TRUE(m_sdk.Init(m_folder.Path().c_str(), 11000)) << m_sdk.sLastError();
     SetDocumentAnalyzerService({});
     SetSchedulerService({});
     SetPageTextService({});
+  }
+  void TearDown() override {
+    SetDocumentAnalyzerService(m_analyzer);
+    SetSchedulerService(m_scheduler);
+    SetPageTextService(m_pageText);
   }
   int64_t NowMillis() { return m_env.MonotonicMicros() / 1000; }
 
@@ -79,6 +87,9 @@ class VelunoraSDKWaitsTest : public ::testing::Test {
   CTempFolder m_folder{"velunora-waits"};
   CRecogniserClock m_env;
   CVelunoraSDK m_sdk{&m_env};
+  const SDocumentAnalyzerService m_analyzer = DocumentAnalyzerService();
+  const SSchedulerService m_scheduler = SchedulerService();
+  const SPageTextService m_pageText = PageTextService();
 };
 
 std::vector<uint8_t> WaitsTestJpeg() {
@@ -200,34 +211,56 @@ TEST_F(VelunoraSDKWaitsTest, AnalyzeDocOnAnEmptyStackAnswersAtOnce) {
   }
 }
 
-// Lost text is not written as a PDF: pages still waiting for their text when the recognition stalls
-// leave the stack as it was and are named; once their text has come, the PDF is written.
-TEST_F(VelunoraSDKWaitsTest, WritePDFWritesNoFileWhilePagesLackTheirText) {
+// The text of a PDF page as poppler's pdftotext reads it.
+std::string WaitsTestPdfPageText(const std::string& sPdf, int nPage) {
+  const std::string sCommand = "pdftotext -f " + std::to_string(nPage) + " -l " + std::to_string(nPage) + " '" + sPdf + "' -";
+  std::string sText;
+  if (FILE* pipe = ::popen(sCommand.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) sText += buffer;
+    ::pclose(pipe);
+  }
+  return sText;
+}
+
+// A PDF is written once every page has its text, however long the recognition takes; pages still
+// waiting for their text when it stalls are named, no file is written and the stack stays as it was,
+// so that a later call writes once their text has come.
+TEST_F(VelunoraSDKWaitsTest, WritePDFWaitsForEveryPagesTextAndWritesNoFileWithoutIt) {
   const std::vector<uint8_t> jpeg = WaitsTestJpeg();
   ASSERT_TRUE(m_sdk.LoadFile(jpeg.data(), static_cast<int>(jpeg.size()), "jpg", CVelunoraSDK::kMaxLoadSide));
-  ASSERT_TRUE(m_sdk.AddPage(jpeg.data(), static_cast<int>(jpeg.size()), "jpg", CVelunoraSDK::kMaxLoadSide));
-  ASSERT_EQ(m_sdk.OCRReaderQueue().Pages(), (std::vector<uint32_t>{1, 2}));
+  for (int nPage = 2; nPage <= 5; ++nPage)
+    ASSERT_TRUE(m_sdk.AddPage(jpeg.data(), static_cast<int>(jpeg.size()), "jpg", CVelunoraSDK::kMaxLoadSide));
+  ASSERT_EQ(m_sdk.OCRReaderQueue().Pages(), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
   const std::string sOut = m_folder.Path() + "/out";
   fs::create_directories(sOut);
+  const auto fnWriteWord = [this](uint32_t nPage) {
+    ASSERT_TRUE(m_sdk.OpenTextPage(static_cast<int>(nPage), 120, 160));
+    ASSERT_TRUE(VolltextDB().AddWord(("Seite" + std::to_string(nPage)).c_str(), 10, 20, 100, 40));
+    ASSERT_TRUE(m_sdk.WriteOCRFile(static_cast<int>(nPage))) << m_sdk.sLastError();
+  };
 
-  Recognise({.nStallAfterPages = 0});
+  // Three pages of 4 s each are read, then the recogniser stalls.
+  Recognise({.nPageMillis = 4000, .nStallAfterPages = 3, .fnFinished = fnWriteWord});
+  int64_t nStart = NowMillis();
   EXPECT_EQ(m_sdk.WritePDF(sOut.c_str(), "Scan", true, 1, 0), nullptr);
+  EXPECT_EQ(NowMillis() - nStart, 12000 + 5100);
   EXPECT_EQ(m_sdk.nLastError(), eNotFound);
   EXPECT_STREQ(m_sdk.sLastError(),
-               "WritePDF no file written: no text yet on page 1, 2 (the text recognition stopped making progress)");
+               "WritePDF no file written: no text yet on page 4, 5 (the text recognition stopped making progress)");
   EXPECT_TRUE(fs::is_empty(sOut));
-  EXPECT_EQ(m_sdk.OCRReaderQueue().Pages(), (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(m_sdk.OCRReaderQueue().Pages(), (std::vector<uint32_t>{4, 5}));
 
-  m_env.fnWhileAsleep = nullptr;
-  for (int nPage = 1; nPage <= 2; ++nPage) {
-    ASSERT_TRUE(m_sdk.OpenTextPage(nPage, 120, 160));
-    ASSERT_TRUE(m_sdk.WriteOCRFile(nPage)) << m_sdk.sLastError();
-    ASSERT_TRUE(m_sdk.OCRPageReadFinish(nPage));
-  }
+  // The recogniser goes on: the PDF is written with the text of every page.
+  Recognise({.nPageMillis = 4000, .fnFinished = fnWriteWord});
+  nStart = NowMillis();
   char* szPath = m_sdk.WritePDF(sOut.c_str(), "Scan", true, 1, 0);
   ASSERT_NE(szPath, nullptr) << m_sdk.sLastError();
-  EXPECT_TRUE(fs::exists(szPath));
+  EXPECT_EQ(NowMillis() - nStart, 8000);
+  const std::string sPdf = szPath;
   std::free(szPath);
+  for (int nPage = 1; nPage <= 5; ++nPage)
+    EXPECT_NE(WaitsTestPdfPageText(sPdf, nPage).find("Seite" + std::to_string(nPage)), std::string::npos) << nPage;
 }
 
 // The core shutting down ends a wait at its next poll, and the waits begun before the next start.
