@@ -1,5 +1,5 @@
 // invoice-eval: takes invoice images the way a payment host does, through the flat functions, and
-// prints one JSON line per image for the scorer (tools/invoice-eval/score.py):
+// prints one JSON line per image for the scorer (tools/invoice-eval/evaluate.py):
 //   load (libLoad), find the page on a photo (the still-photo finder) and cut it (libCut), filter it
 //   (libConvert), take the page the core hands out for recognition (libNextOCRPageJPG), recognise it
 //   with the platform's recogniser, feed its words (libFulltextOpenPage, libFulltextAddWord,
@@ -9,7 +9,8 @@
 //   invoice-eval [--photo] [--filter N] [--ocr-mode N] [--languages L] [--psm N] [--dpi N]
 //                <library folder> <edge model> <image>...
 //
-// Each line: {"file", "finder", "pages", "ocr_ms" (wall) and "ocr_cpu_ms" (this thread's processor
+// Each line: {"file", "finder", "corners" (the page's corners found on a photo, top-left, top-right,
+// bottom-right, bottom-left, or null), "pages", "ocr_ms" (wall) and "ocr_cpu_ms" (this thread's processor
 // time), "analysis_ms" (from the last word to the JSON), "size": [w, h], "words": [[text,
 // left, top, right, bottom], ...] in page pixels, "text": the recognised lines, "result": the
 // analysis JSON or null, "error"}. Exit status 0 when every image was taken, 1 otherwise, 2 for a
@@ -18,6 +19,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +146,7 @@ int RecogniseWaitingPages(CTextRecognizer& recognizer, SPageText& out, std::stri
 }
 
 bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognizer& recognizer) {
-  std::string sError, sFinder = "none";
+  std::string sError, sFinder = "none", sCorners = "null";
   std::vector<uint8_t> data;
   {
     std::lock_guard lock(g_result.mutex);
@@ -157,6 +159,13 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
   if (bTaken && options.bPhoto) {
     const SStillPhotoPage found = FindPageOnStillPhoto(ImageManager());
     sFinder = sPageFinderName(found.finder);
+    if (found.finder != enPageFinder::eNone) {
+      sCorners.clear();
+      for (const cv::Point2d& corner : found.corners)
+        sCorners += (sCorners.empty() ? "[[" : ", [") + std::to_string(int(std::lround(corner.x))) + ", " +
+                    std::to_string(int(std::lround(corner.y))) + "]";
+      sCorners += "]";
+    }
     const std::array<int, 8> c = CutCorners(found);
     bTaken = libCut(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
   } else if (bTaken) {
@@ -185,9 +194,9 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
       sError = "no analysis result";
     }
   }
-  std::printf("{\"file\": %s, \"finder\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"ocr_cpu_ms\": %.1f, \"analysis_ms\": %.1f, "
+  std::printf("{\"file\": %s, \"finder\": %s, \"corners\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"ocr_cpu_ms\": %.1f, \"analysis_ms\": %.1f, "
               "\"size\": [%d, %d], \"error\": %s, \"text\": %s, \"words\": [%s], \"result\": %s}\n",
-              sJson(sFile).c_str(), sJson(sFinder).c_str(), nPages, Millis(recognised - start), dCpuMs, dAnalysisMs,
+              sJson(sFile).c_str(), sJson(sFinder).c_str(), sCorners.c_str(), nPages, Millis(recognised - start), dCpuMs, dAnalysisMs,
               page.nWidth, page.nHeight, sJson(sError).c_str(), sJson(page.sText).c_str(), page.sWords.c_str(),
               sResult.c_str());
   std::fflush(stdout);
