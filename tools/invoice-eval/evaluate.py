@@ -113,6 +113,8 @@ def right(field, answer, truth):
             return False
     if field in ("InvoiceId", "CustomerId"):
         return answer[field].replace(" ", "") == truth.get(field, "").replace(" ", "")
+    if field == "Name":
+        return plain(answer[field]) in [plain(form) for form in truth.get("NameForms", [truth[field]])]
     return plain(answer[field]) == plain(truth[field])
 
 
