@@ -193,6 +193,38 @@ def page_offset(line):
     return max(((f[0] - t[0]) ** 2 + (f[1] - t[1]) ** 2) ** 0.5 for f, t in zip(found, true)) / diagonal
 
 
+def squeezed(text):
+    return re.sub(r"\s+", "", text or "").casefold()
+
+
+def printed_forms(field, truth):
+    """The texts a field's value is printed as, for the check whether the recogniser read it."""
+    value = truth.get(field, "")
+    if field == "IBAN":
+        return value
+    if field == "Amount":
+        whole, cents = value.split(".")
+        grouped = "{:,}".format(int(whole.lstrip("-") or 0)).replace(",", ".")
+        return ["%s,%s" % (grouped, cents), "%s,%s" % (whole.lstrip("-"), cents)]
+    if field in ("BIC", "InvoiceId", "Zipcode", "City", "Name", "CustomerId", "Reference"):
+        return [value]
+    return []  # dates and the payment state are printed in many forms
+
+
+def cause(field, line, truth):
+    """Why a photo's field was missed: the page was not found or cut off ("page"), the recogniser did
+    not read the printed value ("text"), or the analysis missed what was read ("analysis"; for dates
+    and the payment state also what may be a misread)."""
+    offset = page_offset(line)
+    if line.get("corners") is None or (offset is not None and offset > PAGE_OFF):
+        return "page"
+    text = squeezed(line.get("text", ""))
+    forms = printed_forms(field, truth)
+    if forms and not all(squeezed(form) in text for form in forms if form):
+        return "text"
+    return "analysis"
+
+
 def photo_conditions(line):
     """The desk and the hardships photo.py drew for a photo."""
     sidecar = Path(line["file"][:-4] + ".json")
@@ -218,6 +250,7 @@ def score(args):
         counted = {f: 0 for f in FIELDS + EXTRA}
         base = {f: 0 for f in baseline.FIELDS}
         misses = {f: [] for f in FIELDS + EXTRA}
+        causes = {}
         by_condition = {}
         offsets = []
         ocr = [line["ocr_ms"] for line in lines if line["pages"]]
@@ -237,7 +270,12 @@ def score(args):
                     ours[f] += 1
                     hits += f in FIELDS
                 else:
-                    misses[f].append("%s: %r" % (record["name"], answer.get(f if f != "BIC" else "BANKS")))
+                    why = cause(f, line, truth) if kind == "photo" else ""
+                    if why:
+                        causes.setdefault(f, {}).setdefault(why, 0)
+                        causes[f][why] += f in FIELDS
+                    misses[f].append("%s: %r%s" % (record["name"], answer.get(f if f != "BIC" else "BANKS"),
+                                                   " (%s)" % why if why else ""))
                 total += f in FIELDS
             if kind == "photo":
                 offset = page_offset(line)
@@ -263,7 +301,7 @@ def score(args):
                         "first_eight": sum(ours[f] for f in FIRST_EIGHT) / sum(counted[f] for f in FIRST_EIGHT),
                         "ocr_ms": sum(ocr) / max(1, len(ocr)), "ocr_cpu_ms": sum(ocr_cpu) / max(1, len(ocr_cpu)),
                         "analysis_ms": sum(analysis) / max(1, len(analysis)),
-                        "misses": misses,
+                        "misses": misses, "causes": causes,
                         "conditions": {c: t[0] / max(1, t[1]) for c, t in sorted(by_condition.items())},
                         "pages_off": sorted(offsets, reverse=True)}
         if args.cer:
@@ -273,8 +311,9 @@ def score(args):
         json.dump(report, f, ensure_ascii=False, indent=1)
 
 
-# A cut page whose worst corner lies more than this share of the diagonal off has lost or gained a strip.
-PAGE_OFF = 0.02
+# A cut page whose worst corner lies more than this share of the diagonal off has lost a strip about
+# as wide as a page margin, or gained one of the desk.
+PAGE_OFF = 0.03
 
 
 def print_report(report, verbose):
@@ -296,7 +335,15 @@ def print_report(report, verbose):
             off = [p for p in r["pages_off"] if p[0] > PAGE_OFF]
             print("%s: %d of %d pages cut more than %.0f %% of the diagonal off the true corners" % (
                 k, len(off), len(r["pages_off"]), 100 * PAGE_OFF))
+        if r["causes"]:
+            totals = {}
+            for per_field in r["causes"].values():
+                for why, count in per_field.items():
+                    totals[why] = totals.get(why, 0) + count
+            print("%s: misses by cause: %s" % (k, ", ".join("%s %d" % item for item in sorted(totals.items()))))
         if verbose:
+            for f, per_field in r["causes"].items():
+                print("  %s %s missed: %s" % (k, f, ", ".join("%s %d" % item for item in sorted(per_field.items()))))
             for offset, name, finder in r["pages_off"]:
                 if offset > PAGE_OFF:
                     print("  %s page off %.1f %% %s (%s)" % (k, 100 * offset, name, finder))
