@@ -351,14 +351,18 @@ def payment(p, inv, y):
     if style == "bank-table":  # labels above values, in a ruled table
         heads = ["Kontoinhaber", "Kreditinstitut", "IBAN", "BIC"]
         xs = [20, 62, 104, 160]
+        room = [40, 40, 54, 30]  # each column's width less a gap
         p.hline(18, 192, y - 4.2, 0.5)
         for x, head in zip(xs, heads):
             p.text(x, y, head, 8, bold=True)
         p.hline(18, 192, y + 1.5, 0.3)
         for acc in inv["accounts"]:
             y += 5
-            for x, value in zip(xs, [s["name"], acc["bank"], acc["iban_text"], acc["bic"]]):
-                p.text(x, y, value, 8 if p.width(value, 8) < 40 else 6.5)
+            for x, width, value in zip(xs, room, [s["name"], acc["bank"], acc["iban_text"], acc["bic"]]):
+                size = 8
+                while p.width(value, size) > width and size > 5:
+                    size -= 0.25
+                p.text(x, y, value, size)
         p.hline(18, 192, y + 1.8, 0.5)
         y += 7
         if inv["reference"] and not inv["paid"]:
