@@ -312,8 +312,10 @@ def make_invoice(n, banks, part="dev"):
         "Amount": "%.2f" % (gross if paid else due), "Currency": "EUR",
         "Date": "%04d-%02d-%02d" % (y, m, d), "InvoiceId": number,
         "Name": seller["name"], "Zipcode": seller["zip"], "City": seller["town"],
-        # Under a letterhead that names the owner, his line is a second name line of the payee's address.
-        "NameForms": [seller["name"]] + (["%s %s" % (seller["name"], seller["owner"])]
+        # Under a letterhead that names the owner, his line (with or without its "Inh.") is a second name
+        # line of the payee's address.
+        "NameForms": [seller["name"]] + (["%s %s" % (seller["name"], seller["owner"]),
+                                          "%s %s" % (seller["name"], seller["owner"][len("Inh. "):])]
                                          if layout["letterhead"] == "owner" else []),
         "PaymentState": "Paid" if paid else "ToBePaid", "Reference": reference,
         "CustomerId": customer[1] if customer else "",
