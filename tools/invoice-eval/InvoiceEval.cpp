@@ -15,7 +15,9 @@
 // left, top, right, bottom], ...] in page pixels, "text": the recognised lines, "result": the
 // analysis JSON or null, "error"}. Exit status 0 when every image was taken, 1 otherwise, 2 for a
 // usage error. With INVOICE_EVAL_TRACE set the core traces everything into the library folder's
-// trace file; with INVOICE_EVAL_KEEP set the last image's page and its text stay there.
+// trace file; with INVOICE_EVAL_KEEP set the last image's page and its text stay there; with
+// INVOICE_EVAL_PAGES set to a folder, the page each image handed to the recogniser is written there
+// as <image name>.jpg.
 #include <time.h>
 
 #include <chrono>
@@ -117,13 +119,18 @@ struct SPageText {
 };
 
 // Recognises the waiting pages and feeds their words; the page's words and text for the output.
-int RecogniseWaitingPages(CTextRecognizer& recognizer, SPageText& out, std::string& sError) {
+int RecogniseWaitingPages(CTextRecognizer& recognizer, const std::string& sImage, SPageText& out,
+                          std::string& sError) {
   int nPages = 0;
   uint8_t* pJpeg = nullptr;
   int nPage = 0, nSize = 0;
   while (libNextOCRPageJPG(&pJpeg, &nPage, &nSize)) {
     ++nPages;
     const cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_UNCHANGED);
+    if (const char* szFolder = std::getenv("INVOICE_EVAL_PAGES"))
+      std::ofstream(std::filesystem::path(szFolder) / (std::filesystem::path(sImage).stem().string() + ".jpg"),
+                    std::ios::binary)
+          .write(reinterpret_cast<const char*>(pJpeg), nSize);
     ExternDataFree(pJpeg);
     std::vector<SRecognisedLine> lines;
     if (!recognizer.Recognize(page, lines)) sError = recognizer.sLastError();
@@ -177,7 +184,7 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
   SPageText page;
   const Clock::time_point start = Clock::now();
   const double dCpuStart = ThreadCpuMillis();
-  const int nPages = bTaken ? RecogniseWaitingPages(recognizer, page, sError) : 0;
+  const int nPages = bTaken ? RecogniseWaitingPages(recognizer, sFile, page, sError) : 0;
   const double dCpuMs = ThreadCpuMillis() - dCpuStart;
   const Clock::time_point recognised = Clock::now();
   std::string sResult = "null";
