@@ -121,7 +121,8 @@ int RecogniseWaitingPages(CTextRecognizer& recognizer, SPageText& out, std::stri
   int nPage = 0, nSize = 0;
   while (libNextOCRPageJPG(&pJpeg, &nPage, &nSize)) {
     ++nPages;
-    const cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_UNCHANGED);
+    // Grey, as the library's recognition worker decodes it.
+    const cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_GRAYSCALE);
     ExternDataFree(pJpeg);
     std::vector<SRecognisedLine> lines;
     if (!recognizer.Recognize(page, lines)) sError = recognizer.sLastError();
