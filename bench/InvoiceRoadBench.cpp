@@ -133,10 +133,15 @@ RoadMeter* startedLibrary() {
   return meter;
 }
 
+// The analysis's wait gives up after 5 s for each page still unrecognised, which a loaded machine can
+// take for one page: the host asks again, as long as the page's recognition may take there.
+constexpr int kAnalyzeAttempts = 24;
+
 // The payment flow's import of a file: load, analyse, check the result. The JSON, empty when none.
 std::string importToPaymentJson() {
   if (!DocumentDataReader::loadFile(QUrl::fromLocalFile(kInvoicePhoto), std::nullopt)) return {};
-  const std::optional<std::string> json = CoreApi::current().libAnalyze();
+  std::optional<std::string> json;
+  for (int attempt = 0; attempt < kAnalyzeAttempts && !json; ++attempt) json = CoreApi::current().libAnalyze();
   if (!json || CoreApi::current().libCheckAnalyzeResultValid(*json) < 0) return {};
   return *json;
 }
