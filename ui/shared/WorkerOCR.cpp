@@ -43,15 +43,18 @@ std::atomic<int> g_enginesMade{0};
 class LentEngine {
  public:
   LentEngine() {
-    IdleEngines& idle = idleEngines();
-    std::lock_guard lock(idle.mutex);
-    if (idle.engines.empty()) {
-      m_engine = std::make_unique<CTextRecognizer>();
-      ++g_enginesMade;
-    } else {
-      m_engine = std::move(idle.engines.back());
-      idle.engines.pop_back();
+    {
+      IdleEngines& idle = idleEngines();
+      std::lock_guard lock(idle.mutex);
+      if (!idle.engines.empty()) {
+        m_engine = std::move(idle.engines.back());
+        idle.engines.pop_back();
+        return;
+      }
     }
+    m_engine = std::make_unique<CTextRecognizer>();  // its engine starts with its first page
+    ++g_enginesMade;
+    RegisterShutdownStep(&WorkerOCR::stop);  // a second registration is ignored
   }
   ~LentEngine() {
     IdleEngines& idle = idleEngines();
@@ -114,17 +117,18 @@ void WorkerOCR::start() {
 }
 
 void WorkerOCR::stop() {
-  if (!isStarted) return;
-  g_stopping = true;
-  // The loop notices within one poll; the queue itself lives on, idle. The kept engines go now: they must
-  // not outlive Tesseract's shared data at exit.
-  queue().sync([] {
-    IdleEngines& idle = idleEngines();
-    std::lock_guard lock(idle.mutex);
-    idle.engines.clear();
-  });
-  CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
-  isStarted = false;
+  if (isStarted) {
+    g_stopping = true;
+    // The loop notices within one poll; the queue itself lives on, idle.
+    queue().sync([] {});
+    CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
+    isStarted = false;
+  }
+  // The kept engines go now, also those of a process that recognised without the loop (the PDF
+  // renderer): they must not outlive Tesseract's shared data at exit.
+  IdleEngines& idle = idleEngines();
+  std::lock_guard lock(idle.mutex);
+  idle.engines.clear();
 }
 
 void WorkerOCR::doWork() {

@@ -32,8 +32,9 @@ class WorkerOCR {
   // Once per process: queues the page loop on WorkerOCR.queue and registers the cut-out callback.
   // Later calls return at once.
   static void start();
-  // Ends the page loop (after its current page) and unregisters the cut-out callback; start runs it
-  // again. The core's shutdown calls it; tests stop the worker they started.
+  // Ends the page loop (after its current page), unregisters the cut-out callback and drops the kept
+  // engines (also those of recognitions without the loop); start runs it again. The core's shutdown
+  // calls it; tests stop the worker they started.
   static void stop();
   // The page loop; returns only when the core shuts down (or at once when a loop already runs).
   static void doWork();
