@@ -1,8 +1,9 @@
 // The host side of the core's text recognition: a process-long loop on the serial queue "WorkerOCR"
-// takes the page images the core queues, recognises their lines (platform/recognition, one engine per
-// thread) and sends them back with their boxes in page pixels; the core splits lines into words. It
-// also answers the core's request to recognise a cut-out during analysis, and the PDF renderer
-// recognises its rendered pages through runDetection on its own thread.
+// takes the page images the core queues, recognises their lines (platform/recognition; engines are
+// kept and lent to each recognition, whichever thread runs it) and sends them back with their boxes
+// in page pixels; the core splits lines into words. It also answers the core's request to recognise a
+// cut-out during analysis, and the PDF renderer recognises its rendered pages through runDetection on
+// its own thread.
 //
 // Every page leaves the queue: a page without text is finished without words, and a page that cannot
 // be decoded or recognised is tried again after 0.1 s, kMaxAttempts times in all, then finished without
@@ -31,8 +32,9 @@ class WorkerOCR {
   // Once per process: queues the page loop on WorkerOCR.queue and registers the cut-out callback.
   // Later calls return at once.
   static void start();
-  // Ends the page loop (after its current page) and unregisters the cut-out callback; start runs it
-  // again. The core's shutdown calls it; tests stop the worker they started.
+  // Ends the page loop (after its current page), unregisters the cut-out callback and drops the kept
+  // engines (also those of recognitions without the loop); start runs it again. The core's shutdown
+  // calls it; tests stop the worker they started.
   static void stop();
   // The page loop; returns only when the core shuts down (or at once when a loop already runs).
   static void doWork();
@@ -45,6 +47,9 @@ class WorkerOCR {
   static bool readOCRAusschnitt(const char* path);
   // Sends the lines with their boxes (16-bit, clamped) to the core, under wordLock.
   static void addRecognizedWords(const std::vector<SRecognisedLine>& lines);
+
+  // Recognition engines made since the process started.
+  static int TEST_enginesMade();
 
   static std::atomic<bool> isStarted;
   static std::atomic<bool> isRunning;

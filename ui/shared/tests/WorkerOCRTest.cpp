@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <thread>
 
 #include "ui/public/Document.h"
 #include "ui/public/DocumentDataReader.h"
@@ -97,6 +98,18 @@ TEST_F(WorkerOCRTest, TheCutOutCallbackSendsTheCutOutsLinesWithoutAPage) {
   EXPECT_EQ(countPrefix(calls, "word Rechnung 4711 "), 1) << testing::PrintToString(calls);
   EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR readAusschnitt() could not get image from " +
                                   folder.filePath("missing.jpg").toStdString()));
+}
+
+// The core's analysis asks for cut-outs from whichever of its workers runs the page: an engine costs
+// more to start than a cut-out to read, so a cut-out asked from a thread new to it takes a kept engine.
+TEST_F(WorkerOCRTest, CutOutsFromThreadsOneAfterAnotherShareOneEngine) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("cut.jpg");
+  ASSERT_TRUE(textPage({"Rechnung 4711"}, 700, 250).save(path, "JPEG", 95));
+  const int before = WorkerOCR::TEST_enginesMade();
+  for (int n = 0; n < 3; ++n) std::thread([&] { WorkerOCR::readOCRAusschnitt(path.toUtf8().constData()); }).join();
+  EXPECT_LE(WorkerOCR::TEST_enginesMade() - before, 1);
+  EXPECT_EQ(countPrefix(log->calls(), "word Rechnung 4711 "), 3);
 }
 
 TEST_F(WorkerOCRTest, TheCoresCutOutRequestIsAnsweredWithTheCutOutsText) {
