@@ -3,6 +3,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
@@ -24,6 +26,7 @@
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ShrinkToFitLabel.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -95,6 +98,57 @@ TEST_F(EditScreenTest, GeometryOfPageViewAndTabBar) {
   EXPECT_EQ(rectOf("pageNumberView"), QRect((kWindowWidth - 85) / 2, page.bottom() + 1 - 12 - 30, 85, 30));
   EXPECT_EQ(edit->scalableImageView->pageNumberView->text(), "1 / 2");
   DeviceTraits::setSafeAreaInsets(QMargins());
+}
+
+// The rows of the window's picture inside rect that hold ink: pixels far from the colour at rect's top
+// left corner (the bar's background).
+std::pair<int, int> barInkRows(const QImage& picture, const QRect& rect) {
+  const QColor background = picture.pixelColor(rect.topLeft());
+  int first = -1;
+  int last = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+              std::abs(c.blue() - background.blue()) > 150) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The photo payment's bar: back chevron, a long title, an icon and "Done". The chevron is drawn as
+// tall as the phone's and on the line of "Done"; the title stays on one line between the items.
+TEST_F(EditScreenTest, BarShowsAFullChevronOnTheLineOfDoneAndTheTitleOnOneLine) {
+  loadStack(1);
+  config->textConfig()->textTitleEditPage = "Page overview";
+  config->buttonConfig()->buttonEditDelete()->icon = "deleteOutlined";
+  config->buttonConfig()->buttonEditFinish()->title = "Done";
+  startFlow(0);
+  advance(1000);
+  const QImage picture = window()->grab().toImage();
+
+  const auto [chevronTop, chevronBottom] = barInkRows(picture, rectOf("navigationBackButton"));
+  const auto [doneTop, doneBottom] = barInkRows(picture, rectOf("finishEditButton"));
+  ASSERT_GE(chevronTop, 0);
+  ASSERT_GE(doneTop, 0);
+  EXPECT_GE(chevronBottom - chevronTop + 1, 17);
+  EXPECT_NEAR((chevronTop + chevronBottom) / 2.0, (doneTop + doneBottom) / 2.0, 2.0);
+
+  auto* title = find<ShrinkToFitLabel>("titleLabel");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->fittedFont().pixelSize(), 17);
+  const QRect titleRect = rectOf("titleLabel");
+  EXPECT_TRUE(rectOf("navigationBar").contains(titleRect));
+  EXPECT_GT(titleRect.left(), rectOf("navigationBackButton").right());
+  EXPECT_LT(titleRect.right(), rectOf("deleteEditButton").left());
+  const auto [titleTop, titleBottom] = barInkRows(picture, titleRect);
+  EXPECT_GT(titleTop, titleRect.top());
+  EXPECT_LT(titleBottom, titleRect.bottom());
+  EXPECT_LE(titleBottom - titleTop + 1, QFontMetrics(title->fittedFont()).height()) << "one line";
 }
 
 TEST_F(EditScreenTest, DeletingTheOnlyPageLeavesTheFlowByItsKind) {
