@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 
 #include <cstdlib>
@@ -85,6 +86,43 @@ TEST_F(WidgetTest, ThemedButtonsTakeTheCurrentColoursAndFollowTheAppearance) {
   EXPECT_EQ(primary.grab().toImage().pixelColor(60, 4), QColor(Qt::blue));
   Appearance::instance().setStyle(Appearance::Style::Light);
   CurrentValues::currentColorConfiguration()->setColorPrimary(QColor(76, 175, 80), QColor(76, 175, 80));
+}
+
+// The themed buttons' titles are drawn in the phone's button size whatever the host's application
+// font is (a desktop's default font is 12 pixels high): their text fills the button as on the phone.
+TEST_F(WidgetTest, ThemedButtonTitleKeepsItsSizeUnderASmallApplicationFont) {
+  const QFont pinned = QApplication::font();
+  QList<int> inkHeights;
+  for (int applicationSize : {12, 17}) {
+    QFont font = pinned;
+    font.setPixelSize(applicationSize);
+    QApplication::setFont(font);
+    PrimaryButton button;
+    button.setTitle("Scan again");
+    button.resize(358, button.sizeHint().height());
+    const QImage picture = button.grab().toImage();
+    const QColor background = picture.pixelColor(picture.width() / 2, 2);
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor c = picture.pixelColor(x, y);
+        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue()) > 150) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(first, 0) << applicationSize;
+    inkHeights.append(last - first + 1);
+    EXPECT_EQ(button.font().pixelSize(), 15) << applicationSize;
+    // Cap height and descender of the title against the button's height: about two fifths.
+    EXPECT_GE((last - first + 1) * 10, button.height() * 3) << applicationSize;
+  }
+  QApplication::setFont(pinned);
+  EXPECT_EQ(inkHeights[0], inkHeights[1]);
 }
 
 TEST_F(WidgetTest, BadgeIsACircleOfAtLeast18OrACapsuleNeverNarrowerThanTall) {
