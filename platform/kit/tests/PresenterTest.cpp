@@ -1,7 +1,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cstdlib>
+
 #include "RecordingScreen.h"
+#include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
@@ -96,6 +99,39 @@ bool drawsColour(const QImage& image, const QColor& colour) {
     }
   }
   return false;
+}
+
+// Whether anything is drawn in rect of the window's picture: a pixel that differs from its top left one.
+bool drawsIn(const QImage& picture, const QRect& rect) {
+  const QColor corner = picture.pixelColor(rect.topLeft());
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::abs(c.red() - corner.red()) + std::abs(c.green() - corner.green()) + std::abs(c.blue() - corner.blue()) > 30) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(PresenterTest, SpinnerIsNotDrawnWhileAnAlertIsUpAndTurnsAgainAfter) {
+  auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Large, root);
+  spinner->setObjectName("spinner");
+  spinner->move(24, 120);  // clear of the centred alert's panel
+  spinner->startAnimating();
+  advance(100);
+  EXPECT_TRUE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
+
+  AlertView* alertView = makeAlert(AlertView::Style::Alert);
+  ASSERT_TRUE(root->present(alertView, true));
+  advance(Presenter::kTransitionMs + 100);
+  EXPECT_FALSE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
+
+  alertView->triggerAction("errorOkAction");
+  advance(Presenter::kTransitionMs + 100);
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_TRUE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
 }
 
 TEST_F(PresenterTest, AlertsAndSheetsDrawTintedActionsOnARoundedPanelInBothAppearances) {
