@@ -24,6 +24,7 @@ const std::map<QString, int>& argumentCounts() {
   static const std::map<QString, int> counts = {
       {"wait", -1},    {"tap", 1},          {"swipe", 2},      {"advance", 1},
       {"choose", -1},  {"cancel-dialog", 0}, {"appearance", 1}, {"shot", 1},
+      {"resize", 2},
   };
   return counts;
 }
@@ -188,6 +189,16 @@ bool ScriptRunner::run(const Command& command, QString* error) {
     const QString& style = command.words[1];
     if (style != "light" && style != "dark") return *error = "the appearance is light or dark", false;
     Appearance::instance().setStyle(style == "dark" ? Appearance::Style::Dark : Appearance::Style::Light);
+    return true;
+  }
+  if (name == "resize") {
+    bool width = false;
+    bool height = false;
+    const QSize size(command.words[1].toInt(&width), command.words[2].toInt(&height));
+    if (!width || !height || size.isEmpty()) return *error = "resize takes a width and a height in pixels", false;
+    QWidget* window = shownWindow();
+    if (!window) return *error = "no window is shown", false;
+    window->resize(size);
     return true;
   }
   if (name == "shot") {

@@ -7,6 +7,7 @@
 //   choose FILE...      pick the files in the open file dialog (relative to the working folder)
 //   cancel-dialog       close the open file dialog without a choice
 //   appearance STYLE    light or dark
+//   resize W H          the window the user sees to W x H pixels
 //   shot NAME           the window the user sees as NAME.png in the shot folder
 // Each command is echoed with the milliseconds since the start, and a wait again when it is over. Blank lines and lines starting with #
 // are skipped. A wait gives up after the time-out; a command

@@ -3,9 +3,9 @@
 #   run_script.sh <ScanDesktop> <source dir> <work dir> <case>
 # Cases: scan (the sample pages scanned into a PDF that qpdf accepts, with their text layer; a damaged
 # photo among them is skipped, and no page is lost or taken twice),
-# photo-payment (the printed payment JSON of a QR photo), import-code (the same from a one-page PDF,
-# the import screen up for a second), import-no-code (analysis, the no-result screen, and the import
-# error of a locked PDF, after which the flow ends without data).
+# photo-payment (the printed payment JSON of a QR photo, its fields shown in the window), import-code
+# (the same from a one-page PDF, the import screen up for a second), import-no-code (analysis, the
+# no-result screen, and the import error of a locked PDF, after which the flow ends without data).
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
