@@ -1,8 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cstdlib>
-
 #include "RecordingScreen.h"
 #include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertView.h"
@@ -11,6 +9,7 @@
 #include "platform/kit/NavigationBar.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "platform/testing/InkRows.h"
 #include "platform/testing/UiHarness.h"
 
 namespace {
@@ -102,18 +101,7 @@ bool drawsColour(const QImage& image, const QColor& colour) {
 }
 
 // Whether anything is drawn in rect of the window's picture: a pixel that differs from its top left one.
-bool drawsIn(const QImage& picture, const QRect& rect) {
-  const QColor corner = picture.pixelColor(rect.topLeft());
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      const QColor c = picture.pixelColor(x, y);
-      if (std::abs(c.red() - corner.red()) + std::abs(c.green() - corner.green()) + std::abs(c.blue() - corner.blue()) > 30) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
+bool drawsIn(const QImage& picture, const QRect& rect) { return inkRows(picture, rect, 30).any(); }
 
 TEST_F(PresenterTest, SpinnerIsNotDrawnWhileAnAlertIsUpAndTurnsAgainAfter) {
   auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Large, root);

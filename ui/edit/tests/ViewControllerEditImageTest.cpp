@@ -3,8 +3,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstdlib>
-#include <utility>
 
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
@@ -12,6 +10,7 @@
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "platform/testing/InkRows.h"
 #include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewScalableImage.h"
@@ -100,26 +99,6 @@ TEST_F(EditScreenTest, GeometryOfPageViewAndTabBar) {
   DeviceTraits::setSafeAreaInsets(QMargins());
 }
 
-// The rows of the window's picture inside rect that hold ink: pixels far from the colour at rect's top
-// left corner (the bar's background).
-std::pair<int, int> barInkRows(const QImage& picture, const QRect& rect) {
-  const QColor background = picture.pixelColor(rect.topLeft());
-  int first = -1;
-  int last = -1;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      const QColor c = picture.pixelColor(x, y);
-      if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-              std::abs(c.blue() - background.blue()) > 150) {
-        if (first < 0) first = y;
-        last = y;
-        break;
-      }
-    }
-  }
-  return {first, last};
-}
-
 // The photo payment's bar: back chevron, a long title, an icon and "Done". The chevron is drawn as
 // tall as the phone's and on the line of "Done"; the title stays on one line between the items.
 TEST_F(EditScreenTest, BarShowsAFullChevronOnTheLineOfDoneAndTheTitleOnOneLine) {
@@ -131,12 +110,14 @@ TEST_F(EditScreenTest, BarShowsAFullChevronOnTheLineOfDoneAndTheTitleOnOneLine) 
   advance(1000);
   const QImage picture = window()->grab().toImage();
 
-  const auto [chevronTop, chevronBottom] = barInkRows(picture, rectOf("navigationBackButton"));
-  const auto [doneTop, doneBottom] = barInkRows(picture, rectOf("finishEditButton"));
-  ASSERT_GE(chevronTop, 0);
-  ASSERT_GE(doneTop, 0);
-  EXPECT_GE(chevronBottom - chevronTop + 1, 17);
-  EXPECT_NEAR((chevronTop + chevronBottom) / 2.0, (doneTop + doneBottom) / 2.0, 2.0);
+  // Ink: the bar's foreground against its background.
+  constexpr int kInk = 150;
+  const InkRows chevron = inkRows(picture, rectOf("navigationBackButton"), kInk);
+  const InkRows done = inkRows(picture, rectOf("finishEditButton"), kInk);
+  ASSERT_TRUE(chevron.any());
+  ASSERT_TRUE(done.any());
+  EXPECT_GE(chevron.height(), 17);
+  EXPECT_NEAR(chevron.middle(), done.middle(), 2.0);
 
   auto* title = find<ShrinkToFitLabel>("titleLabel");
   ASSERT_NE(title, nullptr);
@@ -145,10 +126,10 @@ TEST_F(EditScreenTest, BarShowsAFullChevronOnTheLineOfDoneAndTheTitleOnOneLine) 
   EXPECT_TRUE(rectOf("navigationBar").contains(titleRect));
   EXPECT_GT(titleRect.left(), rectOf("navigationBackButton").right());
   EXPECT_LT(titleRect.right(), rectOf("deleteEditButton").left());
-  const auto [titleTop, titleBottom] = barInkRows(picture, titleRect);
-  EXPECT_GT(titleTop, titleRect.top());
-  EXPECT_LT(titleBottom, titleRect.bottom());
-  EXPECT_LE(titleBottom - titleTop + 1, QFontMetrics(title->fittedFont()).height()) << "one line";
+  const InkRows text = inkRows(picture, titleRect, kInk);
+  EXPECT_GT(text.first, titleRect.top());
+  EXPECT_LT(text.last, titleRect.bottom());
+  EXPECT_LE(text.height(), QFontMetrics(title->fittedFont()).height()) << "one line";
 }
 
 TEST_F(EditScreenTest, DeletingTheOnlyPageLeavesTheFlowByItsKind) {

@@ -6,6 +6,7 @@
 #include "platform/kit/Appearance.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Switch.h"
+#include "platform/testing/InkRows.h"
 #include "platform/testing/UiHarness.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/shared/BadgeButton.h"
@@ -101,25 +102,13 @@ TEST_F(WidgetTest, ThemedButtonTitleKeepsItsSizeUnderASmallApplicationFont) {
     button.setTitle("Scan again");
     button.resize(358, button.sizeHint().height());
     const QImage picture = button.grab().toImage();
-    const QColor background = picture.pixelColor(picture.width() / 2, 2);
-    int first = -1;
-    int last = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) {
-        const QColor c = picture.pixelColor(x, y);
-        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                std::abs(c.blue() - background.blue()) > 150) {
-          if (first < 0) first = y;
-          last = y;
-          break;
-        }
-      }
-    }
-    ASSERT_GE(first, 0) << applicationSize;
-    inkHeights.append(last - first + 1);
+    // Inside the rounded corners, from the button's own colour.
+    const InkRows title = inkRows(picture, picture.rect().adjusted(16, 2, -16, -2), 150);
+    ASSERT_TRUE(title.any()) << applicationSize;
+    inkHeights.append(title.height());
     EXPECT_EQ(button.font().pixelSize(), 15) << applicationSize;
     // Cap height and descender of the title against the button's height: about two fifths.
-    EXPECT_GE((last - first + 1) * 10, button.height() * 3) << applicationSize;
+    EXPECT_GE(title.height() * 10, button.height() * 3) << applicationSize;
   }
   QApplication::setFont(pinned);
   EXPECT_EQ(inkHeights[0], inkHeights[1]);
