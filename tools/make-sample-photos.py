@@ -132,7 +132,8 @@ def draw_desk(size, colour, pattern, rng):
     return desk
 
 
-def photograph(page, photo, rng):
+def page_corners(photo):
+    """Where the page lies in the photo: top-left, top-right, bottom-right, bottom-left, in pixels."""
     width, height = photo["size"]
     # The page fills the middle of the frame, turned and seen a little from below.
     centre = np.array([width / 2, height / 2])
@@ -141,7 +142,12 @@ def photograph(page, photo, rng):
     corners = np.array([[-half_w * 0.95, -half_h], [half_w * 0.95, -half_h], [half_w, half_h], [-half_w, half_h]])
     angle = np.deg2rad(photo["tilt"])
     turn = np.array([[np.cos(angle), -np.sin(angle)], [np.sin(angle), np.cos(angle)]])
-    corners = corners @ turn.T + centre
+    return corners @ turn.T + centre
+
+
+def photograph(page, photo, rng):
+    width, height = photo["size"]
+    corners = page_corners(photo)
     source = np.float32([[0, 0], [PAGE_SIZE[0], 0], [PAGE_SIZE[0], PAGE_SIZE[1]], [0, PAGE_SIZE[1]]])
     warp = cv2.getPerspectiveTransform(source, np.float32(corners))
     image = draw_desk(photo["size"], photo["desk"], photo["pattern"], rng)

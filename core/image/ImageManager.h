@@ -406,8 +406,10 @@ class CImageManager : public CErrorHandler {
   // As LoadOrgJPEGFile up to the photo, then the preview as in LoadOrgJPEGSDK.
   bool LoadOrgJPEGFileSDK(uchar* data, int size, bool bArmv7, int orientation, int maxSize);
   // Worker thread: reads an image file into the reserved page (photo, page file, thumbnail,
-  // history). No lock; m_Image and the page numbers stay.
-  bool LoadFileAsync(const char* path, int page);
+  // history). No lock; m_Image and the page numbers stay. A file that is no picture we read, one
+  // over the pixel limit and a JPEG cut short (error 7, "damaged") are refused; the reason goes to
+  // pErrors (null: the engine's own error), so that concurrent loads each keep theirs.
+  bool LoadFileAsync(const char* path, int page, CErrorHandler* pErrors = nullptr);
   // Bitmap file (1, 8 or 24 bits per pixel) into the given page with its colour mode and DPI;
   // 24-bit pages of colour mode 0 are filtered first (briefly under the image lock, which the
   // caller must not hold). Otherwise no lock; m_Image stays.
@@ -560,9 +562,9 @@ class CImageManager : public CErrorHandler {
   bool WriteNewPagePhoto(const char* szOperation, bool* pbWritten);
   // Writes the preview "Temp/Thumbnail<N>.jpg" of m_Image for the current page.
   bool WritePreview(const char* szOperation);
-  // Writes the photo, page file and thumbnail of an image loaded on a worker thread.
-  bool StoreLoadedPage(const char* szOperation, const cv::Mat& image, uint32_t nPage, int nColorMode, int nDPIx,
-                       int nDPIy, bool* pbPhotoWritten);
+  // Writes the photo, page file and thumbnail of an image loaded on a worker thread; failures to errors.
+  bool StoreLoadedPage(CErrorHandler& errors, const char* szOperation, const cv::Mat& image, uint32_t nPage,
+                       int nColorMode, int nDPIx, int nDPIy, bool* pbPhotoWritten);
 
   CEnv* m_pEnv;
   CImageStoreLink* m_pStoreLink = nullptr;

@@ -10,7 +10,6 @@
 #include <deque>
 #include <mutex>
 
-#include "core/foundation/IntQueue.h"
 
 class COCRReaderQueue {
  public:
@@ -28,23 +27,12 @@ class COCRReaderQueue {
   bool IsQueuedAgain(uint32_t nValue);
   void Clear();
   uint32_t nCount() const { return m_nCount.load(std::memory_order_acquire); }
-  // Where the scheduler's load jobs push the pages they filled: into this queue.
-  CIntQueue& LoadFeed() { return m_feed; }
 
  private:
-  class CFeed : public CIntQueue {
-   public:
-    explicit CFeed(COCRReaderQueue& queue) : m_queue(queue) {}
-    void Add(uint32_t nValue) override { m_queue.Add(nValue); }
-
-   private:
-    COCRReaderQueue& m_queue;
-  };
   void EraseLocked(std::deque<uint32_t>::iterator it);
 
   std::mutex m_mutex;  // guards m_values and m_bHeadHandedOut; m_nCount follows m_values
   std::deque<uint32_t> m_values;
   bool m_bHeadHandedOut = false;
   std::atomic<uint32_t> m_nCount{0};
-  CFeed m_feed{*this};
 };

@@ -39,7 +39,10 @@ cv::Mat DecodeImageBounded(std::span<const uint8_t> data, int nFlags, SDecodeSta
     status.sDetail = "Unknown Exception";
     return {};
   }
-  if (!image.empty()) status.result = SDecodeStatus::eDecoded;
+  if (!image.empty()) {
+    status.result = SDecodeStatus::eDecoded;
+    status.bCutShort = header.format == enImageFormat::eJPEG && IsJpegCutShort(data);
+  }
   return image;
 }
 

@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption helpOption({"h", "help"}, "Displays this help.");
   const QCommandLineOption folderOption("camera-folder", "Photos in DIR stand in for the camera.", "DIR");
   const QCommandLineOption videoOption("camera-video", "The video FILE stands in for the camera.", "FILE");
-  const QCommandLineOption framesOption("frames-per-photo", "Camera frames each photo of --camera-folder stays (90).",
-                                        "N", "90");
+  const QCommandLineOption framesOption(
+      "frames-per-photo", "Camera frames each photo of --camera-folder stays at least; longer until its page is taken (90).",
+      "N", "90");
   const QCommandLineOption outputOption("output", "Where Scan.pdf is written (the working folder).", "DIR", ".");
   const QCommandLineOption scriptOption("script", "Drive the window with the commands in FILE.", "FILE");
   const QCommandLineOption shotsOption("shots", "Where the script's shots go.", "DIR");
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     if (!QFileInfo(folder).isDir()) return usage(parser, "no folder " + folder);
     ImageFolderSource::Options options;
     options.framesPerImage = framesPerPhoto;
+    QString unreadable;
+    if (ImageFolderSource(folder, options).open(&unreadable) != CameraBackend::SetupResult::Ready) {
+      return usage(parser, unreadable);
+    }
     DefaultCamera::setFactory([folder, options] {
       return std::make_shared<FrameSourceCamera>(std::make_shared<ImageFolderSource>(folder, options));
     });

@@ -42,6 +42,23 @@ cv::Mat decodePhotoFile(const QString& path, int maxSide, QString* error) {
   return image;
 }
 
+// photo with margin times its longer side added on every side, its outer rows and columns carried
+// outward (so the added band shows no edge of its own).
+cv::Mat withMargin(const cv::Mat& photo, double margin) {
+  const int side = static_cast<int>(std::lround(margin * std::max(photo.cols, photo.rows)));
+  if (photo.empty() || side <= 0) return photo;
+  cv::Mat framed;
+  cv::copyMakeBorder(photo, framed, side, side, side, side, cv::BORDER_REPLICATE);
+  return framed;
+}
+
+// The table without the page: a frame of frame's size in the mean colour of its outer rows and columns.
+cv::Mat emptyTable(const cv::Mat& frame) {
+  cv::Mat border(frame.size(), CV_8U, cv::Scalar(255));
+  if (frame.cols > 2 && frame.rows > 2) border(cv::Rect(1, 1, frame.cols - 2, frame.rows - 2)) = 0;
+  return cv::Mat(frame.size(), frame.type(), cv::mean(frame, border));
+}
+
 }  // namespace
 
 ImageFolderSource::ImageFolderSource(QString folder, Options options)
@@ -54,31 +71,29 @@ CameraBackend::SetupResult ImageFolderSource::open(QString* error) {
   for (const QString& name : folder.entryList(patterns, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
     m_files.push_back(folder.filePath(name));
   }
+  m_nextFile = 0;
   m_shownFile = -1;
   m_shownFrame.release();
-  m_framesOfShownFile = 0;
-  if (m_files.isEmpty()) {
-    if (error) *error = QString("no photos in %1").arg(m_folder);
+  m_pageWaiting = false;
+  if (!showNextPhoto()) {
+    if (error) *error = QString("no photo in %1 can be read").arg(m_folder);
     return CameraBackend::SetupResult::NoDevice;
   }
   return CameraBackend::SetupResult::Ready;
 }
 
 bool ImageFolderSource::readFrame(cv::Mat& bgra) {
-  if (m_shownFrame.empty() || m_framesOfShownFile >= std::max(1, m_options.framesPerImage)) {
-    if (!showNextFile()) return false;
-  }
+  // The table's frames are over: the next page is laid, when there is one.
+  if (!m_pageWaiting && m_framesOfShownFile >= std::max(1, m_options.framesPerImage)) showNextPhoto();
   ++m_framesOfShownFile;
-  bgra = m_shownFrame;  // shared: the kept frame is never written again
-  return true;
+  bgra = m_shownFrame;
+  return !bgra.empty();
 }
 
-bool ImageFolderSource::showNextFile() {
-  m_framesOfShownFile = 0;
-  while (!m_files.isEmpty()) {
-    const int next = (m_shownFile + 1) % m_files.size();
-    if (next == m_shownFile && !m_shownFrame.empty()) return true;  // the only photo left stays
-    cv::Mat photo = decodePhotoFile(m_files[next], m_options.maxFrameSide, nullptr);
+bool ImageFolderSource::showNextPhoto() {
+  while (m_nextFile < m_files.size()) {
+    const int file = m_nextFile++;
+    cv::Mat photo = withMargin(decodePhotoFile(m_files[file], m_options.maxFrameSide, nullptr), m_options.margin);
     const int longer = std::max(photo.cols, photo.rows);
     if (longer > m_options.maxFrameSide && m_options.maxFrameSide > 0) {
       const double scale = static_cast<double>(m_options.maxFrameSide) / longer;
@@ -86,25 +101,31 @@ bool ImageFolderSource::showNextFile() {
     }
     cv::Mat frame = packedBgra(photo);
     if (!frame.empty()) {
-      m_shownFile = next;
+      m_shownFile = file;
       m_shownFrame = frame;
+      m_pageWaiting = true;
+      m_framesOfShownFile = 0;
       return true;
     }
-    m_files.removeAt(next);
-    if (next <= m_shownFile) --m_shownFile;
   }
-  m_shownFile = -1;
-  m_shownFrame.release();
   return false;
 }
 
 bool ImageFolderSource::readStill(cv::Mat& bgra, QString* error) {
-  if (m_files.isEmpty()) {
+  if (m_shownFrame.empty()) {
     if (error) *error = QString("no photo in %1 can be read").arg(m_folder);
     return false;
   }
-  bgra = packedBgra(decodePhotoFile(m_files[std::max(0, m_shownFile)], 0, error));
-  return !bgra.empty();
+  if (!m_pageWaiting) {
+    bgra = m_shownFrame;
+    return true;
+  }
+  bgra = packedBgra(withMargin(decodePhotoFile(m_files[m_shownFile], 0, error), m_options.margin));
+  if (bgra.empty()) return false;
+  // Taken: the user lifts the page off the table.
+  m_pageWaiting = false;
+  m_shownFrame = emptyTable(m_shownFrame);
+  return true;
 }
 
 qint64 ImageFolderSource::frameIntervalMs() const {

@@ -11,6 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/image/TiffEncoderT6.h"
+#include "core/pdf/ImageHeader.h"
 #include "core/image/tests/EngineFixture.h"
 
 namespace {
@@ -79,14 +80,8 @@ TEST(CImageDecoderTest, DecodesEachFormatItTakes) {
 
 // What the formats' headers claim is checked before a decoder allocates anything.
 TEST(CImageDecoderTest, RefusesOtherFormatsAndSizesBeyondTheLimitOrTheData) {
-  std::vector<uint8_t> jpeg = Encoded(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(90)));
-  for (size_t n = 2; n + 9 < jpeg.size(); ++n) {
-    if (jpeg[n] == 0xFF && jpeg[n + 1] == 0xC0) {  // frame header: 65000 x 65000
-      jpeg[n + 5] = jpeg[n + 7] = 0xFD;
-      jpeg[n + 6] = jpeg[n + 8] = 0xE8;
-      break;
-    }
-  }
+  const std::vector<uint8_t> jpeg =
+      JpegClaiming(Encoded(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(90))), 65000, 65000);
   std::vector<uint8_t> tiff = G4Page(64, 48);
   PatchTiffSize(tiff, 60000, 60000);
   std::vector<uint8_t> colourTiff = Encoded(".tiff", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(7)));
@@ -119,6 +114,54 @@ TEST(CImageDecoderTest, RefusesOtherFormatsAndSizesBeyondTheLimitOrTheData) {
     SDecodeStatus status;
     EXPECT_TRUE(CImageDecoder::Decode(c.data, cv::IMREAD_COLOR, status).empty()) << c.szName;
     EXPECT_EQ(status.result, c.result) << c.szName;
+  }
+}
+
+// A JPEG cut short decodes with grey filler; the status says so, for the intake of outside files to
+// refuse it as damaged. An end marker inside an embedded thumbnail does not count.
+TEST(CImageDecoderTest, AJpegCutShortDecodesPartlyAndSaysSo) {
+  const cv::Mat page = TexturedPage();
+  const std::vector<uint8_t> whole = Encoded(".jpg", page);
+  const std::vector<uint8_t> thumbnail = Encoded(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(60)));
+  // An APP1 segment holding the thumbnail's whole JPEG, end marker included, right after the start marker.
+  std::vector<uint8_t> withThumbnail(whole.begin(), whole.begin() + 2);
+  const size_t nSegment = thumbnail.size() + 2;
+  withThumbnail.insert(withThumbnail.end(), {0xFF, 0xE1, uint8_t(nSegment >> 8), uint8_t(nSegment & 0xFF)});
+  withThumbnail.insert(withThumbnail.end(), thumbnail.begin(), thumbnail.end());
+  withThumbnail.insert(withThumbnail.end(), whole.begin() + 2, whole.end());
+  std::vector<uint8_t> padded = whole;
+  padded.insert(padded.end(), 64, 0);
+  const auto cut = [](const std::vector<uint8_t>& data, size_t nKeep) {
+    return std::vector<uint8_t>(data.begin(), data.begin() + nKeep);
+  };
+  const struct {
+    const char* szName;
+    std::vector<uint8_t> data;
+    bool bCutShort;
+  } cases[] = {
+      {"whole", whole, false},
+      {"zeros after the end", padded, false},
+      {"whole with a thumbnail", withThumbnail, false},
+      {"cut at 40 %", cut(whole, whole.size() * 2 / 5), true},
+      {"cut at 80 %", cut(whole, whole.size() * 4 / 5), true},
+      {"only the end marker missing", cut(whole, whole.size() - 2), true},
+      {"with a thumbnail, cut at 60 %", cut(withThumbnail, withThumbnail.size() * 3 / 5), true},
+  };
+  for (const auto& c : cases) {
+    SDecodeStatus status;
+    const cv::Mat decoded = CImageDecoder::Decode(c.data, cv::IMREAD_COLOR, status);
+    EXPECT_EQ(decoded.size(), page.size()) << c.szName;
+    EXPECT_EQ(status.result, SDecodeStatus::eDecoded) << c.szName;
+    EXPECT_EQ(status.bCutShort, c.bCutShort) << c.szName;
+    EXPECT_EQ(IsJpegCutShort(c.data), c.bCutShort) << c.szName;
+  }
+  // A file cut inside its headers has no picture; other formats are never said to be cut short.
+  const std::vector<uint8_t> png = Encoded(".png", page);
+  for (const std::vector<uint8_t>& data : {cut(whole, 40), png, cut(png, png.size() / 2)}) {
+    SDecodeStatus status;
+    CImageDecoder::Decode(data, cv::IMREAD_COLOR, status);
+    EXPECT_FALSE(status.bCutShort);
+    EXPECT_FALSE(IsJpegCutShort(data));
   }
 }
 

@@ -71,77 +71,104 @@ class CameraBackendTest : public UiHarness {
   }
 };
 
-TEST_F(CameraBackendTest, FolderDeliversScaledFramesInNameOrderAndFullSizePhotos) {
-  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(kPhotoFolder, ImageFolderSource::Options{10, 1, 640}));
+TEST_F(CameraBackendTest, FolderDeliversScaledFramesAndFullSizePhotos) {
+  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(kPhotoFolder, ImageFolderSource::Options{10, 1, 640, 0}));
   FrameLog log;
   camera.setFrameHandler(log.handler());
   QString error;
   ASSERT_EQ(camera.setUp(&error), CameraBackend::SetupResult::Ready) << error.toStdString();
-  runFrames(camera, 100, 7);
-  ASSERT_EQ(log.frameCount(), 7u);
-  expectPackedBgra(log.frames[0], 480, 640);  // page-1, portrait
-  expectPackedBgra(log.frames[1], 640, 480);  // page-2, landscape
-  EXPECT_EQ(cv::norm(log.frames[5], log.frames[0], cv::NORM_INF), 0);  // round again after page-5
-  advance(99);
-  EXPECT_EQ(log.frameCount(), 7u);  // nothing before the next beat
-
-  camera.capturePhoto(log.photoCallbacks());  // served before the next frame: page-2, shown, in full
-  advance(1);
-  ASSERT_TRUE(clock().waitForSleepers(1));
-  camera.stop();
-  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"will", "photo"}));
-  expectPackedBgra(log.photo, 4000, 3000);
-  EXPECT_EQ(log.frameCount(), 8u);
-}
-
-TEST_F(CameraBackendTest, FolderSkipsDamagedPhotosWithoutKeepingThePreviousOneUp) {
-  // Two frames a photo; b and d cannot be decoded. A damaged photo must take no frames of its own:
-  // the camera going quiet would keep a's page in the pipeline until c shows.
-  QTemporaryDir folder;
-  const QDir dir(folder.path());
-  ASSERT_TRUE(cv::imwrite(dir.filePath("a.png").toStdString(), cv::Mat(48, 64, CV_8UC3, cv::Scalar(200, 0, 0))));
-  ASSERT_TRUE(cv::imwrite(dir.filePath("c.png").toStdString(), cv::Mat(64, 48, CV_8UC3, cv::Scalar(0, 200, 0))));
-  for (const char* name : {"b.jpg", "d.png"}) {
-    QFile damaged(dir.filePath(name));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(name[0] == 'b' ? "not a photo" : "\x89PNG\r\n\x1a\n and the rest is lost");
-  }
-  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 2, 640}));
-  FrameLog log;
-  camera.setFrameHandler(log.handler());
-  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);
-  runFrames(camera, 100, 7);
-  ASSERT_EQ(log.frameCount(), 7u);  // one every beat, none lost to b or d
-  const std::vector<int> widths = {64, 64, 48, 48, 64, 64, 48};
-  for (size_t i = 0; i < widths.size(); ++i) EXPECT_EQ(log.frames[i].cols, widths[i]) << "frame " << i;
-
-  camera.capturePhoto(log.photoCallbacks());  // c is shown
+  runFrames(camera, 100, 2);
+  camera.capturePhoto(log.photoCallbacks());  // served before the next frame: page-1, shown, in full
   advance(100);
   ASSERT_TRUE(clock().waitForSleepers(1));
   camera.stop();
+  ASSERT_EQ(log.frameCount(), 3u);
+  expectPackedBgra(log.frames[0], 480, 640);  // page-1, portrait
+  expectPackedBgra(log.frames[2], 640, 480);  // page-2, landscape, laid once page-1 was taken
   EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"will", "photo"}));
-  expectPackedBgra(log.photo, 48, 64);
+  expectPackedBgra(log.photo, 3000, 4000);
 }
 
-TEST_F(CameraBackendTest, FolderOfDamagedPhotosGivesNoFramesAndRefusesPhotos) {
+// A desk of colour desk, width x height, with a white page in its middle.
+cv::Mat pageOnDesk(int width, int height, cv::Scalar desk) {
+  cv::Mat photo(height, width, CV_8UC3, desk);
+  cv::rectangle(photo, cv::Rect(width / 4, height / 4, width / 2, height / 2), cv::Scalar::all(255), cv::FILLED);
+  return photo;
+}
+
+TEST_F(CameraBackendTest, FolderShowsEachPhotoUntilItsPageIsTakenThenTheEmptyTable) {
+  // At least two frames a photo; b cannot be decoded and is passed over.
   QTemporaryDir folder;
-  QFile damaged(QDir(folder.path()).filePath("a.jpg"));
+  const QDir dir(folder.path());
+  const cv::Scalar red(0, 0, 200), green(0, 200, 0), blue(200, 0, 0);
+  ASSERT_TRUE(cv::imwrite(dir.filePath("a.png").toStdString(), pageOnDesk(64, 48, red)));
+  ASSERT_TRUE(cv::imwrite(dir.filePath("c.png").toStdString(), pageOnDesk(48, 64, green)));
+  ASSERT_TRUE(cv::imwrite(dir.filePath("d.png").toStdString(), pageOnDesk(64, 48, blue)));
+  QFile damaged(dir.filePath("b.jpg"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write("\xff\xd8\xff but nothing after the start marker");
+  damaged.write("not a photo");
   damaged.close();
-  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 1, 640}));
+  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 2, 640, 0}));
   FrameLog log;
   camera.setFrameHandler(log.handler());
-  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);  // photos are read when shown
-  runFrames(camera, 100, 3);
+  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);
+  // What each frame and photo shows: the page of a photo or the bare desk of the table, by colour.
+  auto seen = [&](const cv::Mat& image) {
+    const cv::Vec4b middle = image.at<cv::Vec4b>(image.rows / 2, image.cols / 2);
+    const cv::Vec4b corner = image.at<cv::Vec4b>(0, 0);
+    const std::string desk = corner[2] == 200 ? "red" : corner[1] == 200 ? "green" : corner[0] == 200 ? "blue" : "?";
+    return (middle == cv::Vec4b(255, 255, 255, 255) ? "page on " : "table ") + desk;
+  };
+  std::vector<std::string> photos;
+  auto takePhoto = [&] {
+    camera.capturePhoto(log.photoCallbacks());  // served before the next frame
+    advance(100);
+    ASSERT_TRUE(clock().waitForSleepers(1));
+    std::lock_guard lock(log.mutex);
+    photos.push_back(log.photo.empty() ? "none" : seen(log.photo));
+  };
+  runFrames(camera, 100, 4);  // a stays while its page waits, beyond its two frames
+  takePhoto();  // a; c follows at once, a's frames being over
+  takePhoto();  // c; the table for the rest of c's two frames, then d
+  advance(100);
+  ASSERT_TRUE(clock().waitForSleepers(1));
+  takePhoto();  // d, the last: the table stays
+  advance(100);
+  ASSERT_TRUE(clock().waitForSleepers(1));
+  advance(100);
+  ASSERT_TRUE(clock().waitForSleepers(1));
+  takePhoto();  // the table itself
+  camera.stop();
+  std::vector<std::string> frames;
+  for (const cv::Mat& frame : log.frames) frames.push_back(seen(frame));
+  EXPECT_EQ(frames, (std::vector<std::string>{"page on red", "page on red", "page on red", "page on red",
+                                              "page on green", "table green", "page on blue", "table blue",
+                                              "table blue", "table blue", "table blue"}));
+  EXPECT_EQ(photos, (std::vector<std::string>{"page on red", "page on green", "page on blue", "table blue"}));
+  expectPackedBgra(log.photo, 64, 48);  // the table at the frame's size
+}
+
+TEST_F(CameraBackendTest, FolderShowsPhotosWithAMarginInFramesAndPhotosAlike) {
+  // A page 2 px above the photo's bottom edge; a margin of a tenth of the longer side, 10 px.
+  QTemporaryDir folder;
+  cv::Mat photo(80, 100, CV_8UC3, cv::Scalar(40, 60, 80));
+  cv::rectangle(photo, cv::Rect(20, 10, 60, 68), cv::Scalar::all(255), cv::FILLED);
+  ASSERT_TRUE(cv::imwrite(QDir(folder.path()).filePath("a.png").toStdString(), photo));
+  FrameSourceCamera camera(std::make_shared<ImageFolderSource>(folder.path(), ImageFolderSource::Options{10, 1, 60, 0.1}));
+  FrameLog log;
+  camera.setFrameHandler(log.handler());
+  ASSERT_EQ(camera.setUp(nullptr), CameraBackend::SetupResult::Ready);
+  runFrames(camera, 100, 1);
   camera.capturePhoto(log.photoCallbacks());
   advance(100);
   ASSERT_TRUE(clock().waitForSleepers(1));
   camera.stop();
-  EXPECT_EQ(log.frameCount(), 0u);
-  const std::string refused = "error: no photo in " + folder.path().toStdString() + " can be read";
-  EXPECT_EQ(log.photoEvents, (std::vector<std::string>{"will", refused}));
-  EXPECT_TRUE(log.photo.empty());
+  expectPackedBgra(log.frames.at(0), 60, 50);  // 120 x 100 scaled to 60 on the longer side
+  expectPackedBgra(log.photo, 120, 100);
+  cv::Mat expected;
+  cv::copyMakeBorder(photo, expected, 10, 10, 10, 10, cv::BORDER_REPLICATE);
+  cv::cvtColor(expected, expected, cv::COLOR_BGR2BGRA);
+  EXPECT_EQ(cv::norm(log.photo, expected, cv::NORM_INF), 0);  // the page's edge 12 px inside, the desk below it carried outward
 }
 
 TEST_F(CameraBackendTest, VideoFileDeliversItsFramesAtItsRateAndLoops) {
@@ -200,22 +227,36 @@ TEST_F(CameraBackendTest, WebcamDeliversBgraWhenTheMachineHasOne) {
 
 TEST_F(CameraBackendTest, SourcesWithoutImagesAreNoDevice) {
   QTemporaryDir empty;
+  QTemporaryDir damagedFolder;
+  {
+    QFile damaged(QDir(damagedFolder.path()).filePath("a.jpg"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\xff\xd8\xff but nothing after the start marker");
+  }
   const QString textFile = QDir(empty.path()).filePath("notes.avi");
   {
     QFile notes(textFile);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("not a video\n");
   }
+  // A folder names why, as the desktop host's usage error; OpenCV's reasons for a video are its own.
+  auto unreadable = [](const QString& folder) { return "no photo in " + folder + " can be read"; };
   struct Case {
     const char* name;
     std::shared_ptr<FrameSource> source;
+    QString error;  // empty: any
   };
   const std::vector<Case> cases = {
-      {"missing folder", std::make_shared<ImageFolderSource>(empty.filePath("none"), ImageFolderSource::Options{})},
-      {"folder without photos", std::make_shared<ImageFolderSource>(empty.path(), ImageFolderSource::Options{})},
-      {"missing video", VideoCaptureSource::videoFile(empty.filePath("none.avi"))},
-      {"text as video", VideoCaptureSource::videoFile(textFile)},
-      {"webcam 63", VideoCaptureSource::webcam(63)},
+      {"missing folder", std::make_shared<ImageFolderSource>(empty.filePath("none"), ImageFolderSource::Options{}),
+       unreadable(empty.filePath("none"))},
+      {"folder without photos", std::make_shared<ImageFolderSource>(empty.path(), ImageFolderSource::Options{}),
+       unreadable(empty.path())},
+      {"folder of damaged photos",
+       std::make_shared<ImageFolderSource>(damagedFolder.path(), ImageFolderSource::Options{}),
+       unreadable(damagedFolder.path())},
+      {"missing video", VideoCaptureSource::videoFile(empty.filePath("none.avi")), {}},
+      {"text as video", VideoCaptureSource::videoFile(textFile), {}},
+      {"webcam 63", VideoCaptureSource::webcam(63), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +264,9 @@ TEST_F(CameraBackendTest, SourcesWithoutImagesAreNoDevice) {
     QString error;
     EXPECT_EQ(camera.setUp(&error), CameraBackend::SetupResult::NoDevice);
     EXPECT_FALSE(error.isEmpty());
+    if (!c.error.isEmpty()) {
+      EXPECT_EQ(error, c.error);
+    }
     camera.start();
     EXPECT_FALSE(camera.isRunning());
   }
