@@ -6,10 +6,11 @@
 # page taken once and cut, whether a photo stays 90 frames (the default), fewer than the pause after
 # a capture or long enough to be taken twice; a damaged photo among them is skipped; scan also checks
 # that a folder without a readable photo is a usage error),
-# photo-payment (the printed payment JSON of a QR photo), import-code (the same from a one-page PDF,
-# the import screen up for a second), import-no-code (analysis, the no-result screen, and the import
-# error of a locked PDF and of an empty photo, after each of which the flow ends without data; poppler's
-# own complaint about the password stays in the trace, off standard error).
+# photo-payment (the printed payment JSON of a QR photo, its fields shown in the window), import-code
+# (the same from a one-page PDF, the import screen up for a second), import-no-code (analysis, the
+# no-result screen, and the import error of a locked PDF and of an empty photo, after each of which
+# the flow ends without data; poppler's own complaint about the password stays in the trace, off
+# standard error).
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
