@@ -447,8 +447,9 @@ class CImageManager : public CErrorHandler {
   // The page nPage cut again from its photo along the corners of its page file (all 0: the whole
   // photo), when that shows the same page as its stored unfiltered cut: the photo is kept at JPEG
   // quality 100, the page file at the device's quality (50 by default), which blurs small print
-  // past reading. False (cut untouched) without a readable photo or when the two differ (a page
-  // turned or retouched since, or loaded otherwise). Takes no lock: it reads files only.
+  // past reading. False (cut untouched) when the device's JPEG quality is 90 or more (the copy is
+  // good enough), without a readable photo, or when the two differ (a page turned or retouched
+  // since, or loaded otherwise). Takes no lock: it reads files only.
   bool PhotoCutOfPage(uint32_t nPage, const int16_t (&aCorners)[8], const cv::Mat& stored, cv::Mat& cut);
   // The corners given to the page's last cut (page 0xFFFFFFFF: the current page).
   bool ScannedPageGetCornerPoints(uint32_t nPage, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,

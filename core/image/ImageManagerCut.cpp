@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Env.h"
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageDecoder.h"
@@ -25,6 +26,9 @@ constexpr uint32_t kCurrentPage = 0xFFFFFFFF;
 // shifted or retouched page differs by tens).
 constexpr int kThumbnailWidth = 64;
 constexpr double kMaxThumbnailDifference = 10.0;
+// From this JPEG quality on the page file's copy loses too little to pay for decoding and warping the
+// photo again.
+constexpr int kSharpJpegQuality = 90;
 
 // Lengths are computed in double precision and kept in single precision.
 float Length(cv::Point2f a, cv::Point2f b) {
@@ -162,6 +166,7 @@ bool CImageManager::ScannedPageGetCornerPoints(uint32_t nPage, int* x1, int* y1,
 }
 
 bool CImageManager::PhotoCutOfPage(uint32_t nPage, const int16_t (&aCorners)[8], const cv::Mat& stored, cv::Mat& cut) {
+  if (DeviceConfigStorage().m_Configdata.JPG_Quality >= kSharpJpegQuality) return false;
   const std::string sPhoto = sFilenameOrgFile(nPage);
   std::vector<uint8_t> data;
   if (m_pEnv->ReadFileToBytes(sPhoto, &data) != kEnvOk) return false;
