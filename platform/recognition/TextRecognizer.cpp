@@ -68,7 +68,8 @@ bool CTextRecognizer::StartEngine() {
   return true;
 }
 
-bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines) {
+bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
+                                enLowResolution lowResolution) {
   lines.clear();
   if (page.empty() || page.depth() != CV_8U || (page.channels() != 1 && page.channels() != 3 && page.channels() != 4))
     return SetLastError(eInvalidData, "text recognition: page image empty or not 8-bit grey or colour (type %d)",
@@ -85,7 +86,10 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       cv::cvtColor(page, grey, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
     int nResolution = ResolutionOf(grey);
     double dToPage = 1.0;
-    const double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    if (m_settings.nResolution == 0 && lowResolution == enLowResolution::eEnlarged && nResolution < kMinPageResolution)
+      dScale = std::max(1.0, std::min(double(kEnlargedResolution) / nResolution,
+                                      double(kMaxEnlargedSide) / std::max(grey.cols, grey.rows)));
     if (std::abs(dScale - 1.0) > kScaleTolerance) {
       cv::Mat scaled;
       cv::resize(grey, scaled, cv::Size(), dScale, dScale, dScale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);

@@ -189,7 +189,7 @@ bool WorkerOCR::runDetection(const cv::Mat& image, uint32_t page) {
   std::vector<SRecognisedLine> lines;
   const LentEngine lent;
   CTextRecognizer& engine = *lent;
-  if (!engine.Recognize(image, lines)) {
+  if (!engine.Recognize(image, lines, CTextRecognizer::enLowResolution::eEnlarged)) {
     SdkError::trace(QStringLiteral("WorkerOCR runDetection() unable to perform request, error: ") +
                     QString::fromUtf8(engine.sLastError()));
     return false;

@@ -38,8 +38,9 @@ class WorkerOCR {
   static void stop();
   // The page loop; returns only when the core shuts down (or at once when a loop already runs).
   static void doWork();
-  // Recognises the page image (8-bit grey, BGR or BGRA) and writes its lines as the text of page
-  // (1-based). True when the page was written, also without words; false when it stays queued.
+  // Recognises the page image (8-bit grey, BGR or BGRA; one of low resolution is read enlarged) and
+  // writes its lines as the text of page (1-based). True when the page was written, also without
+  // words; false when it stays queued.
   static bool runDetection(const cv::Mat& image, uint32_t page);
   // Recognises the image file and sends its lines without opening a page (the core's re-read).
   static void readAusschnitt(const QString& path);
