@@ -407,7 +407,8 @@ bool CAnalyzerAddress::AddNamesBelow(CString& sText, int nFrom, int nTo) {
         const int nBelow = w.nBaseline - nBase;
         if (nBelow > 2 * std::max(w.nHeight, pCurrent->nHeight) + 10)
             break;
-        if (nBelow <= 10 || nBelow > 2 * w.nHeight || w.rect.left < nFrom || w.rect.left > nTo)
+        // Names stand left of the address: a word at its left edge is its own postcode or street.
+        if (nBelow <= 10 || nBelow > 2 * w.nHeight || w.rect.left < nFrom || w.rect.left >= nTo)
             continue;
         sText = w.sText;
         pPage->SetAktWordBufRect(j);

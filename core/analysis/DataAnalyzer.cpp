@@ -49,6 +49,20 @@ void AppendCut(std::string& s, const std::string& sMore, size_t nMax) {
     }
 }
 
+// The postcode of the payment JSON: a German one without the country letters written before it
+// ("D-80331" gives 80331, while the address keeps its postcode as read), as the host takes a
+// German postcode; any other stays as read.
+std::string sJsonPostcode(const std::string& sPLZ) {
+    for (const std::string sPrefix : {"D-", "D ", "DE-", "DE "}) {
+        if (sPLZ.size() != sPrefix.size() + 5 || sPLZ.compare(0, sPrefix.size(), sPrefix) != 0)
+            continue;
+        const std::string sDigits = sPLZ.substr(sPrefix.size());
+        if (sDigits.find_first_not_of("0123456789") == std::string::npos)
+            return sDigits;
+    }
+    return sPLZ;
+}
+
 std::string JoinNames(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
@@ -300,7 +314,7 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
                     item("Name1", aDocTexts[CXMLAdresse::eName1]);
                     item("Name2", aDocTexts[CXMLAdresse::eName2]);
                     item("Name3", aDocTexts[CXMLAdresse::eName3]);
-                    item("Zipcode", aDocTexts[CXMLAdresse::ePLZ]);
+                    item("Zipcode", sJsonPostcode(aDocTexts[CXMLAdresse::ePLZ]));
                     item("City", aDocTexts[CXMLAdresse::eOrt]);
                     item("Street", aDocTexts[CXMLAdresse::eStrasse]);
                     item("Phone", aDocTexts[CXMLAdresse::eTelefon]);

@@ -53,6 +53,23 @@ bool StartsWithCountry(const char* s) {
     return strlen(sCode) == 2 && CIBAN::nFindCountry(sCode) >= 0;
 }
 
+// A country code whose two check digits the recogniser made one letter of ("DES" for "DE08").
+bool IsCountryWithMergedCheckDigits(const COCRWord& w) {
+    const char* s = w.sTextUpper.c_str();
+    return w.nDigits == 0 && strlen(s) == 3 && s[2] >= 'A' && s[2] <= 'Z' && StartsWithCountry(s);
+}
+
+// The IBAN text holds a country code and as many characters as that country's IBANs: complete,
+// though its check may have failed on a misread character.
+bool HasCountryLength(const char* sIBAN) {
+    char sClean[CIBAN::kMaxIBAN + 1];
+    strcpycut(sClean, sIBAN, sizeof(sClean));
+    KeepLettersAndDigits(sClean);
+    const char sCode[3] = {sClean[0], sClean[0] ? sClean[1] : '\0', 0};
+    const int nCountry = strlen(sCode) == 2 ? CIBAN::nFindCountry(sCode) : -1;
+    return nCountry >= 0 && static_cast<int>(strlen(sClean)) == aIBANLaengeLand[nCountry];
+}
+
 }  // namespace
 
 bool CIBAN::ReadLeftLand(COCRPage* pPage) {
@@ -126,6 +143,14 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
             } else if (t >= 14 && IsIBANLandBlock4(w)) {
                 TakeIntoRect(rect, *w);
                 f = true;
+            } else if (t >= 14 && IsCountryWithMergedCheckDigits(*w)) {
+                // One character short: the IBAN is read again from its region.
+                if (t + 3 > kMaxReadLength)
+                    return false;
+                PutInFront(sIBAN, s, 3);
+                t += 3;
+                TakeIntoRect(rect, *w);
+                f = true;
             } else if (IsIBANLand(w)) {
                 if (t + 2 > kMaxReadLength)
                     return false;
@@ -145,8 +170,12 @@ bool CIBAN::Read(CTextBlock* pBlock, COCRPage* pPage) {
             }
             if (!f && t >= 16)
                 f = IsValidFuzzy(pPage, true);
-            if (!f && w->nNonDigits > 2)
+            // An IBAN in running text has no label before it: a complete one whose check failed on a
+            // misread digit ends here and is read again, as a labelled one would be.
+            if (!f && w->nNonDigits > 2 && !HasCountryLength(sIBAN))
                 return false;
+            if (!f && w->nNonDigits > 2)
+                break;
             if (f)
                 break;
         }

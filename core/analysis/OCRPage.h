@@ -376,6 +376,7 @@ private:
     CNumBlock* FindKeywordDate();
     void ReadVerwendungszweck();
     std::string sReferenceStart(const CNumBlock& b, int& nFirstWord);
+    std::string sBlockAsPrinted(const CNumBlock& b);
     CNumBlock* FindNumberNearDate(CNumBlock* pDate);
     CNumBlock* ProbeColumnBelow(int nDate, int k);
     int WeighDates(std::vector<CNumBlock*>& aCandidates);

@@ -28,7 +28,8 @@ const char* const asKundenNrKeyWords[] = {"KUNDENNUMMER",     "KUNDENNR",       
                                           "IHREKDNR",         "KDNR",               "KUNDE",          "IHREKUNDENNUMMER",
                                           "YOURCUSTOMERNUMBER", "CUSTOMERNUMBER",   "YOURCUSTOMERNO", "CUSTOMERNO",
                                           "CUSTOMERID",       "DEBITORNUMBER",      "DEBITORNO",      "DEBITORID",
-                                          nullptr};
+                                          // what a landlord or a utility calls the payer's number
+                                          "MIETERNUMMER",     "VERTRAGSKONTO",      nullptr};
 const char* const asTelefonKeyWords[] = {"TELEFON", "TEL", "FON", nullptr};
 
 bool OnlyFillersAfter(const char* p) {

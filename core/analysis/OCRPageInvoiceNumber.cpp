@@ -125,6 +125,20 @@ std::string COCRPage::sReferenceStart(const CNumBlock& b, int& nFirstWord) {
     return sStart;
 }
 
+// The block's words with the blanks printed between them: a number block joins them without blanks,
+// but the payer copies "7530418 RE-2024-2507" as printed.
+std::string COCRPage::sBlockAsPrinted(const CNumBlock& b) {
+    if (b.nFirstWord < 0 || b.nFirstWord > b.nLastWord || b.nLastWord >= WordCount())
+        return b.sText.c_str();
+    std::string sText;
+    for (int i = b.nFirstWord; i <= b.nLastWord; ++i) {
+        if (!sText.empty())
+            sText += ' ';
+        sText += Word(i).sText.c_str();
+    }
+    return sText;
+}
+
 // Every block labelled as the reference, in reading order; a block that is part of the reference
 // read before it (the second number of "Kd 4711 Re 0815") is no reference of its own.
 void COCRPage::ReadVerwendungszweck() {
@@ -139,7 +153,7 @@ void COCRPage::ReadVerwendungszweck() {
         if (p->nFirstWord >= nTakenFirst && p->nFirstWord <= nTakenLast)
             continue;
         int nFirstWord = p->nFirstWord;
-        std::string sText = sReferenceStart(*p, nFirstWord) + p->sText.c_str();
+        std::string sText = sReferenceStart(*p, nFirstWord) + sBlockAsPrinted(*p);
         StartReadLine(p->nLastWord);
         nTakenFirst = nFirstWord;
         nTakenLast = p->nLastWord;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class CErrorHandler;
+
 // The image engine's side of the file-load and restore jobs.
 class CBackgroundImageJobs {
  public:
@@ -21,8 +23,9 @@ class CBackgroundImageJobs {
 
   // Number of the page a file load fills (room made in the page stack); 0xFFFFFFFF on failure.
   virtual uint32_t InsertPageToStore() = 0;
-  // Reads the image file into the reserved page (photo, page file, thumbnail).
-  virtual bool LoadFileAsync(const char* szPath, uint32_t nPage) = 0;
+  // Reads the image file into the reserved page (photo, page file, thumbnail); false with the reason
+  // in errors, the job's own (loads run concurrently).
+  virtual bool LoadFileAsync(const char* szPath, uint32_t nPage, CErrorHandler& errors) = 0;
   // Empties "/aktDokuPages" and copies the current stored document (under the image lock) for the
   // restore jobs; false with the error kept by the implementation.
   virtual bool TakeAktDocument(SHeldDocument& held) = 0;

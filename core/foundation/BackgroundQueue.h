@@ -19,7 +19,7 @@ struct CQueueEntry {
     eRestorePage = 2,           // page file and page text, then the thumbnail
     eRestorePageNoStamp = 3,    // page file and page text (thumbnail already there)
     eLoadFile = 4,              // image file sText as page nPage
-    eLoadFileToQueue = 5,       // as 4, then nPage pushed into pPageQueue
+    eLoadFileToQueue = 5,       // as 4, then nPage pushed into pPageQueue (or reported to it as failed)
     eAnalyzeDocPage = 6,        // result records to the host
     eSearchAutoFill = 7,        // sText with the flags in nPage
     eAnalyzeDocPageJson = 8,    // result as JSON

@@ -276,6 +276,7 @@ void CBackgroundScheduler::RunJob(const CQueueEntry& entry) {
         AktImageRestorePage(entry);
         break;
     }
+    return;
   } catch (const std::bad_alloc&) {
     Fail(eOutOfMemory, "CBackgroundThread::DoIt Command:%d bad_alloc", entry.nCommand);
   } catch (const std::exception& e) {
@@ -283,13 +284,39 @@ void CBackgroundScheduler::RunJob(const CQueueEntry& entry) {
   } catch (...) {
     Fail(eInvalidState, "CBackgroundThread::DoIt Command:%d Unknown Exception", entry.nCommand);
   }
+  // Reached only through an exception: a load that threw failed like any other.
+  ReportThrownLoad(entry);
+}
+
+void CBackgroundScheduler::ReportThrownLoad(const CQueueEntry& entry) {
+  if (entry.pPageQueue == nullptr) return;
+  CErrorHandler failure;
+  {
+    std::lock_guard<std::mutex> lock(m_errorMutex);
+    failure.RouteLastError(nLastError(), sLastError());
+  }
+  try {
+    entry.pPageQueue->LoadFailed(entry.nPage, entry.sText.c_str(), failure);
+  } catch (...) {
+    Tracer().Write(3, "CBackgroundScheduler load of page %d not reported: exception", entry.nPage);
+  }
 }
 
 void CBackgroundScheduler::SaveFileAsync(const CQueueEntry& entry) {
   Tracer().Write(41, "CBackgroundScheduler SaveFileAsync %d Start", entry.nPage);
-  if (CBackgroundImageJobs* pJobs = m_pImageJobs.load()) pJobs->LoadFileAsync(entry.sText.c_str(), entry.nPage);
-  // Pushed whatever the load returned: the receiver waits for the page either way.
-  if (entry.pPageQueue) entry.pPageQueue->Add(entry.nPage);
+  CErrorHandler errors;  // this job's own: loads run concurrently
+  errors.SetClassName("CBackgroundScheduler");
+  CBackgroundImageJobs* pJobs = m_pImageJobs.load();
+  const bool bLoaded = pJobs ? pJobs->LoadFileAsync(entry.sText.c_str(), entry.nPage, errors)
+                             : errors.SetLastError(eInvalidState, "SaveFileAsync no image engine registered");
+  // A page that holds nothing never waits for recognition: its receiver learns why instead.
+  if (entry.pPageQueue) {
+    if (bLoaded) {
+      entry.pPageQueue->Add(entry.nPage);
+    } else {
+      entry.pPageQueue->LoadFailed(entry.nPage, entry.sText.c_str(), errors);
+    }
+  }
   Tracer().Write(41, "CBackgroundScheduler SaveFileAsync %d Exit", entry.nPage);
 }
 

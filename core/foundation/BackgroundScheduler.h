@@ -105,8 +105,9 @@ class CBackgroundScheduler : public CErrorHandler {
   bool Lock(const char* szOwner);
   bool UnLock(const char* szOwner);
 
-  // Reserves the next page of the stack and queues its load (command 5) with the page queue;
-  // false (error 7) when no page could be reserved or no image hook is registered.
+  // Reserves the next page of the stack and queues its load (command 5) with the page queue, which
+  // receives the page once it is filled or, when it cannot be, the reason (LoadFailed); false
+  // (error 7) when no page could be reserved or no image hook is registered.
   bool LoadOrgFile(const char* szPath, CIntQueue* pPageQueue);
   // Copies the current stored document and queues the thumbnail restore of every page.
   bool LoadDocStamps(uint32_t nAccessKey);
@@ -124,6 +125,8 @@ class CBackgroundScheduler : public CErrorHandler {
   // Runs one job on the calling worker; exceptions of a hook are recorded, never passed on.
   void RunJob(const CQueueEntry& entry);
   void SaveFileAsync(const CQueueEntry& entry);
+  // Hands the error of a load job that threw to its page queue as the reason the page stayed empty.
+  void ReportThrownLoad(const CQueueEntry& entry);
   void AnalyzeDocPage(const CQueueEntry& entry);
   void SearchAutoFill(const CQueueEntry& entry);
   void ReadGiroCode(const CQueueEntry& entry);

@@ -166,6 +166,8 @@ bool CDeviceConfigStorage::Read(const char* szBasePath) {
     m_bNotFoundBesideDB = true;
     return SetLastError(eNotFound, "ConfigData.DAT not found");
   }
+  // Read from what a crashed save or a deletion left beside it: written back, so the file is there again.
+  const bool bRecovered = bReadRecovered();
   if (!ReadConfigDataStruct()) return false;
   if (!CheckValid()) return FailWithDefaults("ReadConfigDataStruct CheckValid failed");
   bool bRepaired = false;
@@ -174,7 +176,7 @@ bool CDeviceConfigStorage::Read(const char* szBasePath) {
     InitData();
     return SetLastError(eFailed, "Read Close failed");
   }
-  return bRepaired ? Write(false) : true;
+  return bRepaired || bRecovered ? Write(false) : true;
 }
 
 bool CDeviceConfigStorage::ReadConfigDataStruct() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+void CIntQueue::LoadFailed(uint32_t, const char*, CErrorHandler&) {}
+
 void CIntQueue::Add(uint32_t nValue) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_values.push_back(nValue);

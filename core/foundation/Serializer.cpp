@@ -60,6 +60,7 @@ void CSerializer::ResetState() {
   m_bEncrypted = 0;
   m_bDirect = 0;
   m_bWrite = 0;
+  m_bReadRecovered = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +117,7 @@ EnvErrno CSerializer::OpenFileForReading() {
   if (sRecovered.empty()) return nErr;
   if (m_pEnv->OpenFile(sRecovered, CEnv::enOpenMode::eRead, &m_DBFile) != kEnvOk) return nErr;
   Tracer().Write(5, "CSerializer %s fehlt, gelesen wird %s", m_sFilePath.c_str(), sRecovered.c_str());
+  m_bReadRecovered = true;
   return kEnvOk;
 }
 

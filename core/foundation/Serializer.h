@@ -137,6 +137,9 @@ class CSerializer : public CErrorHandler {
 
   const char* sFilePath() const { return m_sFilePath.c_str(); }
   CEnv* pEnv() const { return m_pEnv; }
+  // The last open for reading found no file at the path and read what a crashed save left
+  // (".TMP" or ".bak"); the path itself is still missing until the next write.
+  bool bReadRecovered() const { return m_bReadRecovered; }
 
  protected:
   // For classes that move between files (a new base folder): takes effect at the next open.
@@ -185,6 +188,7 @@ class CSerializer : public CErrorHandler {
   uint8_t m_bWrite = 0;
   // The image being read was allocated here (joined chunks) and is released by Close.
   bool m_bOwnsImage = false;
+  bool m_bReadRecovered = false;
   // Read or write position in the open file.
   uint64_t m_nFilePos = 0;
   // errno of the last failed open or write, for the messages of the callers.

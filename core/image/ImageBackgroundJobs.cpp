@@ -19,8 +19,8 @@ CImageBackgroundJobs::CImageBackgroundJobs(CImageManager& engine, CEnv* pEnv)
 
 uint32_t CImageBackgroundJobs::InsertPageToStore() { return m_engine.InsertPageToStore(); }
 
-bool CImageBackgroundJobs::LoadFileAsync(const char* szPath, uint32_t nPage) {
-  return m_engine.LoadFileAsync(szPath, static_cast<int>(nPage));
+bool CImageBackgroundJobs::LoadFileAsync(const char* szPath, uint32_t nPage, CErrorHandler& errors) {
+  return m_engine.LoadFileAsync(szPath, static_cast<int>(nPage), &errors);
 }
 
 bool CImageBackgroundJobs::TakeAktDocument(SHeldDocument& held) {

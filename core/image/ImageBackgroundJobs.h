@@ -21,7 +21,7 @@ class CImageBackgroundJobs : public CBackgroundImageJobs, public CErrorHandler {
   CImageBackgroundJobs(CImageManager& engine, CEnv* pEnv = nullptr);
 
   uint32_t InsertPageToStore() override;
-  bool LoadFileAsync(const char* szPath, uint32_t nPage) override;
+  bool LoadFileAsync(const char* szPath, uint32_t nPage, CErrorHandler& errors) override;
   bool TakeAktDocument(SHeldDocument& held) override;
   // Page file and page text (a page without text gets an empty page text), then the thumbnail;
   // errors 7 and 1 with the job's texts.

@@ -289,44 +289,56 @@ bool CImageManager::LoadOrgJPEGFileSDK(uchar* data, int size, bool bArmv7, int o
 // ---------------------------------------------------------------------------------------------
 // Loads of the worker threads: own image, own page-file object, no lock
 
-bool CImageManager::StoreLoadedPage(const char* szOperation, const cv::Mat& image, uint32_t nPage, int nColorMode,
-                                    int nDPIx, int nDPIy, bool* pbPhotoWritten) {
+bool CImageManager::StoreLoadedPage(CErrorHandler& errors, const char* szOperation, const cv::Mat& image,
+                                    uint32_t nPage, int nColorMode, int nDPIx, int nDPIy, bool* pbPhotoWritten) {
   *pbPhotoWritten = false;
   const std::string sPhoto = sFilenameOfKind(ePagePhoto, nPage);
   try {
     *pbPhotoWritten = WriteJpeg100(*m_pEnv, sPhoto, image);
   } catch (const std::exception& e) {
-    return SetLastError(eFailed, "%s WriteOrgFile %s", szOperation, e.what());
+    return errors.SetLastError(eFailed, "%s WriteOrgFile %s", szOperation, e.what());
   }
-  if (!*pbPhotoWritten) SetLastError(eFailed, "%s WriteOrgFile imwrite failed %s", szOperation, sPhoto.c_str());
+  if (!*pbPhotoWritten) errors.SetLastError(eFailed, "%s WriteOrgFile imwrite failed %s", szOperation, sPhoto.c_str());
   Tracer().Write(*pbPhotoWritten ? 41 : 3, "%s StoreOriginal cols:%d, rows:%d, channels:%d rc:%d", szOperation,
                  image.cols, image.rows, image.channels(), *pbPhotoWritten);
   CScannedPageContainer page(m_pEnv);
   if (!page.WritePage(sFilenameOfKind(ePageFile, nPage).c_str(), true, image, nColorMode, nDPIx, nDPIy))
-    return SetLastError(page);
-  return WriteStamp(false, image, sFilenameOfKind(ePageStamp, nPage).c_str());
+    return errors.SetLastError(page);
+  const std::string sStamp = sFilenameOfKind(ePageStamp, nPage);
+  if (!WriteStamp(false, image, sStamp.c_str()))
+    return errors.SetLastError(eFailed, "%s WriteStamp %s failed", szOperation, sStamp.c_str());
+  return true;
 }
 
-bool CImageManager::LoadFileAsync(const char* path, int page) {
+bool CImageManager::LoadFileAsync(const char* path, int page, CErrorHandler* pErrors) {
   static constexpr const char* kOperation = "LoadFileAsync";
+  CErrorHandler& errors = pErrors ? *pErrors : *this;
+  const char* szPath = path ? path : "";
   Tracer().Write(41, "LoadFileAsync Start Page:%d", page);
   m_bAktDocChanged = true;
-  if (page < 1) return SetLastError(eInvalidData, "LoadFileAsync Page:%d ungueltig", page);
+  if (page < 1) return errors.SetLastError(eInvalidData, "LoadFileAsync Page:%d ungueltig", page);
   cv::Mat image;
   SDecodeStatus status;
   std::vector<uint8_t> file;
   bool bRead = false;
-  if (!GuardImageStep(*this, kOperation, "imread",
+  if (!GuardImageStep(errors, kOperation, "imread",
                       [&] { bRead = path != nullptr && m_pEnv->ReadFileToBytes(path, &file) == kEnvOk; }))
     return false;
-  if (bRead) image = CImageDecoder::Decode(file, cv::IMREAD_COLOR, status);
-  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(*this, status, "LoadFileAsync imread");
-  if (image.empty()) return SetLastError(eInvalidData, "LoadFileAsync imread failed. %s", path ? path : "");
+  const auto refuse = [&errors, szPath](const char* szWhy) {
+    return errors.SetLastError(eInvalidData, "LoadFileAsync imread failed. %s (%s)", szPath, szWhy);
+  };
+  if (!bRead) return refuse("the file cannot be read");
+  if (file.empty()) return refuse("the file is empty");
+  image = CImageDecoder::Decode(file, cv::IMREAD_COLOR, status);
+  if (image.empty() && !status.IsUndecodable()) return ReportDecodeFailure(errors, status, "LoadFileAsync imread");
+  if (image.empty()) return refuse("no picture of a format we read");
+  // A partial picture would pass for the page: the file is refused as damaged instead.
+  if (status.bCutShort) return refuse("damaged: the file ends before its picture");
   Tracer().Write(41, "LoadFileAsync Page:%d cvtColor Mat cols:%d, rows:%d, channels:%d", page, image.cols, image.rows,
                  image.channels());
   bool bWritten = false;
-  const bool bStored =
-      StoreLoadedPage(kOperation, image, static_cast<uint32_t>(page), eColorModeOriginal, kPageDPI, kPageDPI, &bWritten);
+  const bool bStored = StoreLoadedPage(errors, kOperation, image, static_cast<uint32_t>(page), eColorModeOriginal,
+                                       kPageDPI, kPageDPI, &bWritten);
   Tracer().Write(41, "LoadFileAsync Exit Page:%d Store color rc:%d", page, bStored && bWritten);
   if (!bStored || !bWritten) return false;
   if (m_pStoreLink != nullptr) m_pStoreLink->AddDocuFileInfo(CImageStoreLink::eSeiteHinzu, static_cast<uint32_t>(page), 0);
@@ -354,7 +366,7 @@ bool CImageManager::LoadOrgBitmapAsync(uchar* data, int size, int page, short co
                  image.cols, image.rows, image.channels());
   bool bWritten = false;
   const bool bStored =
-      StoreLoadedPage(kOperation, image, static_cast<uint32_t>(page), colorMode, dpiX, dpiY, &bWritten);
+      StoreLoadedPage(*this, kOperation, image, static_cast<uint32_t>(page), colorMode, dpiX, dpiY, &bWritten);
   Tracer().Write(41, "LoadOrgBitmapAsync Exit Page:%d Store color rc:%d", page, bStored && bWritten);
   return bStored && bWritten;
 }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-class COCRReaderQueue;
+class CIntQueue;
 // The host's result records (56, 36 and 56 bytes, laid out as velunora.h has them).
 struct ReturnDataRow;
 struct ReturnAdressRow;
@@ -20,8 +20,8 @@ struct SSchedulerService {
   // Starts the worker threads in the data folder (a running scheduler keeps its threads).
   std::function<bool(const char* szDataPath)> fnStartup;
   // Reserves the next page of the scan stack, loads the file into it on a worker and then
-  // appends the page number to the queue.
-  std::function<bool(const char* szPath, COCRReaderQueue& queue)> fnLoadOrgFile;
+  // appends the page number to feed, or reports to it why the file could not be loaded.
+  std::function<bool(const char* szPath, CIntQueue& feed)> fnLoadOrgFile;
   // Queues the analysis of one page of the scan stack, delivered as JSON (command 8).
   std::function<bool(uint32_t nPage)> fnAddAnalyzePage;
   // Waits until no job is queued or running; false when the time runs out (below 1: no limit).

@@ -36,6 +36,10 @@ bool libAddPageFile(const char* szPath) {
   return Call("libAddPageFile", false, [&] { return VelunoraSDK().AddPage(szPath); });
 }
 
+bool libWaitForFileLoads(void) {
+  return Call("libWaitForFileLoads", false, [] { return VelunoraSDK().WaitForFileLoads(); });
+}
+
 bool libAddPage(const uint8_t* pData, int nSize, const char* szExtension) {
   return Call("libAddPage", false, [&] {
     return VelunoraSDK().AddPage(pData, nSize, szExtension ? szExtension : "", CVelunoraSDK::kMaxLoadSide);

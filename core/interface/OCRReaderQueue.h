@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/foundation/IntQueue.h"
 
 class COCRReaderQueue {
  public:
@@ -39,18 +38,8 @@ class COCRReaderQueue {
   bool IsQueuedAgain(uint32_t nValue);
   void Clear();
   uint32_t nCount() const { return m_nCount.load(std::memory_order_acquire); }
-  // Where the scheduler's load jobs push the pages they filled: into this queue.
-  CIntQueue& LoadFeed() { return m_feed; }
 
  private:
-  class CFeed : public CIntQueue {
-   public:
-    explicit CFeed(COCRReaderQueue& queue) : m_queue(queue) {}
-    void Add(uint32_t nValue) override { m_queue.Add(nValue); }
-
-   private:
-    COCRReaderQueue& m_queue;
-  };
   void EraseLocked(std::deque<uint32_t>::iterator it);
 
   // A page a thread took for recognition, and the clearing of the queue it was taken after.
@@ -66,5 +55,4 @@ class COCRReaderQueue {
   uint64_t m_nClears = 0;
   std::vector<SHandOut> m_handOuts;  // at most one per recognising thread
   std::atomic<uint32_t> m_nCount{0};
-  CFeed m_feed{*this};
 };

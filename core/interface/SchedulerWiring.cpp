@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "core/foundation/BackgroundScheduler.h"
+#include "core/foundation/IntQueue.h"
 #include "core/image/ImageBackgroundJobs.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/FacadeServices.h"
-#include "core/interface/OCRReaderQueue.h"
 #include "core/store/MainDatabase.h"
 #include "core/store/MatcherAutoFill.h"
 #include "core/store/TextMatcher.h"
@@ -23,8 +23,8 @@ void RegisterBackgroundScheduler() {
   });
   SSchedulerService service;
   service.fnStartup = [](const char* szDataPath) { return BackgroundScheduler().Startup(szDataPath); };
-  service.fnLoadOrgFile = [](const char* szPath, COCRReaderQueue& queue) {
-    return BackgroundScheduler().LoadOrgFile(szPath, &queue.LoadFeed());
+  service.fnLoadOrgFile = [](const char* szPath, CIntQueue& feed) {
+    return BackgroundScheduler().LoadOrgFile(szPath, &feed);
   };
   service.fnAddAnalyzePage = [](uint32_t nPage) {
     BackgroundScheduler().Add(CQueueEntry(CQueueEntry::eAnalyzeDocPageJson, uint32_t{0}, nPage));

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/foundation/ErrorHandler.h"
+#include "core/interface/FileLoadFeed.h"
 #include "core/interface/OCRReaderQueue.h"
 
 class CEnv;
@@ -28,6 +29,8 @@ class CVelunoraSDK : public CErrorHandler {
   static constexpr int kMaxLoadSide = 4000;
   // A page image that cannot be rendered this many times in a row is finished without words.
   static constexpr int kMaxRenderFailures = 3;
+  // The longest wait for file loads: only a hang reaches it.
+  static constexpr int kFileLoadWaitMillis = 60000;
 
   // pEnv: clocks and sleeps of the waits (null: the real environment); must outlive the object.
   explicit CVelunoraSDK(CEnv* pEnv = nullptr);
@@ -56,6 +59,10 @@ class CVelunoraSDK : public CErrorHandler {
   bool AddPage(const char* szPath);
   bool AddPage(const uint8_t* pData, int nSize, const char* szExtension, int nMaxSide);
   bool ImageManagerCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // Waits (up to kFileLoadWaitMillis) until the files of LoadFile and AddPage with a path are loaded;
+  // false with the first that could not be read (its code, "LoadFile <path> could not be read: <why>")
+  // or error 4 when the loads did not end in time.
+  bool WaitForFileLoads();
   // The stack's pages as a PDF once every page has its text. Pages still waiting for recognition when
   // it stalls (WaitForBackgroudReady gives up): no file, null with error 4 naming those pages; the
   // stack stays as it is, so a later call writes once the text has come.
@@ -75,6 +82,8 @@ class CVelunoraSDK : public CErrorHandler {
   bool OpenTextPage(int nPage, int nWidth, int nHeight);
   // Writes the page's text and queues its analysis, unless the page waits again for a newer image.
   bool WriteOCRFile(int nPage);
+  // Takes the finished page out of the queue; a page that is not queued is no error (true). False
+  // (code 2) when another page leads: that one keeps its place, the finished one leaves.
   bool OCRPageReadFinish(int nPage);
   // The head page's image for the host (peek: it stays queued, marked as handed out).
   bool NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bool bPeek);
@@ -112,6 +121,8 @@ class CVelunoraSDK : public CErrorHandler {
   bool LoadInstallation(const std::string& sFolder);
   bool RenderXRechnung(const std::string& sTemplatePath, const uint8_t* pXML, int nSize);
   void AddPageToReadOCROnDemand();
+  // False with the error of the first file load of the stack that failed; true when none did.
+  bool ReportFailedLoad();
   void SleepMillis(uint32_t nMillis);
   static constexpr uint32_t kPollMillis = 100;
   // The wait of the queue's 51 checks 100 ms apart, now the time a wait allows without progress.
@@ -135,6 +146,7 @@ class CVelunoraSDK : public CErrorHandler {
   std::atomic<bool> m_bEndWaits{false};
   std::atomic<uint64_t> m_nRecognitionProgress{0};
   COCRReaderQueue m_OCRReaderQueue;
+  CFileLoadFeed m_loadFeed{m_OCRReaderQueue};  // the scheduler's loads report here
 
   mutable std::mutex m_pathMutex;  // guards m_sDataPath (written by Init)
   std::string m_sDataPath;

@@ -11,21 +11,20 @@
 #include "core/interface/VelunoraSDK.h"
 
 namespace {
-// Reserves the next page and loads the file into it, queued for recognition afterwards. Without a
-// scheduler the load runs here, on the caller's thread.
-bool LoadOrgFile(CErrorHandler& sdk, const char* szPath, COCRReaderQueue& queue) {
+// Reserves the next page and loads the file into it, queued for recognition afterwards (feed hears
+// of a load that fails). Without a scheduler the load runs here, on the caller's thread.
+bool LoadOrgFile(CErrorHandler& sdk, const char* szPath, CIntQueue& feed) {
   const SSchedulerService& scheduler = SchedulerService();
-  if (scheduler.fnLoadOrgFile) return scheduler.fnLoadOrgFile(szPath, queue) || sdk.SetLastError(BackgroundScheduler());
+  if (scheduler.fnLoadOrgFile) return scheduler.fnLoadOrgFile(szPath, feed) || sdk.SetLastError(BackgroundScheduler());
   CImageManager& engine = ImageManager();
   const uint32_t nPage = engine.InsertPageToStore();
   if (nPage == CImageManager::kInsertFailed) return sdk.SetLastError(engine);
-  if (!engine.LoadFileAsync(szPath, static_cast<int>(nPage))) {
-    sdk.SetLastError(engine);
+  if (!engine.LoadFileAsync(szPath, static_cast<int>(nPage), &sdk)) {
     // The reserved page holds nothing: give its number back.
     engine.RemovePage(nPage);
     return false;
   }
-  queue.Add(nPage);
+  feed.Add(nPage);
   return true;
 }
 
@@ -44,6 +43,7 @@ bool CVelunoraSDK::InitScanStapel(bool bFreePages, bool bEditPages) {
   }
   if (bFreePages) {
     m_OCRReaderQueue.Clear();
+    m_loadFeed.Clear();
     if (!engine.FreeAllScannedPages()) Tracer().Write(11, "InitScanStapel FreeAllScannedPages: %s", engine.sLastError());
   }
   return true;
@@ -58,7 +58,7 @@ bool CVelunoraSDK::LoadFile(const char* szPath) {
   Tracer().Write(100, "CVelunoraSDK::LoadFile sPath:%s", szFile);
   if (!InitScanStapel(true, false)) return false;
   if (!ImageManager().FileExists(szFile)) return SetLastError(eNotFound, "Datei nicht gefunden: %s", szFile);
-  return LoadOrgFile(*this, szFile, m_OCRReaderQueue);
+  return LoadOrgFile(*this, szFile, m_loadFeed);
 }
 
 bool CVelunoraSDK::LoadFile(const uint8_t* pData, int nSize, const char* szExtension, int nMaxSide) {
@@ -71,7 +71,7 @@ bool CVelunoraSDK::AddPage(const char* szPath) {
   const char* szFile = szPath ? szPath : "";
   Tracer().Write(100, "CVelunoraSDK::AddPage sPath:%s", szFile);
   if (!CheckInit()) return false;
-  return LoadOrgFile(*this, szFile, m_OCRReaderQueue);
+  return LoadOrgFile(*this, szFile, m_loadFeed);
 }
 
 bool CVelunoraSDK::AddPage(const uint8_t* pData, int nSize, const char* szExtension, int nMaxSide) {
@@ -91,12 +91,30 @@ bool CVelunoraSDK::ImageManagerCut(int x1, int y1, int x2, int y2, int x3, int y
   return true;
 }
 
+bool CVelunoraSDK::WaitForFileLoads() {
+  if (!CheckInit()) return false;
+  const SSchedulerService& scheduler = SchedulerService();
+  // A load is a scheduler job: once none runs or waits, every load has reported.
+  if (scheduler.fnWaitToFinishedJob && !scheduler.fnWaitToFinishedJob(kFileLoadWaitMillis))
+    return SetLastError(eNotFound, "WaitForFileLoads Timeout after %d ms", kFileLoadWaitMillis);
+  return ReportFailedLoad();
+}
+
+bool CVelunoraSDK::ReportFailedLoad() {
+  CFileLoadFeed::SFailedLoad failure;
+  if (!m_loadFeed.FirstFailure(failure)) return true;
+  const uint32_t nCode = failure.nCode != eNoError ? failure.nCode : uint32_t{eFailed};
+  return SetLastError(nCode, "LoadFile %s could not be read: %s", failure.sPath.c_str(), failure.sReason.c_str());
+}
+
 char* CVelunoraSDK::WritePDF(const char* szFolder, const char* szName, bool bOverwrite, int nPageFormat,
                              int nMaxSizeKB) {
   if (!CheckInit()) return nullptr;
   Tracer().Write(100, "CVelunoraSDK::WritePDF WaitForBackgroudReady");
   const bool bReady = WaitForBackgroudReady();
   Tracer().Write(100, "CVelunoraSDK::WritePDF nach WaitForBackgroudReady");
+  // A page whose file could not be read holds nothing: the file and the reason, not its missing page file.
+  if (!ReportFailedLoad()) return nullptr;
   if (!bReady && m_OCRReaderQueue.nCount() != 0) {
     // A PDF without these pages' text would report lost text as success.
     std::string sPages;

@@ -103,6 +103,10 @@ bool libLoadFile(const char* szPath);
 /* New stack from encoded image bytes (longer side at most 4000). */
 bool libLoad(const uint8_t* pData, int nSize, const char* szExtension);
 bool libAddPageFile(const char* szPath);
+/* Waits (up to 60 s) until the files of libLoadFile and libAddPageFile are loaded. False with the first
+ * that could not be read since the stack was emptied (its code, "LoadFile <path> could not be read:
+ * <why>"), or with code 4 when the loads did not end in time. */
+bool libWaitForFileLoads(void);
 bool libAddPage(const uint8_t* pData, int nSize, const char* szExtension);
 bool libLoadOrgJPEGFile(const uint8_t* pData, int nSize);
 bool libLoadOrgJPEGCamera(const uint8_t* pBGRA, int nBytesPerRow, int nWidth, int nHeight, bool bSwappedDimensions,

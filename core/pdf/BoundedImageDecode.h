@@ -28,6 +28,8 @@ struct SDecodeStatus {
   uint32_t nWidth = 0;   // as the picture's header declares, when it was read
   uint32_t nHeight = 0;
   std::string sDetail;   // the exception's text
+  // Decoded, but the data end before the picture does (a JPEG cut short): the rest is filler.
+  bool bCutShort = false;
 
   bool IsUndecodable() const { return result == eUndecodable; }
 };

@@ -173,3 +173,25 @@ bool ReadImageHeader(std::span<const uint8_t> data, SImageHeader& header) {
   }
   return bRead && header.nWidth != 0 && header.nHeight != 0;
 }
+
+bool IsJpegCutShort(std::span<const uint8_t> data) {
+  if (SniffImageFormat(data) != enImageFormat::eJPEG) return false;
+  size_t nPos = 2;
+  // The segments before the scan carry their lengths (an embedded thumbnail's end marker among them).
+  while (nPos + 4 <= data.size()) {
+    if (data[nPos] != 0xFF) return false;
+    const uint8_t marker = data[nPos + 1];
+    if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      nPos += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) return false;
+    if (marker == 0xDA) break;
+    nPos += 2 + (size_t{data[nPos + 2]} << 8 | data[nPos + 3]);
+  }
+  if (nPos + 4 > data.size()) return false;
+  // Scan data stuff every 0xFF byte, so the end marker is the only 0xFF 0xD9 after the scan begins.
+  for (size_t i = nPos + 2; i + 1 < data.size(); ++i)
+    if (data[i] == 0xFF && data[i + 1] == 0xD9) return false;
+  return true;
+}

@@ -35,3 +35,8 @@ enImageFormat SniffImageFormat(std::span<const uint8_t> data);
 // hold for the format (an uncompressed bitmap longer than the file, a PNG beyond deflate's
 // greatest ratio). The pixel limit is the caller's to apply.
 bool ReadImageHeader(std::span<const uint8_t> data, SImageHeader& header);
+
+// Whether data, a JPEG, end before its picture does: its scan has begun but no end-of-image marker
+// follows (a file cut short while copied or downloaded; decoders fill the missing rows with grey).
+// False for every other format and for a JPEG whose data end before its scan begins.
+bool IsJpegCutShort(std::span<const uint8_t> data);

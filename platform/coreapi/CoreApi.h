@@ -109,6 +109,8 @@ class CoreApi {
   virtual bool libLoadFile(const std::string& path) = 0;
   virtual bool libLoad(std::span<const uint8_t> data, const std::string& extension) = 0;
   virtual bool libAddPageFile(const std::string& path) = 0;
+  // Waits for the loads of libLoadFile and libAddPageFile; false with the first file that could not be read.
+  virtual bool libWaitForFileLoads() = 0;
   virtual bool libAddPage(std::span<const uint8_t> data, const std::string& extension) = 0;
   virtual bool libLoadOrgJPEGFile(std::span<const uint8_t> data) = 0;
   // A camera frame of packed 4-byte pixels (BGRA) with bytesPerRow bytes per row.

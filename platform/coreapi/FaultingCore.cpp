@@ -153,6 +153,8 @@ bool FaultingCore::libAddPageFile(const std::string& path) {
   return !enter("libAddPageFile") && m_inner.libAddPageFile(path);
 }
 
+bool FaultingCore::libWaitForFileLoads() { return !enter("libWaitForFileLoads") && m_inner.libWaitForFileLoads(); }
+
 bool FaultingCore::libAddPage(std::span<const uint8_t> data, const std::string& extension) {
   return !enter("libAddPage") && m_inner.libAddPage(data, extension);
 }

@@ -60,6 +60,7 @@ class FaultingCore : public CoreApi {
   bool libLoadFile(const std::string& path) override;
   bool libLoad(std::span<const uint8_t> data, const std::string& extension) override;
   bool libAddPageFile(const std::string& path) override;
+  bool libWaitForFileLoads() override;
   bool libAddPage(std::span<const uint8_t> data, const std::string& extension) override;
   bool libLoadOrgJPEGFile(std::span<const uint8_t> data) override;
   bool libLoadOrgJPEGCamera(const uint8_t* bgra, int bytesPerRow, int width, int height, bool swappedDimensions,

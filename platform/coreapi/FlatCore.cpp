@@ -143,6 +143,8 @@ bool FlatCore::libLoad(std::span<const uint8_t> data, const std::string& extensi
 
 bool FlatCore::libAddPageFile(const std::string& path) { return ::libAddPageFile(path.c_str()); }
 
+bool FlatCore::libWaitForFileLoads() { return ::libWaitForFileLoads(); }
+
 bool FlatCore::libAddPage(std::span<const uint8_t> data, const std::string& extension) {
   return flatCoreFitsInt(data, "libAddPage") &&
          ::libAddPage(data.data(), static_cast<int>(data.size()), extension.c_str());

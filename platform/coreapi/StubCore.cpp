@@ -312,6 +312,12 @@ bool StubCore::libAddPageFile(const std::string& path) {
   return unavailable("libAddPageFile", "libAddPageFile() " + path);
 }
 
+bool StubCore::libWaitForFileLoads() {
+  std::lock_guard lock(m_mutex);
+  record("libWaitForFileLoads()");
+  return true;
+}
+
 bool StubCore::libAddPage(std::span<const uint8_t> data, const std::string& extension) {
   std::lock_guard lock(m_mutex);
   record(callText("libAddPage", {static_cast<int>(data.size())}) + " " + extension);

@@ -15,7 +15,16 @@ std::unique_ptr<Poppler::Document> prepared(std::unique_ptr<Poppler::Document> d
   return document;
 }
 
+// Poppler's debug function: the sink travels in the closure.
+void forwardPopplerMessage(const QString& message, const QVariant& closure) {
+  reinterpret_cast<PdfDocument::MessageSink>(closure.value<quintptr>())(message);
+}
+
 }  // namespace
+
+void PdfDocument::setMessageSink(MessageSink sink) {
+  Poppler::setDebugErrorFunction(&forwardPopplerMessage, QVariant::fromValue(reinterpret_cast<quintptr>(sink)));
+}
 
 PdfDocument::PdfDocument(std::unique_ptr<Poppler::Document> document) : m_document(std::move(document)) {}
 

@@ -16,6 +16,12 @@ class Document;
 
 class PdfDocument {
  public:
+  // Receives poppler's own error and debug messages ("Error: Incorrect password"), which otherwise go
+  // to standard error. Process-wide; set it once at start-up, before documents are opened on other
+  // threads. sink must not be null.
+  using MessageSink = void (*)(const QString& message);
+  static void setMessageSink(MessageSink sink);
+
   // The document, or null when the file cannot be read or is no PDF.
   static std::unique_ptr<PdfDocument> open(const QString& path);
   static std::unique_ptr<PdfDocument> open(const QByteArray& data);

@@ -45,11 +45,6 @@ bool IsBlank(const std::string& sText) {
   return std::all_of(sText.begin(), sText.end(), [](unsigned char c) { return c <= ' '; });
 }
 
-// Tesseract parallelises inside a page with OpenMP, whose thread limit comes from the environment once,
-// when the process starts; left alone, every engine thread starts a team of its own and the teams fight
-// over the cores. While an engine reads, its thread opens no parallel level, so the engine stays on the
-// calling thread whatever the host's environment holds; the thread's own setting comes back afterwards
-// (the setting belongs to the calling thread alone).
 // The caller's go-on question as Tesseract's cancel hook, which the engine asks word by word.
 struct SGoOnWatch {
   const std::function<bool()>& fnGoOn;
@@ -62,6 +57,11 @@ struct SGoOnWatch {
   }
 };
 
+// Tesseract parallelises inside a page with OpenMP, whose thread limit comes from the environment once,
+// when the process starts; left alone, every engine thread starts a team of its own and the teams fight
+// over the cores. While an engine reads, its thread opens no parallel level, so the engine stays on the
+// calling thread whatever the host's environment holds; the thread's own setting comes back afterwards
+// (the setting belongs to the calling thread alone).
 class CEngineOnCallingThread {
  public:
   CEngineOnCallingThread() : m_nSavedLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
@@ -99,7 +99,7 @@ bool CTextRecognizer::StartEngine() {
 }
 
 bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
-                                const std::function<bool()>& fnGoOn) {
+                                enLowResolution lowResolution, const std::function<bool()>& fnGoOn) {
   lines.clear();
   if (page.empty() || page.depth() != CV_8U || (page.channels() != 1 && page.channels() != 3 && page.channels() != 4))
     return SetLastError(eInvalidData, "text recognition: page image empty or not 8-bit grey or colour (type %d)",
@@ -117,7 +117,10 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       cv::cvtColor(page, grey, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
     int nResolution = ResolutionOf(grey);
     double dToPage = 1.0;
-    const double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    if (m_settings.nResolution == 0 && lowResolution == enLowResolution::eEnlarged && nResolution < kMinPageResolution)
+      dScale = std::max(1.0, std::min(double(kEnlargedResolution) / nResolution,
+                                      double(kMaxEnlargedSide) / std::max(grey.cols, grey.rows)));
     if (std::abs(dScale - 1.0) > kScaleTolerance) {
       cv::Mat scaled;
       cv::resize(grey, scaled, cv::Size(), dScale, dScale, dScale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);

@@ -42,7 +42,8 @@ struct SRecognitionSettings {
   // modes join the two into lines and garble the smaller one.
   int nPageSegMode = 11;
   // The page is scaled to this resolution of an A4 page's short side before it is read; 0 reads it
-  // as it comes. The boxes are always in the page's own pixels.
+  // as it comes (or enlarged when asked, see CTextRecognizer::kMinPageResolution). The boxes are
+  // always in the page's own pixels.
   int nResolution = 0;
 };
 
@@ -51,6 +52,21 @@ class CTextRecognizer : public CErrorHandler {
   static constexpr const char* kDefaultLanguages = "deu+eng";
   // Tesseract's hard limit on either side of an image; the word feed carries 16-bit coordinates.
   static constexpr int kMaxSide = 32767;
+  // A whole page below kMinPageResolution (judged from its short side as above) may be read enlarged
+  // to kEnlargedResolution: Tesseract misreads the small print of pages photographed at 120 to 170 dpi
+  // (an IBAN's 5 as S, 2 as Z) and reads most of it right enlarged, while enlarging pages of 200 dpi
+  // and more gains little for its time. No side grows beyond kMaxEnlargedSide (twice an A4 page's
+  // long side at 300 dpi): a long receipt is read as it comes.
+  static constexpr int kMinPageResolution = 200;
+  static constexpr int kEnlargedResolution = 300;
+  static constexpr int kMaxEnlargedSide = 7016;
+
+  // What a page of low resolution is read at (SRecognitionSettings::nResolution, when set, decides
+  // over both).
+  enum class enLowResolution {
+    eAsItComes,  // a cut-out of a page or a rendered page
+    eEnlarged,   // a whole page, see kMinPageResolution
+  };
 
   // sLanguages: Tesseract language names joined by "+"; sDataPath: the folder of the
   // "<language>.traineddata" files (empty: Tesseract's own default).
@@ -66,7 +82,9 @@ class CTextRecognizer : public CErrorHandler {
   // recognition fails, 10 when memory runs out, 2 when fnGoOn abandoned the page.
   // fnGoOn (optional) is asked when the reading starts and then word by word as it goes on (not while
   // the page's layout is found): the caller learns that the engine moves on; false abandons the page.
-  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines, const std::function<bool()>& fnGoOn = {});
+  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
+                 enLowResolution lowResolution = enLowResolution::eAsItComes,
+                 const std::function<bool()>& fnGoOn = {});
 
   const std::string& sLanguages() const { return m_settings.sLanguages; }
   const SRecognitionSettings& Settings() const { return m_settings; }

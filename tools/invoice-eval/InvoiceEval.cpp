@@ -1,23 +1,30 @@
 // invoice-eval: takes invoice images the way a payment host does, through the flat functions, and
-// prints one JSON line per image for the scorer (tools/invoice-eval/score.py):
+// prints one JSON line per image for the scorer (tools/invoice-eval/evaluate.py):
 //   load (libLoad), find the page on a photo (the still-photo finder) and cut it (libCut), filter it
 //   (libConvert), take the page the core hands out for recognition (libNextOCRPageJPG), recognise it
 //   with the platform's recogniser, feed its words (libFulltextOpenPage, libFulltextAddWord,
 //   libFulltextWriteOCRFile) and wait for the analysis JSON (libAnalyzeConfig(15)). Regions the
 //   analysis asks to read again are recognised on the spot.
 //
-//   invoice-eval [--photo] [--filter N] [--ocr-mode N] [--languages L] [--psm N] [--dpi N]
+//   invoice-eval [--photo] [--filter N] [--ocr-mode N] [--even-light] [--languages L] [--psm N] [--dpi N]
 //                <library folder> <edge model> <image>...
 //
-// Each line: {"file", "finder", "pages", "ocr_ms" (wall) and "ocr_cpu_ms" (this thread's processor
+// --even-light evens the light of the page handed out before it is recognised: an experiment on
+// the image the recogniser gets, which the library itself does not make.
+//
+// Each line: {"file", "finder", "corners" (the page's corners found on a photo, top-left, top-right,
+// bottom-right, bottom-left, or null), "pages", "ocr_ms" (wall) and "ocr_cpu_ms" (this thread's processor
 // time), "analysis_ms" (from the last word to the JSON), "size": [w, h], "words": [[text,
 // left, top, right, bottom], ...] in page pixels, "text": the recognised lines, "result": the
 // analysis JSON or null, "error"}. Exit status 0 when every image was taken, 1 otherwise, 2 for a
 // usage error. With INVOICE_EVAL_TRACE set the core traces everything into the library folder's
-// trace file; with INVOICE_EVAL_KEEP set the last image's page and its text stay there.
+// trace file; with INVOICE_EVAL_KEEP set the last image's page and its text stay there; with
+// INVOICE_EVAL_PAGES set to a folder, the page each image handed to the recogniser is written there
+// as <image name>.jpg.
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +37,7 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "core/foundation/String.h"
 #include "core/image/ImageManager.h"
@@ -47,6 +55,7 @@ struct SOptions {
   bool bPhoto = false;
   int nFilter = 8;     // the main job's default filter (illustration)
   int nOCRMode = -1;   // colour mode of the page handed out for recognition; -1: the filter's
+  bool bEvenLight = false;
   SRecognitionSettings recognition;
   std::string sLibrary, sModel;
   std::vector<std::string> images;
@@ -115,14 +124,36 @@ struct SPageText {
 };
 
 // Recognises the waiting pages and feeds their words; the page's words and text for the output.
-int RecogniseWaitingPages(CTextRecognizer& recognizer, SPageText& out, std::string& sError) {
+// The page's grey divided by its background (closed over about a fortieth of the width, blurred):
+// light that changes across the page, a hard shadow's step too, becomes an even white.
+cv::Mat EvenLight(const cv::Mat& page) {
+  cv::Mat grey, background, even;
+  if (page.channels() == 3)
+    cv::cvtColor(page, grey, cv::COLOR_BGR2GRAY);
+  else
+    grey = page;
+  const int nKernel = std::max(15, grey.cols / 40) | 1;
+  cv::morphologyEx(grey, background, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {nKernel, nKernel}));
+  cv::GaussianBlur(background, background, {0, 0}, nKernel / 2.0);
+  cv::divide(grey, background, even, 255.0);
+  return even;
+}
+
+int RecogniseWaitingPages(CTextRecognizer& recognizer, const std::string& sImage, bool bEvenLight, SPageText& out,
+                          std::string& sError) {
   int nPages = 0;
   uint8_t* pJpeg = nullptr;
   int nPage = 0, nSize = 0;
   while (libNextOCRPageJPG(&pJpeg, &nPage, &nSize)) {
     ++nPages;
-    const cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_UNCHANGED);
+    // Grey, as the library's recognition worker decodes it.
+    cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_GRAYSCALE);
+    if (const char* szFolder = std::getenv("INVOICE_EVAL_PAGES"))
+      std::ofstream(std::filesystem::path(szFolder) / (std::filesystem::path(sImage).stem().string() + ".jpg"),
+                    std::ios::binary)
+          .write(reinterpret_cast<const char*>(pJpeg), nSize);
     ExternDataFree(pJpeg);
+    if (bEvenLight && !page.empty()) page = EvenLight(page);
     std::vector<SRecognisedLine> lines;
     if (!recognizer.Recognize(page, lines)) sError = recognizer.sLastError();
     out = {};
@@ -144,7 +175,7 @@ int RecogniseWaitingPages(CTextRecognizer& recognizer, SPageText& out, std::stri
 }
 
 bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognizer& recognizer) {
-  std::string sError, sFinder = "none";
+  std::string sError, sFinder = "none", sCorners = "null";
   std::vector<uint8_t> data;
   {
     std::lock_guard lock(g_result.mutex);
@@ -157,6 +188,13 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
   if (bTaken && options.bPhoto) {
     const SStillPhotoPage found = FindPageOnStillPhoto(ImageManager());
     sFinder = sPageFinderName(found.finder);
+    if (found.finder != enPageFinder::eNone) {
+      sCorners.clear();
+      for (const cv::Point2d& corner : found.corners)
+        sCorners += (sCorners.empty() ? "[[" : ", [") + std::to_string(int(std::lround(corner.x))) + ", " +
+                    std::to_string(int(std::lround(corner.y))) + "]";
+      sCorners += "]";
+    }
     const std::array<int, 8> c = CutCorners(found);
     bTaken = libCut(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
   } else if (bTaken) {
@@ -168,7 +206,7 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
   SPageText page;
   const Clock::time_point start = Clock::now();
   const double dCpuStart = ThreadCpuMillis();
-  const int nPages = bTaken ? RecogniseWaitingPages(recognizer, page, sError) : 0;
+  const int nPages = bTaken ? RecogniseWaitingPages(recognizer, sFile, options.bEvenLight, page, sError) : 0;
   const double dCpuMs = ThreadCpuMillis() - dCpuStart;
   const Clock::time_point recognised = Clock::now();
   std::string sResult = "null";
@@ -185,9 +223,9 @@ bool TakeImage(const SOptions& options, const std::string& sFile, CTextRecognize
       sError = "no analysis result";
     }
   }
-  std::printf("{\"file\": %s, \"finder\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"ocr_cpu_ms\": %.1f, \"analysis_ms\": %.1f, "
+  std::printf("{\"file\": %s, \"finder\": %s, \"corners\": %s, \"pages\": %d, \"ocr_ms\": %.1f, \"ocr_cpu_ms\": %.1f, \"analysis_ms\": %.1f, "
               "\"size\": [%d, %d], \"error\": %s, \"text\": %s, \"words\": [%s], \"result\": %s}\n",
-              sJson(sFile).c_str(), sJson(sFinder).c_str(), nPages, Millis(recognised - start), dCpuMs, dAnalysisMs,
+              sJson(sFile).c_str(), sJson(sFinder).c_str(), sCorners.c_str(), nPages, Millis(recognised - start), dCpuMs, dAnalysisMs,
               page.nWidth, page.nHeight, sJson(sError).c_str(), sJson(page.sText).c_str(), page.sWords.c_str(),
               sResult.c_str());
   std::fflush(stdout);
@@ -203,6 +241,8 @@ bool ParseOptions(int argc, char** argv, SOptions& options) {
       options.bPhoto = true;
     else if (sArg == "--filter" && bValue)
       options.nFilter = std::atoi(argv[++i]);
+    else if (sArg == "--even-light")
+      options.bEvenLight = true;
     else if (sArg == "--ocr-mode" && bValue)
       options.nOCRMode = std::atoi(argv[++i]);
     else if (sArg == "--languages" && bValue)
@@ -229,7 +269,7 @@ int main(int argc, char** argv) {
   SOptions options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: %s [--photo] [--filter N] [--ocr-mode N] [--languages L] [--psm N] [--dpi N] "
+                 "usage: %s [--photo] [--filter N] [--ocr-mode N] [--even-light] [--languages L] [--psm N] [--dpi N] "
                  "<library folder> <edge model> <image>...\n",
                  argv[0]);
     return 2;

@@ -27,8 +27,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import baseline  # noqa: E402
 from check_text_layer import edit_distance  # noqa: E402
 
-FIELDS = ["IBAN", "BIC", "Amount", "Date", "InvoiceId", "Zipcode", "City", "PaymentState"]
-EXTRA = ["Currency", "Name", "Reference"]
+FIELDS = ["IBAN", "BIC", "Amount", "Date", "InvoiceId", "Zipcode", "City", "PaymentState", "Name", "CustomerId",
+          "Reference"]
+FIRST_EIGHT = FIELDS[:8]  # the fields the first set scored, for comparison with its figures
+EXTRA = ["Currency"]
+# Scored only on the invoices that print one: a missing reference is built by the analysis itself.
+WHERE_PRINTED = {"Reference"}
 KINDS = ["render", "photo"]
 
 
@@ -86,6 +90,7 @@ def answer_of(result):
     return {"IBAN": [b[0] for b in banks], "BANKS": banks, "Amount": result.get("Amount", ""),
             "Date": result.get("Date", ""), "InvoiceId": result.get("InvoiceId", ""),
             "Zipcode": address.get("Zipcode", ""), "City": address.get("City", ""),
+            "CustomerId": address.get("CustomerId", ""),
             "PaymentState": result.get("PaymentState", ""), "Currency": result.get("Currency", ""),
             "Name": name, "Reference": result.get("Reference", "")}
 
@@ -106,8 +111,10 @@ def right(field, answer, truth):
             return Decimal(answer["Amount"]) == Decimal(truth["Amount"])
         except Exception:
             return False
-    if field == "InvoiceId":
-        return answer[field].replace(" ", "") == truth[field].replace(" ", "")
+    if field in ("InvoiceId", "CustomerId"):
+        return answer[field].replace(" ", "") == truth.get(field, "").replace(" ", "")
+    if field == "Name":
+        return plain(answer[field]) in [plain(form) for form in truth.get("NameForms", [truth[field]])]
     return plain(answer[field]) == plain(truth[field])
 
 
@@ -170,6 +177,63 @@ def char_errors(record, line):
 
 # ---- Scoring ----
 
+def scored(field, truth):
+    return field not in WHERE_PRINTED or bool(truth.get(field))
+
+
+def page_offset(line):
+    """How far the cut page's corners lie from the photo's true ones, as a share of the page's diagonal;
+    None where the host or the photo gives no corners."""
+    found = line.get("corners")
+    sidecar = Path(line["file"][:-4] + ".json")
+    if not found or not sidecar.exists():
+        return None
+    true = json.load(open(sidecar))["corners"]
+    diagonal = max(1.0, ((true[2][0] - true[0][0]) ** 2 + (true[2][1] - true[0][1]) ** 2) ** 0.5)
+    return max(((f[0] - t[0]) ** 2 + (f[1] - t[1]) ** 2) ** 0.5 for f, t in zip(found, true)) / diagonal
+
+
+def squeezed(text):
+    return re.sub(r"\s+", "", text or "").casefold()
+
+
+def printed_forms(field, truth):
+    """The texts a field's value is printed as, for the check whether the recogniser read it."""
+    value = truth.get(field, "")
+    if field == "IBAN":
+        return value
+    if field == "Amount":
+        whole, cents = value.split(".")
+        grouped = "{:,}".format(int(whole.lstrip("-") or 0)).replace(",", ".")
+        return ["%s,%s" % (grouped, cents), "%s,%s" % (whole.lstrip("-"), cents)]
+    if field in ("BIC", "InvoiceId", "Zipcode", "City", "Name", "CustomerId", "Reference"):
+        return [value]
+    return []  # dates and the payment state are printed in many forms
+
+
+def cause(field, line, truth):
+    """Why a photo's field was missed: the page was not found or cut off ("page"), the recogniser did
+    not read the printed value ("text"), or the analysis missed what was read ("analysis"; for dates
+    and the payment state also what may be a misread)."""
+    offset = page_offset(line)
+    if line.get("corners") is None or (offset is not None and offset > PAGE_OFF):
+        return "page"
+    text = squeezed(line.get("text", ""))
+    forms = printed_forms(field, truth)
+    if forms and not all(squeezed(form) in text for form in forms if form):
+        return "text"
+    return "analysis"
+
+
+def photo_conditions(line):
+    """The desk and the hardships photo.py drew for a photo."""
+    sidecar = Path(line["file"][:-4] + ".json")
+    if not sidecar.exists():
+        return []
+    facts = json.load(open(sidecar))
+    return ["desk " + facts.get("desk", "?")] + facts.get("hardships", [])
+
+
 def score(args):
     sets = {s["files"]["render"]: s for s in json.load(open(Path(args.set) / "truth.json", encoding="utf-8"))}
     by_file = {}
@@ -183,8 +247,12 @@ def score(args):
             continue
         lines = [json.loads(line) for line in open(path, encoding="utf-8") if line.strip()]
         ours = {f: 0 for f in FIELDS + EXTRA}
+        counted = {f: 0 for f in FIELDS + EXTRA}
         base = {f: 0 for f in baseline.FIELDS}
         misses = {f: [] for f in FIELDS + EXTRA}
+        causes = {}
+        by_condition = {}
+        offsets = []
         ocr = [line["ocr_ms"] for line in lines if line["pages"]]
         ocr_cpu = [line.get("ocr_cpu_ms", 0) for line in lines if line["pages"]]
         analysis = [line["analysis_ms"] for line in lines if line["analysis_ms"] >= 0]
@@ -193,11 +261,30 @@ def score(args):
             record = by_file[line["file"]]
             truth = record["truth"]
             answer = answer_of(line["result"])
+            hits = total = 0
             for f in FIELDS + EXTRA:
+                if not scored(f, truth):
+                    continue
+                counted[f] += 1
                 if right(f, answer, truth):
                     ours[f] += 1
+                    hits += f in FIELDS
                 else:
-                    misses[f].append("%s: %r" % (record["name"], answer.get(f if f != "BIC" else "BANKS")))
+                    why = cause(f, line, truth) if kind == "photo" else ""
+                    if why:
+                        causes.setdefault(f, {}).setdefault(why, 0)
+                        causes[f][why] += f in FIELDS
+                    misses[f].append("%s: %r%s" % (record["name"], answer.get(f if f != "BIC" else "BANKS"),
+                                                   " (%s)" % why if why else ""))
+                total += f in FIELDS
+            if kind == "photo":
+                offset = page_offset(line)
+                if offset is not None:
+                    offsets.append((offset, record["name"], line.get("finder", "")))
+                for condition in photo_conditions(line):
+                    tally = by_condition.setdefault(condition, [0, 0])
+                    tally[0] += hits
+                    tally[1] += total
             guess = baseline.read(baseline.lines_of(line["words"]))
             for f in baseline.FIELDS:
                 base[f] += right(f, guess, truth)
@@ -207,12 +294,16 @@ def score(args):
                     errors += e[0]
                     length += e[1]
         n = len(lines)
-        report[kind] = {"pages": n, "fields": {f: ours[f] / n for f in FIELDS + EXTRA},
+        report[kind] = {"pages": n, "fields": {f: ours[f] / max(1, counted[f]) for f in FIELDS + EXTRA},
+                        "counted": counted,
                         "baseline": {f: base[f] / n for f in baseline.FIELDS},
-                        "overall": sum(ours[f] for f in FIELDS) / (n * len(FIELDS)),
+                        "overall": sum(ours[f] for f in FIELDS) / sum(counted[f] for f in FIELDS),
+                        "first_eight": sum(ours[f] for f in FIRST_EIGHT) / sum(counted[f] for f in FIRST_EIGHT),
                         "ocr_ms": sum(ocr) / max(1, len(ocr)), "ocr_cpu_ms": sum(ocr_cpu) / max(1, len(ocr_cpu)),
                         "analysis_ms": sum(analysis) / max(1, len(analysis)),
-                        "misses": misses}
+                        "misses": misses, "causes": causes,
+                        "conditions": {c: t[0] / max(1, t[1]) for c, t in sorted(by_condition.items())},
+                        "pages_off": sorted(offsets, reverse=True)}
         if args.cer:
             report[kind]["cer"] = errors / max(1, length)
     print_report(report, args.verbose)
@@ -220,14 +311,19 @@ def score(args):
         json.dump(report, f, ensure_ascii=False, indent=1)
 
 
+# A cut page whose worst corner lies more than this share of the diagonal off has lost a strip about
+# as wide as a page margin, or gained one of the desk.
+PAGE_OFF = 0.03
+
+
 def print_report(report, verbose):
     kinds = [k for k in KINDS if k in report]
-    print("%-14s" % "field" + "".join("%12s %9s" % (k, "baseline") for k in kinds))
-    for f in FIELDS + ["overall"] + EXTRA:
-        row = "%-14s" % (f + (" (extra)" if f in EXTRA else ""))
+    print("%-16s" % "field" + "".join("%12s %9s" % (k, "baseline") for k in kinds))
+    for f in FIELDS + ["all fields", "first eight"] + EXTRA:
+        row = "%-16s" % (f + (" (extra)" if f in EXTRA else ""))
         for k in kinds:
             r = report[k]
-            value = r["overall"] if f == "overall" else r["fields"][f]
+            value = {"all fields": r["overall"], "first eight": r["first_eight"]}.get(f, r["fields"].get(f))
             b = r["baseline"].get(f)
             row += "%11.1f%% %9s" % (100 * value, "%.1f%%" % (100 * b) if b is not None else "-")
         print(row)
@@ -235,7 +331,24 @@ def print_report(report, verbose):
         r = report[k]
         print("%s: %d pages, recognition %.0f ms (processor %.0f ms), analysis %.0f ms per page%s" % (
             k, r["pages"], r["ocr_ms"], r["ocr_cpu_ms"], r["analysis_ms"], ", character error %.2f%%" % (100 * r["cer"]) if "cer" in r else ""))
+        if r["pages_off"]:
+            off = [p for p in r["pages_off"] if p[0] > PAGE_OFF]
+            print("%s: %d of %d pages cut more than %.0f %% of the diagonal off the true corners" % (
+                k, len(off), len(r["pages_off"]), 100 * PAGE_OFF))
+        if r["causes"]:
+            totals = {}
+            for per_field in r["causes"].values():
+                for why, count in per_field.items():
+                    totals[why] = totals.get(why, 0) + count
+            print("%s: misses by cause: %s" % (k, ", ".join("%s %d" % item for item in sorted(totals.items()))))
         if verbose:
+            for f, per_field in r["causes"].items():
+                print("  %s %s missed: %s" % (k, f, ", ".join("%s %d" % item for item in sorted(per_field.items()))))
+            for offset, name, finder in r["pages_off"]:
+                if offset > PAGE_OFF:
+                    print("  %s page off %.1f %% %s (%s)" % (k, 100 * offset, name, finder))
+            for condition, rate in r["conditions"].items():
+                print("  %s fields right with %s: %.1f %%" % (k, condition, 100 * rate))
             for f, missed in r["misses"].items():
                 for m in missed:
                     print("  %s %s %s" % (k, f, m))

@@ -29,11 +29,22 @@ PAID_NOTES = [["Betrag dankend erhalten."],
               ["Der Rechnungsbetrag wird per SEPA-Lastschrift von Ihrem Konto", "{masked} eingezogen. Bitte nicht überweisen."],
               ["Zahlung erfolgt per Kreditkarte.", "Der Betrag ist bereits beglichen."]]
 LAYOUT = {
-    "letterhead": ["left", "centre", "logo", "right"],
-    "info": ["columns", "grid", "inline"],
-    "table": ["ruled", "shaded", "boxed", "striped"],
-    "bank": ["footer", "box", "text", "sidebar"],
+    "letterhead": ["left", "centre", "logo", "right", "banner", "logo-left", "owner"],
+    "info": ["columns", "grid", "inline", "labelled"],
+    "table": ["ruled", "shaded", "boxed", "striped", "wide"],
+    "bank": ["footer", "box", "text", "sidebar", "running", "footer-line", "bank-table"],
 }
+FONT_COUNT = 8  # the font families of make_invoice_set.py
+# Print sizes (a factor on every size and leading) and page grounds.
+SCALES = [1.0, 1.0, 0.88, 0.8]
+GROUNDS = ["white", "white", "white", "tinted", "boxes"]
+CUSTOMER_LABELS = ["Kundennummer", "Kunden-Nr.", "Kd.-Nr.", "Kundennr.", "Ihre Kundennummer", "Kunden-Nummer",
+                   "Mieternummer", "Vertragskonto"]
+REFERENCE_LABELS = ["Verwendungszweck", "Zahlungsreferenz", "Referenz", "Bitte bei Zahlung angeben"]
+# Forms the held-out part adds, so that its score also says how rules chosen on the development part
+# carry over to wordings they were not chosen on.
+HELDOUT_CUSTOMER_LABELS = ["Kd.Nr.", "Kunden Nr.", "Ihre Kunden-Nr."]
+HELDOUT_REFERENCE_LABELS = ["Zahlungsgrund", "Betreff der Zahlung"]
 
 
 def read_banks(path):
@@ -92,11 +103,34 @@ def invoice_number(rnd, year):
     return rnd.choice(forms)
 
 
-def make_invoice(n, banks):
-    rnd = random.Random(39000 + n)
-    layout = {key: values[(n + k * (n // len(values))) % len(values)] for k, (key, values) in enumerate(LAYOUT.items())}
+def payee_name(rnd, surname, trade, form, town):
+    """The seller's name in one of the forms German firms and trades use."""
+    given = rnd.choice(GIVEN)
+    forms = ["%s %s %s" % (surname, trade, form), "%s %s %s" % (surname, trade, form),
+             "%s & %s %s" % (surname, rnd.choice(SURNAMES), form), "%s %s" % (given, surname),
+             "Ingenieurbüro %s" % surname, "Dr. med. %s %s" % (given, surname),
+             "Stadtwerke %s GmbH" % town.split()[0], "%s-%s GbR" % (surname, rnd.choice(SURNAMES)),
+             "%s Immobilien GmbH & Co. KG" % surname, "Hausverwaltung %s e.K." % surname]
+    return rnd.choice(forms)
+
+
+def make_invoice(n, banks, part="dev"):
+    """Invoice n of the development or the held-out part: each part has its own seeds; the development
+    part spreads the layout features over the set by the invoice number, the held-out part draws them."""
+    heldout = part == "heldout"
+    rnd = random.Random((53000 if heldout else 39000) + n)
+    if heldout:
+        layout = {key: rnd.choice(values) for key, values in LAYOUT.items()}
+        layout["font"] = rnd.randrange(FONT_COUNT)
+        layout["scale"] = rnd.choice(SCALES)
+        layout["ground"] = rnd.choice(GROUNDS)
+    else:
+        layout = {key: values[(n + k * (n // len(values))) % len(values)]
+                  for k, (key, values) in enumerate(LAYOUT.items())}
+        layout["font"] = n % FONT_COUNT
+        layout["scale"] = SCALES[(n // 2) % len(SCALES)]
+        layout["ground"] = GROUNDS[(n // 5) % len(GROUNDS)]
     layout["window"] = layout["letterhead"] != "right" or n % 2 == 0
-    layout["font"] = n % 5
     amount_style = ["€", "EUR", "", "EUR-before"][(n // 3) % 4]
     date_style = ["numeric", "long", "short"][n % 3]
     layout.update(amount=amount_style or "none", date=date_style, iban_grouped=n % 4 != 1)
@@ -104,14 +138,14 @@ def make_invoice(n, banks):
     surname = rnd.choice(SURNAMES)
     trade = rnd.choice(TRADES)
     form = rnd.choice(FORMS)
-    name = "%s %s %s" % (surname, trade, form) if rnd.random() < 0.6 else "%s & %s %s" % (
-        surname, rnd.choice(SURNAMES), form)
     home = rnd.choice(banks)
+    name = payee_name(rnd, surname, trade, form, home["town"])
     def ascii_name(text):
         return text.lower().replace("ü", "ue").replace("ö", "oe").replace("ä", "ae").replace("ß", "ss")
 
     domain = ascii_name(surname)
     seller = {"name": name, "street": rnd.choice(STREETS), "zip": home["zip"], "town": home["town"],
+              "zip_prefix": "D-" if rnd.random() < 0.12 else "", "owner": "Inh. %s %s" % (rnd.choice(GIVEN), surname),
               "phone": "0%d %d-%d" % (rnd.randint(30, 9999), rnd.randint(10000, 999999), rnd.randint(0, 99)),
               "mail": "info@%s-%s.de" % (domain, ascii_name(trade.split()[0])),
               "web": "www.%s.de" % domain, "slogan": "Ihr Partner für %s" % trade}
@@ -190,9 +224,10 @@ def make_invoice(n, banks):
     labels = {"number": rnd.choice(["Rechnungsnummer", "Rechnungs-Nr.", "Rechnung Nr.", "Rechnungsnr."]),
               "date": rnd.choice(["Rechnungsdatum", "Datum", "Rechnungsdatum:"])}
     customer = None
-    customer_kind = ["Kundennummer", "Kunden-Nr.", None, "Mieternummer", "Kundennummer", "Vertragskonto", None][n % 7]
-    if customer_kind:
-        customer = (customer_kind, str(rnd.randint(10000, 9999999)))
+    customer_labels = CUSTOMER_LABELS + (HELDOUT_CUSTOMER_LABELS if heldout else [])
+    if n % 7 not in (2, 6):
+        customer = (rnd.choice(customer_labels), str(rnd.randint(10000, 9999999)))
+    reference_label = rnd.choice(REFERENCE_LABELS + (HELDOUT_REFERENCE_LABELS if heldout else []))
     notes = []
     if n % 3 == 0:
         start = shift(invoice_date, -40)
@@ -211,7 +246,7 @@ def make_invoice(n, banks):
     reference = ""
     if not paid and n % 4 != 2:
         reference = rnd.choice([number, "%s %s" % (customer[1], number) if customer else number,
-                                "Rechnung %s" % number])
+                                "Rechnung %s" % number, "RG %s KD %s" % (number, customer[1]) if customer else number])
     due_date = date_text(shift(invoice_date, 14), "numeric")
     pay_text = []
     acc = accounts[0]
@@ -219,7 +254,7 @@ def make_invoice(n, banks):
         masked = "DE%02d **** **** **** **%02d %02d" % (rnd.randint(10, 99), rnd.randint(0, 99), rnd.randint(0, 99))
         for line in PAID_NOTES[(n // 8) % len(PAID_NOTES)]:
             notes.append(line.format(paid_date=date_text(shift(invoice_date, 2), "numeric"), masked=masked))
-        if layout["bank"] == "text":
+        if layout["bank"] in ("text", "running"):
             pay_text = ["Bankverbindung: %s, IBAN %s, BIC %s" % (a["bank"], a["iban_text"], a["bic"]) for a in accounts]
     else:
         notes.append(rnd.choice(["Zahlbar innerhalb von 14 Tagen ohne Abzug bis zum %s." % due_date,
@@ -231,9 +266,23 @@ def make_invoice(n, banks):
                 other = accounts[1]
                 pay_text.append("Oder: %s, IBAN %s, BIC %s" % (other["bank"], other["iban_text"], other["bic"]))
             if reference:
-                pay_text.append("Verwendungszweck: %s" % reference)
-        elif layout["bank"] != "box" and reference:
-            notes.append("Bitte geben Sie als Verwendungszweck an: %s" % reference)
+                pay_text.append("%s: %s" % (reference_label, reference))
+        elif layout["bank"] == "running":
+            # One paragraph, wrapped where the line ends; an IBAN is kept on one line (its groups joined by
+            # no-break spaces), as invoice templates keep it.
+            def whole(text):
+                return text.replace(" ", "\u00a0")
+
+            sentence = ("Bitte überweisen Sie den Betrag von %s bis zum %s auf unser Konto %s bei der %s "
+                        "(BIC %s)") % (money(due), due_date, whole(acc["iban_text"]), acc["bank"], acc["bic"])
+            if two:
+                sentence += " oder auf das Konto %s (BIC %s)" % (whole(accounts[1]["iban_text"]), accounts[1]["bic"])
+            sentence += "." if not reference else ", %s: %s." % (reference_label, reference)
+            pay_text = [sentence]
+        elif layout["bank"] not in ("box", "bank-table") and reference:
+            long_form = reference_label == "Verwendungszweck" and rnd.random() < 0.5
+            notes.append("Bitte geben Sie als Verwendungszweck an: %s" % reference if long_form
+                         else "%s: %s" % (reference_label, reference))
 
     register = [rnd.choice(["Amtsgericht %s HRB %d" % (seller["town"].split()[0], rnd.randint(1000, 99999)),
                             "Steuernr. %d/%d/%d" % (rnd.randint(10, 999), rnd.randint(100, 999),
@@ -252,8 +301,8 @@ def make_invoice(n, banks):
         "intro": [rnd.choice(["Sehr geehrte Damen und Herren,", "Guten Tag,", "Sehr geehrte Kundin, sehr geehrter Kunde,"]),
                   rnd.choice(["wir berechnen Ihnen folgende Leistungen:", "für unsere Leistungen erlauben wir uns zu berechnen:",
                               "vielen Dank für Ihren Auftrag. Wir stellen in Rechnung:"])],
-        "items": items, "totals": totals, "notes": notes, "accounts": accounts, "paid": paid,
-        "due_text": money(due), "reference": reference, "pay_text": pay_text,
+        "items": items, "rate_text": "%d %%" % rate, "totals": totals, "notes": notes, "accounts": accounts, "paid": paid,
+        "due_text": money(due), "reference": reference, "reference_label": reference_label, "pay_text": pay_text,
         "closing": rnd.choice(["Mit freundlichen Grüßen", "Vielen Dank für Ihren Auftrag!", ""]),
         "register": register,
     }
@@ -263,6 +312,11 @@ def make_invoice(n, banks):
         "Amount": "%.2f" % (gross if paid else due), "Currency": "EUR",
         "Date": "%04d-%02d-%02d" % (y, m, d), "InvoiceId": number,
         "Name": seller["name"], "Zipcode": seller["zip"], "City": seller["town"],
+        # Under a letterhead that names the owner, his line (with or without its "Inh.") is a second name
+        # line of the payee's address.
+        "NameForms": [seller["name"]] + (["%s %s" % (seller["name"], seller["owner"]),
+                                          "%s %s" % (seller["name"], seller["owner"][len("Inh. "):])]
+                                         if layout["letterhead"] == "owner" else []),
         "PaymentState": "Paid" if paid else "ToBePaid", "Reference": reference,
         "CustomerId": customer[1] if customer else "",
     }

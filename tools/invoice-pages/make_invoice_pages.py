@@ -208,6 +208,35 @@ LAYOUTS.update({"addr_umlauts": addr_umlauts, "addr_short_street": addr_short_st
                 "addr_country": addr_country, "addr_care_of": addr_care_of})
 
 
+def letterhead_running_text(c):
+    """The firm's name at the top left over its owner's line, its address right-aligned at the top right,
+    the bank account in running text without a label, and a reference of two numbers."""
+    top = 297
+    c.setFont("Helvetica-Bold", 17)
+    c.drawString(20 * mm, (top - 20) * mm, "Ingenieurb\u00fcro Lehmann")
+    c.setFont("Helvetica", 9.5)
+    c.drawString(20 * mm, (top - 26) * mm, "Inh. Anja Lehmann")
+    c.setFont("Helvetica", 8.5)
+    for i, line in enumerate(["Hauptstra\u00dfe 12", "94474 Vilshofen an der Donau", "08541 690909-26"]):
+        c.drawRightString(190 * mm, (top - 20 - 4 * i) * mm, line)
+    c.setFont("Helvetica", 11)
+    for i, line in enumerate(["Herrn", "J\u00fcrgen G\u00fcnther", "\u00dcberseering 30", "60311 Frankfurt am Main"]):
+        c.drawString(20 * mm, (top - 52 - 5 * i) * mm, line)
+    c.drawString(125 * mm, (top - 60) * mm, "Rechnungsnummer: RE-2024-3868")
+    c.drawString(125 * mm, (top - 66) * mm, "Datum: 18.11.2024")
+    c.setFont("Helvetica-Bold", 14)
+    c.drawString(20 * mm, (top - 100) * mm, "Rechnung")
+    items(c, [("Beratung", "100,00")], y=180)
+    totals_column(c, [("Netto", "100,00"), ("MwSt 19 %", "19,00"), ("Brutto", "119,00")], y=150)
+    c.setFont("Helvetica", 10)
+    c.drawString(20 * mm, 110 * mm, "Bitte \u00fcberweisen Sie den Betrag auf unser Konto DE89 3704 0044 0532 0130 00 bei der")
+    c.drawString(20 * mm, 105 * mm, "Commerzbank (BIC COBADEFFXXX).")
+    c.drawString(20 * mm, 99 * mm, "Verwendungszweck: 3935768 RE-2024-3868")
+
+
+LAYOUTS["letterhead_running_text"] = letterhead_running_text
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     names = sys.argv[1:] or list(LAYOUTS)

@@ -14,6 +14,17 @@ namespace {
 constexpr int kReaderRefused = 7;
 const QString kXmlRefused = QStringLiteral("DocumentDataReader loadFile XML not yet supported");
 
+// The core loads an image file in the background: the reader waits for it, so that a file that cannot be
+// read answers false (its error names the file and why) and leaves an empty stack, not an empty page.
+bool waitForFileLoad() {
+  CoreApi& core = CoreApi::current();
+  if (core.libWaitForFileLoads()) return true;
+  int code = 0;
+  const std::string reason = core.libGetLastError(&code);
+  core.libInitScanStapel();
+  return SdkError::set(code, QString::fromStdString(reason));
+}
+
 }  // namespace
 
 bool DocumentDataReader::loadFile(const QUrl& fileUrl, const std::optional<QString>& password) {
@@ -25,6 +36,8 @@ bool DocumentDataReader::loadFile(const QUrl& fileUrl, const std::optional<QStri
     case Document::FileKind::pdf:
       CoreApi::current().libInitScanStapel();
       return PDFRenderer::renderFile(fileUrl, password);
+    case Document::FileKind::image:
+      return Document::loadFile(fileUrl) && waitForFileLoad();
     default:
       return Document::loadFile(fileUrl);
   }

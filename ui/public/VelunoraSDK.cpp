@@ -5,6 +5,7 @@
 
 #include "platform/coreapi/CoreApi.h"
 #include "platform/kit/LibraryFolder.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/public/DeviceConfigBridge.h"
 #include "ui/shared/Bundle.h"
@@ -17,6 +18,13 @@ namespace {
 const QString kModel = QStringLiteral("model.onnx");
 const QString kBankTable = QStringLiteral("Matcher.Dat");
 const char* const kDataFiles[] = {"Matcher.Dat", "Matcher2.Dat", "Matcher3.Dat", "XRechnungTemplate.txt"};
+
+// Poppler's own messages are a library's diagnostics: warnings in the trace, never standard error.
+constexpr int kPopplerTraceLevel = 11;
+
+void tracePopplerMessage(const QString& message) {
+  CoreApi::current().libWriteTrace(kPopplerTraceLevel, ("PdfDocument poppler " + message).toStdString());
+}
 
 bool exists(const QString& fileName) { return QFileInfo::exists(QDir(VelunoraSDK::dataFolder()).filePath(fileName)); }
 
@@ -36,6 +44,7 @@ bool VelunoraSDK::initSDK() {
   const QString libraryFolder = LibraryFolder::path();
   if (libraryFolder.isEmpty()) return SdkError::set(1, QStringLiteral("initSDK() the platform reports no library folder"));
   if (!CoreApi::current().libInitSDK(libraryFolder.toStdString(), kAppVersion)) return false;
+  PdfDocument::setMessageSink(&tracePopplerMessage);
   installModel();
   for (const char* fileName : kDataFiles) installDataFile(QString::fromLatin1(fileName));
   if (!DeviceConfigBridge::shared().read()) SdkError::trace(QStringLiteral("initSDK() reading device config failed"));

@@ -22,13 +22,39 @@ bool paymentCodesAllowed() {
   return config && config->allowGiroCode;
 }
 
-QString escaped(QString value) {
-  value.replace('\\', "\\\\");
-  value.replace('"', "\\\"");
-  value.replace('\n', "\\n");
-  value.replace('\r', "\\r");
-  value.replace('\t', "\\t");
-  return value;
+// A JSON string's content: the named escapes for backslash, quote, line feed, carriage return and tab,
+// \u00XX for every other control character, which strict JSON parsers refuse raw.
+QString escaped(const QString& value) {
+  QString text;
+  text.reserve(value.size());
+  for (const QChar c : value) {
+    switch (c.unicode()) {
+      case '\\':
+        text += QStringLiteral("\\\\");
+        break;
+      case '"':
+        text += QStringLiteral("\\\"");
+        break;
+      case '\n':
+        text += QStringLiteral("\\n");
+        break;
+      case '\r':
+        text += QStringLiteral("\\r");
+        break;
+      case '\t':
+        text += QStringLiteral("\\t");
+        break;
+      default:
+        if (c.unicode() < 0x20) {
+          static constexpr char kHexDigits[] = "0123456789ABCDEF";
+          text += QStringLiteral("\\u00") + QLatin1Char(kHexDigits[c.unicode() >> 4]) +
+                  QLatin1Char(kHexDigits[c.unicode() & 0xF]);
+        } else {
+          text += c;
+        }
+    }
+  }
+  return text;
 }
 
 QString member(const QString& indent, const QString& key, const QString& value, bool last = false) {
@@ -70,15 +96,16 @@ std::optional<QString> GiroCode::analyze(const QImage& image) {
   return read(pixels, "cgImage");
 }
 
-std::optional<QString> GiroCode::analyze(const cv::Mat& pixelBuffer) {
+std::optional<QString> GiroCode::analyze(const cv::Mat& pixelBuffer, QrCodeReader::Passes passes) {
   if (!paymentCodesAllowed()) return std::nullopt;
-  return read(QrCodeReader::view(pixelBuffer), "pixelBuffer");
+  return read(QrCodeReader::view(pixelBuffer), "pixelBuffer", passes);
 }
 
-std::optional<QString> GiroCode::read(const QrCodeReader::Pixels& pixels, const char* form) {
+std::optional<QString> GiroCode::read(const QrCodeReader::Pixels& pixels, const char* form,
+                                      QrCodeReader::Passes passes) {
   std::vector<std::string> texts;
   std::string error;
-  if (!QrCodeReader::read(pixels, texts, &error)) {
+  if (!QrCodeReader::read(pixels, texts, &error, passes)) {
     SdkError::trace(QStringLiteral("GiroCode analyze(%1) error: ").arg(QLatin1String(form)) +
                     QString::fromStdString(error));
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/image/ImageDecoder.h"
+#include "core/pdf/ImageHeader.h"
 
 cv::Mat ImageCodec::decode(const QByteArray& data) {
   SDecodeStatus status;
@@ -20,6 +21,15 @@ cv::Mat ImageCodec::decode(const QByteArray& data) {
 cv::Mat ImageCodec::decodeFile(const QString& path) {
   const std::optional<QByteArray> data = readFile(path);
   return data ? decode(*data) : cv::Mat();
+}
+
+bool ImageCodec::isCutShort(const QString& path) {
+  const std::optional<QByteArray> data = readFile(path);
+  if (!data) return false;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data->constData()),
+                                       static_cast<size_t>(data->size()));
+  SImageHeader header;
+  return ReadImageHeader(bytes, header) && IsJpegCutShort(bytes);
 }
 
 std::optional<QByteArray> ImageCodec::jpeg(const cv::Mat& image) {

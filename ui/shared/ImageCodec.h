@@ -19,6 +19,9 @@ class ImageCodec {
   static cv::Mat decodeFile(const QString& path);
   // The image as JPEG at the highest quality; absent when encoding fails.
   static std::optional<QByteArray> jpeg(const cv::Mat& image);
+  // Whether the file holds a picture that can only be partly read: its header is sound but its data end
+  // before the picture does (a JPEG cut short). False for a complete picture and for no picture at all.
+  static bool isCutShort(const QString& path);
   // The whole file, or absent when it cannot be read.
   static std::optional<QByteArray> readFile(const QString& path);
 };

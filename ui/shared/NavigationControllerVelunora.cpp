@@ -19,6 +19,7 @@
 #include "ui/shared/Bundle.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
+#include "ui/shared/ImageCodec.h"
 #include "ui/shared/PDFRenderer.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenClass.h"
@@ -192,9 +193,12 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
         return;
       }
       if (!DocumentDataReader::loadFile(fileURL, std::nullopt)) {
+        const char* message = pdf                                            ? "ErrorPDFImport"
+                              : ImageCodec::isCutShort(fileURL.toLocalFile()) ? "ErrorDocumentDamaged"
+                                                                             : "ErrorDocumentImport";
         Dispatch::main(context, [=] {
           closeDialogThen([=] {
-            if (self) self->showImportError(importer, fileURL, pdf, fromExternalImport);
+            if (self) self->showImportError(importer, fileURL, message, fromExternalImport);
           });
         });
         return;
@@ -228,11 +232,11 @@ void NavigationControllerVelunora::handleAnalysis(bool usable, std::function<voi
   });
 }
 
-void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, bool pdf,
+void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, const char* message,
                                                    bool fromExternalImport) {
   QPointer<NavigationControllerVelunora> self(this);
   AlertHandler::showError(
-      presenter, Bundle::localizedString(pdf ? "ErrorPDFImport" : "ErrorDocumentImport"),
+      presenter, Bundle::localizedString(message),
       "NavigationControllerVelunora analyzer loading file failed for url: " + fileURL.toString(), [self, fromExternalImport] {
         // After an external import there is nothing to stay on: the flow ends as cancelled.
         if (!fromExternalImport || !self) return;

@@ -214,6 +214,19 @@ TEST_F(AddressReadTest, NamesLeftOfTheAddress) {
     EXPECT_STREQ(a.sOrt.c_str(), "Berlin");
 }
 
+TEST_F(AddressReadTest, AddressOwnWordsAreNoNamesBelow) {
+    // A letterhead: the name at the left, street and town right-aligned at the right, the town's line
+    // the widest, so its postcode stands at the address's left edge.
+    page.Line(100, 530, {"Muster", "GmbH"});
+    page.Line(660, 530, {"Hauptstraße", "5"});
+    page.Line(600, 575, {"12345", "Berlin"});
+    CAnalyzerAddress a = NewAddress();
+    ASSERT_TRUE(a.Read(IndexOfText(page, "12345"), &page, true));
+    EXPECT_STREQ(a.sName1.c_str(), "Muster GmbH");
+    EXPECT_STREQ(a.sName2.c_str(), "");
+    EXPECT_STREQ(a.sPLZ.c_str(), "12345");
+}
+
 TEST_F(AddressReadTest, LabelLeftOfTheAddressSetsTheType) {
     page.Line(100, 500, {"Lieferadresse:"});
     page.Line(500, 500, {"Lager", "Süd"});

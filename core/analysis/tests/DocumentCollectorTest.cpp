@@ -400,6 +400,36 @@ TEST(DocumentAnalysisEntryTest, PageAnalysedAcrossAResetGivesNoResult) {
     EXPECT_EQ(data.nState, 2);
 }
 
+TEST(DocumentAnalysisEntryTest, JsonPostcodeOfAGermanSenderHasNoCountryLetters) {
+    struct Case {
+        const char *szPLZ, *szJson;
+    };
+    const Case cases[] = {
+        {"D-80331", "80331"}, {"DE-80331", "80331"}, {"80331", "80331"},
+        {"CH-8001", "CH-8001"},  // not German: the host keeps the country
+        {"D-8033", "D-8033"},    // no German postcode
+    };
+    for (const Case& c : cases) {
+        CScriptedDocument d;
+        CFakeMasterData master;
+        d.scripts[1] = [&c](CPageScript& s) {
+            CAnalyzerAddress address;
+            address.sName1 = "Weber Elektro e.K.";
+            address.sPLZ = c.szPLZ;
+            address.sOrt = "München";
+            address.nLevel = 60;
+            address.nType = CAnalyzerAddress::eAbsender;
+            s.Addresses().SetAbsender(address, 1);
+            return true;
+        };
+        CDataAnalzyer analyzer(&d.doc, &master);
+        char* p = analyzer.AnalyzeDoc(0, 1, nullptr, nullptr, nullptr, true);
+        ASSERT_NE(p, nullptr) << c.szPLZ;
+        EXPECT_NE(std::string(p).find(std::string("\"Zipcode\": \"") + c.szJson + "\""), std::string::npos) << p;
+        std::free(p);
+    }
+}
+
 TEST(DocumentAnalysisEntryTest, CheckIBAN) {
     EXPECT_TRUE(CDataAnalzyer::CheckIBAN("DE89 3704 0044 0532 0130 00"));
     EXPECT_FALSE(CDataAnalzyer::CheckIBAN("DE88 3704 0044 0532 0130 00"));

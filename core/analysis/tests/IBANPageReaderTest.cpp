@@ -51,6 +51,32 @@ TEST(IBANPageReaderTest, IBANsSpreadOverWordsAreRead) {
     }
 }
 
+// Without a label before it, an IBAN whose check digits were misread is still a candidate and is
+// read again from its region (here the region reads right).
+TEST(IBANPageReaderTest, MisreadIBANInRunningTextIsReadAgain) {
+    const std::vector<std::vector<const char*>> aCases = {
+        {"auf", "unser", "Konto", "DES9", "3704", "0044", "0532", "0130", "00", "bei"},  // 8 read as S
+        {"auf", "unser", "Konto", "DES", "3704", "0044", "0532", "0130", "00", "bei"},   // 89 read as S
+    };
+    for (const auto& aWords : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        page.Line(200, 300, {"Muster", "GmbH"});
+        Tight(page, 200, 500, aWords);
+        page.Line(200, 800, {"Vielen", "Dank"});
+        int nReReads = 0;
+        page.m_fnReReadOCR = [&nReReads](CString& sText, uint32_t, CRect) {
+            ++nReReads;
+            sText = "Konto DE89 3704 0044 0532 0130 00 bei";
+            return true;
+        };
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        EXPECT_EQ(nReReads, 1) << aWords[3];
+        ASSERT_EQ(page.m_aIBAN.size(), 1u) << aWords[3];
+        EXPECT_STREQ(page.m_aIBAN[0]->sIBAN, "DE89370400440532013000");
+    }
+}
+
 TEST(IBANPageReaderTest, ShortIBANIsWidenedForTheReRead) {
     CTestPage page;
     page.Line(200, 300, {"Muster", "GmbH"});

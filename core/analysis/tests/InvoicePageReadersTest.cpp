@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/analysis/InvoicePageReaders.h"
 #include "core/analysis/tests/AddressFixtures.h"
@@ -51,6 +52,22 @@ void PaidInvoice(CTestPage& page) {
     page.Line(560, 1350, {"COBADEFFXXX"});
     page.Line(200, 1400, {"Kontonummer:"});
     page.Line(560, 1400, {"DE89", "3704", "0044", "0532", "0130", "00"});
+}
+
+// An unlabelled IBAN in running text and a reference of two numbers, recognised: the IBAN is read
+// from the words after "Konto", the reference keeps the blank between its numbers.
+TEST(InvoicePageReadersTest, RecognisedRunningTextIBANAndTwoWordReference) {
+    CFakeAddressCollector addresses;
+    CInvoicePageReaders readers(&addresses, 1);
+    CRecordingCollector doc;
+    doc.nOptions = 1u;
+    COCRPage page;
+    page.m_pReaders = &readers;
+    page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/letterhead_running_text.dat";
+    ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.nLastError();
+    ASSERT_EQ(page.m_aIBAN.size(), 1u);
+    EXPECT_STREQ(page.m_aIBAN[0]->sIBAN, "DE89370400440532013000");
+    EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{"Verwendungszweck 1 3935768 RE-2024-3868"});
 }
 
 TEST(InvoicePageReadersTest, PaymentOptionsDecideWhatIsRead) {

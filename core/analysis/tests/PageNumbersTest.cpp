@@ -98,6 +98,47 @@ TEST(PageNumbersTest, PaymentReferenceIsTheReferenceAlone) {
     }
 }
 
+// Words printed a blank apart are joined into one number block; the reference keeps the blank.
+TEST(PageNumbersTest, PaymentReferenceKeepsTheBlanksOfItsBlock) {
+    CTestPage page;
+    CRecordingCollector doc;
+    AddWord(page, "Verwendungszweck:", 200, 270, 540, 300);
+    AddWord(page, "7530418", 600, 270, 740, 300);
+    AddWord(page, "RE-2024-2507", 750, 270, 990, 300);  // a gap of half a character
+    AddSenderAndGross(page);
+    ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+    EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{"Verwendungszweck 1 7530418 RE-2024-2507"});
+}
+
+TEST(PageNumbersTest, CustomerNumberByItsLabel) {
+    struct Case {
+        std::vector<const char*> aLine;
+        const char* szExpected;  // null: no customer number
+    };
+    const std::vector<Case> aCases = {
+        {{"Kundennummer:", "4711"}, "4711"},
+        {{"Kd.-Nr.", "4711"}, "4711"},
+        {{"Ihre", "Kundennummer", "4711"}, "4711"},
+        {{"Mieternummer", "4711"}, "4711"},
+        {{"Vertragskonto:", "4711"}, "4711"},
+        {{"Auftragsnummer", "4711"}, nullptr},
+    };
+    for (const Case& c : aCases) {
+        CTestPage page;
+        CRecordingCollector doc;
+        AddLinesFromTop(page, {c.aLine});
+        AddSenderAndGross(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        const std::vector<std::string> aCalls = doc.Calls("KundenNr");
+        if (c.szExpected) {
+            ASSERT_EQ(aCalls.size(), 1u) << c.aLine[0];
+            EXPECT_EQ(aCalls[0].rfind(std::string("KundenNr 1 ") + c.szExpected + " ", 0), 0u) << aCalls[0];
+        } else {
+            EXPECT_TRUE(aCalls.empty()) << c.aLine[0];
+        }
+    }
+}
+
 TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
     struct Case {
         std::vector<const char*> aDate;

@@ -71,9 +71,10 @@ class CGate {
 class CFakeImageJobs : public CBackgroundImageJobs {
  public:
   uint32_t InsertPageToStore() override { return ++m_nPages; }
-  bool LoadFileAsync(const char* szPath, uint32_t nPage) override {
+  bool LoadFileAsync(const char* szPath, uint32_t nPage, CErrorHandler& errors) override {
     if (m_pGate) m_pGate->Wait();
     if (std::string(szPath) == "throw") throw std::runtime_error("codec");
+    if (std::string(szPath) == "empty.jpg") return errors.SetLastError(eInvalidData, "%s is empty", szPath);
     Record("load " + std::string(szPath) + " " + std::to_string(nPage));
     return true;
   }
@@ -151,15 +152,38 @@ TEST_F(CBackgroundSchedulerTest, StartsOnceStopsAndStartsAgain) {
   EXPECT_EQ(m_jobs.Log(), std::vector<std::string>{"load a.jpg 1"});
 }
 
-TEST_F(CBackgroundSchedulerTest, LoadJobsPushEveryPageAndFailingJobsKeepTheWorker) {
+// A page queue that also notes the loads reported as failed.
+class CLoadReceiver : public CIntQueue {
+ public:
+  void LoadFailed(uint32_t nPage, const char* szPath, CErrorHandler& error) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failed.push_back(std::to_string(nPage) + " " + szPath + " " + std::to_string(error.nLastError()) + " " +
+                       error.sLastError());
+  }
+  std::vector<std::string> Failed() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failed;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_failed;
+};
+
+TEST_F(CBackgroundSchedulerTest, LoadJobsPushFilledPagesAndReportFailedOnesAndKeepTheWorker) {
   m_scheduler.TEST_SetHardwareThreads(2);  // one worker: jobs run in order
   ASSERT_TRUE(m_scheduler.Startup("/data"));
-  CIntQueue pages;
-  for (const char* szPath : {"a.jpg", "throw", "c.jpg"}) ASSERT_TRUE(m_scheduler.LoadOrgFile(szPath, &pages));
+  CLoadReceiver pages;
+  for (const char* szPath : {"a.jpg", "throw", "empty.jpg", "d.jpg"})
+    ASSERT_TRUE(m_scheduler.LoadOrgFile(szPath, &pages));
   ASSERT_TRUE(m_scheduler.WaitToFinishedJob(0));
-  EXPECT_EQ(m_jobs.Log(), (std::vector<std::string>{"load a.jpg 1", "load c.jpg 3"}));
+  EXPECT_EQ(m_jobs.Log(), (std::vector<std::string>{"load a.jpg 1", "load d.jpg 4"}));
   EXPECT_EQ(m_scheduler.nLastError(), uint32_t{eInvalidState});
-  EXPECT_EQ(pages.Count(), 2u);  // the throwing load never reached its push
+  std::vector<uint32_t> pushed;
+  for (uint32_t nPage = 0; pages.RemoveFirst(nPage);) pushed.push_back(nPage);
+  EXPECT_EQ(pushed, (std::vector<uint32_t>{1, 4}));  // the empty pages never wait for recognition
+  EXPECT_EQ(pages.Failed(), (std::vector<std::string>{"2 throw 8 CBackgroundThread::DoIt Command:5 Exception codec",
+                                                      "3 empty.jpg 7 empty.jpg is empty"}));
 }
 
 TEST_F(CBackgroundSchedulerTest, IdleWaitAndAbortReturnAtOnce) {

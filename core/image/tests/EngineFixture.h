@@ -26,6 +26,30 @@ inline cv::Mat MarkedPage(int nCols = 96, int nRows = 64) {
   return page;
 }
 
+// A page whose every pixel differs from its neighbours: its JPEG's scan data run to the end of the
+// file, so a cut anywhere past the headers falls inside the picture.
+inline cv::Mat TexturedPage(int nCols = 200, int nRows = 150) {
+  cv::Mat page(nRows, nCols, CV_8UC3);
+  for (int y = 0; y < nRows; ++y)
+    for (int x = 0; x < nCols; ++x) page.at<cv::Vec3b>(y, x) = cv::Vec3b(x % 256, y % 256, (x * y) % 256);
+  return page;
+}
+
+// The JPEG with its frame header claiming nWidth x nHeight, as a damaged or hostile file would; the
+// compressed data stay as they were.
+inline std::vector<uint8_t> JpegClaiming(std::vector<uint8_t> jpeg, uint16_t nWidth, uint16_t nHeight) {
+  for (size_t n = 2; n + 9 < jpeg.size(); ++n) {
+    if (jpeg[n] == 0xFF && jpeg[n + 1] == 0xC0) {
+      jpeg[n + 5] = static_cast<uint8_t>(nHeight >> 8);
+      jpeg[n + 6] = static_cast<uint8_t>(nHeight);
+      jpeg[n + 7] = static_cast<uint8_t>(nWidth >> 8);
+      jpeg[n + 8] = static_cast<uint8_t>(nWidth);
+      break;
+    }
+  }
+  return jpeg;
+}
+
 inline cv::Mat Decode(const std::vector<uint8_t>& data, int nFlags = cv::IMREAD_UNCHANGED) {
   return data.empty() ? cv::Mat() : cv::imdecode(data, nFlags);
 }

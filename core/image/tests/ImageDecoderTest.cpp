@@ -11,6 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/image/TiffEncoderT6.h"
+#include "core/pdf/ImageHeader.h"
+#include "core/pdf/LargeImageAllocator.h"
 #include "core/image/tests/EngineFixture.h"
 
 namespace {
@@ -77,16 +79,44 @@ TEST(CImageDecoderTest, DecodesEachFormatItTakes) {
   EXPECT_EQ(decoded.channels(), 3);
 }
 
+// A photo-sized picture decodes into memory mapped for it alone (see LargeImageAllocator.h), pixel for
+// pixel what OpenCV's own decode gives, in every mode. Made again (turned into itself) the Mat takes such
+// memory anew while a copy keeps the first. A small picture takes the usual memory.
+TEST(CImageDecoderTest, LargePicturesDecodeIntoMemoryOfTheirOwn) {
+  cv::Mat image(1600, 2000, CV_8UC3);
+  for (int y = 0; y < image.rows; ++y)
+    for (int x = 0; x < image.cols; ++x) image.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x), uchar(y), uchar(x ^ y));
+  ASSERT_GE(image.total() * image.elemSize(), kLargeImageBytes);
+  const std::vector<uint8_t> png = Encoded(".png", image);
+  for (const int nFlags : {cv::IMREAD_COLOR, cv::IMREAD_UNCHANGED, cv::IMREAD_GRAYSCALE}) {
+    SCOPED_TRACE(nFlags);
+    SDecodeStatus status;
+    cv::Mat decoded = CImageDecoder::Decode(png, nFlags, status);
+    const cv::Mat expected = cv::imdecode(png, nFlags);
+    ASSERT_EQ(decoded.size(), expected.size());
+    ASSERT_EQ(decoded.type(), expected.type());
+    EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0);
+    const bool bLarge = decoded.total() * decoded.elemSize() >= kLargeImageBytes;
+    EXPECT_EQ(decoded.u->currAllocator == &LargeImageAllocator(), bLarge);
+  }
+  SDecodeStatus status;
+  cv::Mat decoded = CImageDecoder::Decode(png, cv::IMREAD_COLOR, status);
+  const cv::Mat copy = decoded;
+  cv::Mat turned;
+  cv::rotate(decoded, decoded, cv::ROTATE_90_CLOCKWISE);
+  EXPECT_EQ(decoded.u->currAllocator, &LargeImageAllocator());
+  cv::rotate(copy, turned, cv::ROTATE_90_CLOCKWISE);
+  EXPECT_EQ(cv::norm(decoded, turned, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(copy, image, cv::NORM_INF), 0) << "the copy kept the first memory";
+
+  const cv::Mat small = CImageDecoder::Decode(Encoded(".png", image(cv::Rect(0, 0, 40, 30))), cv::IMREAD_COLOR, status);
+  EXPECT_NE(small.u->currAllocator, &LargeImageAllocator());
+}
+
 // What the formats' headers claim is checked before a decoder allocates anything.
 TEST(CImageDecoderTest, RefusesOtherFormatsAndSizesBeyondTheLimitOrTheData) {
-  std::vector<uint8_t> jpeg = Encoded(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(90)));
-  for (size_t n = 2; n + 9 < jpeg.size(); ++n) {
-    if (jpeg[n] == 0xFF && jpeg[n + 1] == 0xC0) {  // frame header: 65000 x 65000
-      jpeg[n + 5] = jpeg[n + 7] = 0xFD;
-      jpeg[n + 6] = jpeg[n + 8] = 0xE8;
-      break;
-    }
-  }
+  const std::vector<uint8_t> jpeg =
+      JpegClaiming(Encoded(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar::all(90))), 65000, 65000);
   std::vector<uint8_t> tiff = G4Page(64, 48);
   PatchTiffSize(tiff, 60000, 60000);
   std::vector<uint8_t> colourTiff = Encoded(".tiff", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(7)));
@@ -119,6 +149,54 @@ TEST(CImageDecoderTest, RefusesOtherFormatsAndSizesBeyondTheLimitOrTheData) {
     SDecodeStatus status;
     EXPECT_TRUE(CImageDecoder::Decode(c.data, cv::IMREAD_COLOR, status).empty()) << c.szName;
     EXPECT_EQ(status.result, c.result) << c.szName;
+  }
+}
+
+// A JPEG cut short decodes with grey filler; the status says so, for the intake of outside files to
+// refuse it as damaged. An end marker inside an embedded thumbnail does not count.
+TEST(CImageDecoderTest, AJpegCutShortDecodesPartlyAndSaysSo) {
+  const cv::Mat page = TexturedPage();
+  const std::vector<uint8_t> whole = Encoded(".jpg", page);
+  const std::vector<uint8_t> thumbnail = Encoded(".jpg", cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(60)));
+  // An APP1 segment holding the thumbnail's whole JPEG, end marker included, right after the start marker.
+  std::vector<uint8_t> withThumbnail(whole.begin(), whole.begin() + 2);
+  const size_t nSegment = thumbnail.size() + 2;
+  withThumbnail.insert(withThumbnail.end(), {0xFF, 0xE1, uint8_t(nSegment >> 8), uint8_t(nSegment & 0xFF)});
+  withThumbnail.insert(withThumbnail.end(), thumbnail.begin(), thumbnail.end());
+  withThumbnail.insert(withThumbnail.end(), whole.begin() + 2, whole.end());
+  std::vector<uint8_t> padded = whole;
+  padded.insert(padded.end(), 64, 0);
+  const auto cut = [](const std::vector<uint8_t>& data, size_t nKeep) {
+    return std::vector<uint8_t>(data.begin(), data.begin() + nKeep);
+  };
+  const struct {
+    const char* szName;
+    std::vector<uint8_t> data;
+    bool bCutShort;
+  } cases[] = {
+      {"whole", whole, false},
+      {"zeros after the end", padded, false},
+      {"whole with a thumbnail", withThumbnail, false},
+      {"cut at 40 %", cut(whole, whole.size() * 2 / 5), true},
+      {"cut at 80 %", cut(whole, whole.size() * 4 / 5), true},
+      {"only the end marker missing", cut(whole, whole.size() - 2), true},
+      {"with a thumbnail, cut at 60 %", cut(withThumbnail, withThumbnail.size() * 3 / 5), true},
+  };
+  for (const auto& c : cases) {
+    SDecodeStatus status;
+    const cv::Mat decoded = CImageDecoder::Decode(c.data, cv::IMREAD_COLOR, status);
+    EXPECT_EQ(decoded.size(), page.size()) << c.szName;
+    EXPECT_EQ(status.result, SDecodeStatus::eDecoded) << c.szName;
+    EXPECT_EQ(status.bCutShort, c.bCutShort) << c.szName;
+    EXPECT_EQ(IsJpegCutShort(c.data), c.bCutShort) << c.szName;
+  }
+  // A file cut inside its headers has no picture; other formats are never said to be cut short.
+  const std::vector<uint8_t> png = Encoded(".png", page);
+  for (const std::vector<uint8_t>& data : {cut(whole, 40), png, cut(png, png.size() / 2)}) {
+    SDecodeStatus status;
+    CImageDecoder::Decode(data, cv::IMREAD_COLOR, status);
+    EXPECT_FALSE(status.bCutShort);
+    EXPECT_FALSE(IsJpegCutShort(data));
   }
 }
 

@@ -322,6 +322,36 @@ TEST_F(PageIntakeTest, FileLoadFillsTheReservedPageAndLeavesTheCurrentImage) {
   EXPECT_FALSE(Exists("OrgImage", 2, ".jpg"));
 }
 
+// Each file that holds no whole picture is refused with the reason in the job's own handler; the
+// engine's error is not touched (loads run concurrently) and the page gets no files.
+TEST_F(PageIntakeTest, FileLoadRefusesWhatHoldsNoWholePictureWithItsReason) {
+  const std::vector<uint8_t> jpeg = Encode(".jpg", TexturedPage());
+  const struct {
+    const char* szFile;
+    std::vector<uint8_t> data;
+    uint32_t nCode;
+    const char* szReason;
+  } cases[] = {
+      {"/data/empty.jpg", {}, eInvalidData, "LoadFileAsync imread failed. /data/empty.jpg (the file is empty)"},
+      {"/data/text.jpg", {'n', 'o', 't', 'e', 's'}, eInvalidData,
+       "LoadFileAsync imread failed. /data/text.jpg (no picture of a format we read)"},
+      {"/data/cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - jpeg.size() / 3), eInvalidData,
+       "LoadFileAsync imread failed. /data/cut.jpg (damaged: the file ends before its picture)"},
+      {"/data/huge.jpg", JpegClaiming(jpeg, 60000, 60000), eTooLong,
+       "LoadFileAsync imread picture of 60000 x 60000 pixels is over the limit of 100000000"},
+  };
+  m_engine.ResetLastError();
+  for (const auto& c : cases) {
+    ASSERT_EQ(m_env.WriteBytesToFile(c.szFile, c.data), kEnvOk);
+    CErrorHandler errors;
+    EXPECT_FALSE(m_engine.LoadFileAsync(c.szFile, 1, &errors)) << c.szFile;
+    EXPECT_EQ(errors.nLastError(), c.nCode) << c.szFile;
+    EXPECT_STREQ(errors.sLastError(), c.szReason);
+    EXPECT_FALSE(Exists("OrgImage", 1, ".jpg")) << c.szFile;
+  }
+  EXPECT_EQ(m_engine.nLastError(), uint32_t(eNoError));
+}
+
 TEST_F(PageIntakeTest, BitmapLoadChecksTheBitCount) {
   const cv::Mat colour = MarkedPage({64, 48});
   cv::Mat grey, bgra;

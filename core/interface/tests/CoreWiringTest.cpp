@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "core/foundation/BackgroundScheduler.h"
@@ -55,6 +56,33 @@ TEST_F(CoreWiringTest, PageLoadsRunOnWorkersThatCoreShutdownJoinsAndAStartRestar
   ASSERT_TRUE(SchedulerService().fnStartup(sdk.sDataPath().c_str()));
   EXPECT_GE(BackgroundScheduler().nThreadCount(), 1);
   EXPECT_TRUE(sdk.InitScanStapel(true, false));
+}
+
+// A file the background load cannot read is reported with its name and why, by the wait for the loads
+// and by the PDF export, instead of the missing files of its empty page; it never waits for recognition.
+TEST_F(CoreWiringTest, AFileThatCannotBeLoadedIsReportedByNameAndReason) {
+  RegisterBackgroundScheduler();
+  CVelunoraSDK sdk;
+  ASSERT_TRUE(sdk.Init(m_folder.c_str(), 11000)) << sdk.sLastError();
+  const std::string sEmpty = (m_folder / "empty.jpg").string();
+  std::ofstream(sEmpty).flush();
+  const std::string sError =
+      "LoadFile " + sEmpty + " could not be read: LoadFileAsync imread failed. " + sEmpty + " (the file is empty)";
+
+  ASSERT_TRUE(sdk.LoadFile(kPhoto)) << sdk.sLastError();
+  ASSERT_TRUE(sdk.AddPage(sEmpty.c_str())) << "the load runs in the background";
+  EXPECT_FALSE(sdk.WaitForFileLoads());
+  EXPECT_EQ(sdk.nLastError(), uint32_t{eInvalidData});
+  EXPECT_EQ(sdk.sLastError(), sError);
+  EXPECT_EQ(sdk.OCRReaderQueue().nCount(), 1u) << "only the photo waits for recognition";
+  sdk.OCRReaderQueue().Clear();
+  EXPECT_EQ(sdk.WritePDF(m_folder.c_str(), "out", true, 0, 0), nullptr);
+  EXPECT_EQ(sdk.sLastError(), sError);
+
+  // A new stack forgets the failure; its photo loads.
+  ASSERT_TRUE(sdk.LoadFile(kPhoto));
+  EXPECT_TRUE(sdk.WaitForFileLoads()) << sdk.sLastError();
+  EXPECT_EQ(sdk.nLastError(), uint32_t{eNoError});
 }
 
 TEST_F(CoreWiringTest, StoreAndImageEngineReachEachOtherAfterStartUp) {

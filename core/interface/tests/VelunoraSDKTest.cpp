@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/foundation/DeviceConfig.h"
 #include "core/foundation/testing/MemEnv.h"
 #include "core/foundation/testing/TempFolder.h"
 #include "core/interface/FacadeServices.h"
@@ -87,7 +88,7 @@ TEST_F(VelunoraSDKTest, DataFolderDropsOneTrailingSeparatorAndLoadsAnExistingIns
   EXPECT_EQ(sdk.sDataPath(), sBase + "//Velunora/");  // only the last separator goes
 }
 
-TEST_F(VelunoraSDKTest, UnreadableDeviceConfigurationIsReplacedAndStartUpGoesOn) {
+TEST_F(VelunoraSDKTest, UnreadableOrMissingDeviceConfigurationIsReplacedAndStartUpGoesOn) {
   const std::string sBase = Base();
   ASSERT_TRUE(m_sdk.Init(sBase.c_str(), 11000));
   const std::string sConfig = sBase + "/Velunora/ConfigData.DAT";
@@ -95,6 +96,21 @@ TEST_F(VelunoraSDKTest, UnreadableDeviceConfigurationIsReplacedAndStartUpGoesOn)
   CVelunoraSDK sdk(&m_env);
   ASSERT_TRUE(sdk.Init(sBase.c_str(), 11000)) << sdk.sLastError();
   EXPECT_GT(fs::file_size(sConfig), 64u);
+
+  // Deleted while its previous version stays beside it: the running object starts again, and so
+  // does a new one; each time the file is back, with the settings the backup kept.
+  ASSERT_TRUE(sdk.SetScanConfig(77, 9));
+  ASSERT_TRUE(sdk.SetScanConfig(77, 9));
+  ASSERT_TRUE(fs::exists(sConfig + ".bak"));
+  CVelunoraSDK fresh(&m_env);
+  for (CVelunoraSDK* pSdk : {&sdk, &fresh}) {
+    fs::remove(sConfig);
+    ASSERT_TRUE(pSdk->Init(sBase.c_str(), 11000)) << pSdk->sLastError();
+    ASSERT_TRUE(fs::exists(sConfig));
+    DeviceConfig config;
+    ASSERT_TRUE(pSdk->ReadDeviceConfig(config)) << pSdk->sLastError();
+    EXPECT_EQ(config.JPG_Quality, 77);
+  }
 }
 
 TEST_F(VelunoraSDKTest, FailedStartUpNamesItsCause) {
@@ -143,8 +159,9 @@ TEST_F(VelunoraSDKTest, FinishingAPageRemovesItFromTheQueue) {
       {{4, 5}, 4, true, "", {5}},
       // Another page leads: it keeps its place, the finished page leaves.
       {{4, 5, 6}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4, 6}},
-      {{4}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4}},
-      {{}, 5, false, "OCRPageReadFinish Queue war leer", {}},
+      // A page that never waited (a PDF page read before the document was loaded) takes nothing out.
+      {{4}, 5, true, "", {4}},
+      {{}, 5, true, "", {}},
       // A page queued again while it waits stands once: one finish empties the queue.
       {{3, 3}, 3, true, "", {}},
   };

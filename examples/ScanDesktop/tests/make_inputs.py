@@ -9,6 +9,7 @@ writes into folder:
   no-code.png               a page without a code, with an invoice's amount and date
   blank.png                 a page without payment data
   locked.pdf                one-page-code.pdf locked with a password (qpdf, AES-256)
+  empty.jpg                 a photo of zero bytes, which cannot be read
   expected-payment.json     the payment JSON the host must print for the code
 or, with --near-border, only
   near-border/<name>.jpg    photos of printed pages taken so close that the page ends a few pixels from
@@ -112,6 +113,7 @@ def main():
     cv2.imwrite(os.path.join(folder, "blank.png"), blank)
     subprocess.run(["qpdf", "--encrypt", "user-secret", "owner-secret", "256", "--",
                     os.path.join(folder, "one-page-code.pdf"), os.path.join(folder, "locked.pdf")], check=True)
+    open(os.path.join(folder, "empty.jpg"), "wb").close()
     with open(os.path.join(folder, "expected-payment.json"), "w") as out:
         out.write(payment_json() + "\n")
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "platform/pdf/tests/PdfFixtures.h"
 
 namespace {
@@ -54,6 +56,23 @@ TEST_F(PdfDocumentTest, ALockedDocumentOpensOnlyWithItsPassword) {
   EXPECT_TRUE(document->unlock("geheim"));
   EXPECT_EQ(document->pageCount(), 1);
   EXPECT_FALSE(document->thumbnail(0, 100).isNull());
+}
+
+// Poppler's own complaints reach the sink instead of standard error.
+TEST_F(PdfDocumentTest, PopplersMessagesGoToTheSink) {
+  static std::mutex received;
+  static QStringList messages;
+  PdfDocument::setMessageSink([](const QString& message) {
+    std::lock_guard lock(received);
+    messages << message;
+  });
+  ASSERT_TRUE(pdf_test::writePdf(path("plain.pdf"), {pdf_test::a4()}));
+  ASSERT_TRUE(pdf_test::encrypt(path("plain.pdf"), path("locked.pdf"), "geheim"));
+  const auto document = PdfDocument::open(path("locked.pdf"));
+  ASSERT_TRUE(document);
+  EXPECT_FALSE(document->unlock("falsch"));
+  std::lock_guard lock(received);
+  EXPECT_TRUE(messages.join('\n').contains("Incorrect password")) << messages.join('\n').toStdString();
 }
 
 TEST_F(PdfDocumentTest, DamagedOrForeignDataOpensNothingOrNoPages) {

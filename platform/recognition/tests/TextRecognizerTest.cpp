@@ -135,14 +135,16 @@ TEST(CTextRecognizerTest, ReadingIsFollowedWordByWordAndCanBeAbandoned) {
   CTextRecognizer recognizer;
   std::vector<SRecognisedLine> lines;
   int nAsked = 0;
-  ASSERT_TRUE(recognizer.Recognize(Page().image, lines, [&] { return ++nAsked, true; })) << recognizer.sLastError();
+  constexpr auto kAsItComes = CTextRecognizer::enLowResolution::eAsItComes;
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines, kAsItComes, [&] { return ++nAsked, true; }))
+      << recognizer.sLastError();
   ExpectDrawnWords(lines);
   EXPECT_GT(nAsked, 3);  // at the start, then word by word
 
   for (const int nGoOnFor : {0, 2}) {
     SCOPED_TRACE(nGoOnFor);
     nAsked = 0;
-    EXPECT_FALSE(recognizer.Recognize(Page().image, lines, [&] { return nAsked++ < nGoOnFor; }));
+    EXPECT_FALSE(recognizer.Recognize(Page().image, lines, kAsItComes, [&] { return nAsked++ < nGoOnFor; }));
     EXPECT_EQ(recognizer.nLastError(), uint32_t(eNotCompleted));
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(nAsked, nGoOnFor + 1);

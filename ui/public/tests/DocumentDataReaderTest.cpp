@@ -54,6 +54,7 @@ TEST_F(DocumentDataReaderTest, APdfIsRecognisedPageByPageAndBecomesTheStack) {
   ASSERT_TRUE(pdf_test::writePdf(path("invoice.pdf"), {pdf_test::a4(pdf_test::text(kInvoice)),
                                                        pdf_test::a4(pdf_test::text({"Seite zwei"}))}));
   ASSERT_TRUE(DocumentDataReader::loadFile(url("invoice.pdf"), std::nullopt)) << lastError().second;
+  EXPECT_EQ(lastError(), std::make_pair(0, std::string())) << "pages read ahead of the load are no error";
   EXPECT_EQ(Document::pageCount(), 2);
   const std::vector<std::string> calls = log->calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "open 1 2827x4000"), calls.end()) << "rendered at 4000 px";
@@ -65,6 +66,7 @@ TEST_F(DocumentDataReaderTest, APdfIsRecognisedPageByPageAndBecomesTheStack) {
 
   // The same from memory.
   ASSERT_TRUE(DocumentDataReader::loadFile(bytes("invoice.pdf"), " PDF", QString("unused"))) << lastError().second;
+  EXPECT_EQ(lastError(), std::make_pair(0, std::string()));
   EXPECT_EQ(Document::pageCount(), 2);
   EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
 }

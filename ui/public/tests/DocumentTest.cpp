@@ -10,6 +10,7 @@
 
 #include "platform/testing/UiHarness.h"
 #include "ui/public/Document.h"
+#include "ui/public/DocumentDataReader.h"
 
 namespace {
 
@@ -114,6 +115,49 @@ TEST_F(DocumentTest, AddPageFileWithoutAFileIsCodeOneWhileLoadFileLeavesItToTheC
   real->libSetLastError(0, "");
   EXPECT_FALSE(Document::loadFile(QUrl::fromLocalFile(path)));
   EXPECT_NE(lastError().find(path.toStdString()), std::string::npos) << "the core names the file: " << lastError();
+}
+
+// An image file the core cannot read: Document's load stays in the background and the PDF export names
+// the file and why; DocumentDataReader waits for the load and answers false, leaving an empty stack.
+TEST_F(DocumentTest, AnImageFileThatCannotBeReadIsReportedByNameAndReason) {
+  cv::Mat texture(150, 200, CV_8UC3);
+  for (int y = 0; y < texture.rows; ++y)
+    for (int x = 0; x < texture.cols; ++x) texture.at<cv::Vec3b>(y, x) = cv::Vec3b(x, y, (x * y) % 256);
+  std::vector<uint8_t> bytes;
+  cv::imencode(".jpg", texture, bytes);
+  const QByteArray jpeg(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QByteArray huge = jpeg;
+  const qsizetype frame = huge.indexOf("\xFF\xC0");  // frame header: 60000 x 60000
+  huge[frame + 5] = huge[frame + 7] = char(0xEA);
+  huge[frame + 6] = huge[frame + 8] = char(0x60);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty.jpg", QByteArray(),
+       "7 LoadFile %1 could not be read: LoadFileAsync imread failed. %1 (the file is empty)"},
+      {"cut.jpg", jpeg.left(jpeg.size() * 3 / 5),
+       "7 LoadFile %1 could not be read: LoadFileAsync imread failed. %1 (damaged: the file ends before its picture)"},
+      {"huge.jpg", huge,
+       "3 LoadFile %1 could not be read: LoadFileAsync imread picture of 60000 x 60000 pixels is over the limit of "
+       "100000000"},
+      {"notes.png", "notes",
+       "7 LoadFile %1 could not be read: LoadFileAsync imread failed. %1 (no picture of a format we read)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QUrl url = fileWith(c.name, c.bytes);
+    const std::string error = QString(c.reason).arg(url.toLocalFile()).toStdString();
+    EXPECT_FALSE(DocumentDataReader::loadFile(url, std::nullopt));
+    EXPECT_EQ(lastError(), error);
+    EXPECT_EQ(pages(), 0);
+
+    EXPECT_TRUE(Document::loadFile(url)) << "the load runs in the background";
+    EXPECT_FALSE(
+        Document::writePDF(QUrl::fromLocalFile(folder.path()), "out", true, Document::PDFPageFormat::imageSize, 0));
+    EXPECT_EQ(lastError(), error) << "the file and why, not the missing file of its empty page";
+  }
 }
 
 TEST_F(DocumentTest, EveryIntakeFormatBecomesAPage) {

@@ -2,11 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QTemporaryDir>
 
 #include <thread>
 
 #include "platform/coreapi/FaultingCore.h"
+#include "platform/pdf/tests/PdfFixtures.h"
 #include "platform/testing/UiHarness.h"
+#include "ui/public/DocumentDataReader.h"
 #include "ui/public/Logger.h"
 #include "ui/public/VelunoraSDK.h"
 #include "ui/shared/Bundle.h"
@@ -145,3 +148,16 @@ TEST_F(VelunoraSDKTest, LoggerNamesTheTraceFileAndTakesOnlyKnownLevels) {
 }
 
 }  // namespace
+
+TEST_F(VelunoraSDKTest, PopplersOwnErrorsGoToTheTrace) {
+  ASSERT_TRUE(VelunoraSDK::initSDK());
+  QTemporaryDir folder;
+  const QString plain = folder.filePath("plain.pdf");
+  const QString locked = folder.filePath("locked.pdf");
+  ASSERT_TRUE(pdf_test::writePdf(plain, {pdf_test::a4()}));
+  ASSERT_TRUE(pdf_test::encrypt(plain, locked, "geheim"));
+  EXPECT_FALSE(DocumentDataReader::loadFile(QUrl::fromLocalFile(locked), QString("falsch")));
+  runUntilIdle();
+  const std::vector<std::string> traces = log->traces();
+  EXPECT_NE(std::find(traces.begin(), traces.end(), "11 PdfDocument poppler Error: Incorrect password"), traces.end());
+}

@@ -445,21 +445,38 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log.first().contains("DE00123456789012345678")) << log.first().toStdString();
 
-  // A file that does not load: the localized error; after an external import OK ends the flow.
-  const QString broken = folder.filePath("broken.pdf");
-  QFile file(broken);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not a pdf");
-  file.close();
-  for (bool external : {false, true}) {
-    SCOPED_TRACE(external ? "external import" : "import on a screen");
+  // A file that does not load: the localized error (a photo cut short says it is damaged); after an
+  // external import OK ends the flow.
+  const auto write = [&folder](const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  QFile whole(photo);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray photoBytes = whole.readAll();
+  const struct {
+    QString file;
+    const char* message;
+    bool external;
+  } failures[] = {
+      {write("broken.pdf", "not a pdf"), "ErrorPDFImport", false},
+      {write("broken.pdf", "not a pdf"), "ErrorPDFImport", true},
+      {write("empty.pdf", ""), "ErrorPDFImport", true},
+      {write("empty.jpg", ""), "ErrorDocumentImport", true},
+      {write("cut.jpg", photoBytes.left(photoBytes.size() * 3 / 5)), "ErrorDocumentDamaged", false},
+  };
+  for (const auto& [broken, message, external] : failures) {
+    SCOPED_TRACE(broken.toStdString() + (external ? " external import" : " import on a screen"));
     log.clear();
     auto* flow = startFlow(new stand_in::ViewControllerScan(), true);
     flow->analyzeFile(QUrl::fromLocalFile(broken), nullptr, flow->topScreen(), external);
     runUntilIdle();
     advance(Presenter::kTransitionMs);
     ASSERT_NE(alert(), nullptr) << log.join(",").toStdString();
-    EXPECT_EQ(alert()->message(), Bundle::localizedString("ErrorPDFImport"));
+    EXPECT_EQ(alert()->message(), Bundle::localizedString(message));
+    EXPECT_EQ(real.libNPages(), 0) << "nothing of the file stays in the core";
     EXPECT_EQ(alert()->actionIdentifiers(), QStringList{"errorOkAction"});
     tap("errorOkAction");
     advance(Presenter::kTransitionMs);

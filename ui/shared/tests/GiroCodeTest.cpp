@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
@@ -85,6 +88,32 @@ TEST(GiroCodePayload, PayloadsBecomeThePaymentJson) {
        json("ABCDDEFFXXX", "DE00123456789012345678", "12.50", "RF18 5390 0754 7034 Inv\\roice", "Example Ltd")},
   };
   for (const Case& c : cases) EXPECT_EQ(GiroCode::buildPaymentJson(c.payload), c.json) << c.name;
+}
+
+// JSON is what the host reads: every control character a field can hold is escaped, so a strict parser
+// takes the text (no raw control character but the line feeds between members; Qt's parser is lenient
+// there) and reads each field back as it was.
+TEST(GiroCodePayload, ControlCharactersInFieldsGiveStrictJson) {
+  EXPECT_EQ(GiroCode::buildPaymentJson(payload({{5, QStringLiteral("Ex\x01" "ample\x1f")}})),
+            json("ABCDDEFFXXX", "DE00123456789012345678", "12.50", "RF18 5390 0754 7034 Invoice 4711",
+                 "Ex\\u0001ample\\u001F"));
+  for (char16_t code = 1; code < 0x20; ++code) {
+    if (code == '\n') continue;  // it ends a line of the payload
+    const QString field = QStringLiteral("A") + QChar(code) + QStringLiteral("B");
+    const std::optional<QString> text = GiroCode::buildPaymentJson(payload({{4, field}, {5, field}, {10, field}}));
+    ASSERT_TRUE(text) << int(code);
+    for (const QChar c : *text) {
+      if (c.unicode() < 0x20) {
+        ASSERT_EQ(c, QChar('\n')) << "raw control character in the JSON for " << int(code);
+      }
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << int(code) << ": " << error.errorString().toStdString();
+    EXPECT_EQ(document["SEPACreditor"].toString(), field) << int(code);
+    EXPECT_EQ(document["Reference"].toString(), "RF18 5390 0754 7034 " + field) << int(code);
+    EXPECT_EQ(document["Address"]["Bank"][0]["BIC"].toString(), field) << int(code);
+  }
 }
 
 TEST(GiroCodePayload, TheFirstTextWithTheTagDecides) {
