@@ -6,7 +6,6 @@
 // and the core's analysis running as in a host. The road's counters: its processor time as a
 // multiple of recognising the page once (measured in the same run), the worker's time for the page,
 // the regions re-read per page and the host's recognition time for them.
-// Run with OMP_THREAD_LIMIT=1 (one engine thread, as the library's processes use).
 #include <benchmark/benchmark.h>
 #include <time.h>
 

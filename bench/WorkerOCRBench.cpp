@@ -3,7 +3,6 @@
 // recognition every host job runs, on the same sample photos (examples/photos, at half size: 1500 x
 // 2000) in the same run. Each runs on 1 thread and on as many as the machine has, every thread with
 // its own engine as in the library. Pages per minute: 60 x items_per_second (all threads together).
-// Run with OMP_THREAD_LIMIT=1, as the library's processes do.
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 

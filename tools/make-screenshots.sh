@@ -15,7 +15,7 @@ cp "$root/examples/photos/page-1.jpg" "$work/photos/a.jpg"  # an invoice
 cp "$root/examples/photos/page-3.jpg" "$work/photos/b.jpg"  # a contract on a checked cloth
 cp "$root/examples/photos/page-4.jpg" "$work/letter.jpg"    # without payment data
 cd "$work"
-XDG_DATA_HOME="$work/xdg/data" XDG_CONFIG_HOME="$work/xdg/config" OMP_THREAD_LIMIT=1 \
+XDG_DATA_HOME="$work/xdg/data" XDG_CONFIG_HOME="$work/xdg/config" \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$build/examples/ScanDesktop/ScanDesktop" --camera-folder photos \
   --output out --script "$root/examples/ScanDesktop/scripts/readme-screenshots.txt" --shots shots >run.log
 /usr/bin/python3 - shots "$root/examples/ScanDesktop/screenshots" <<'EOF'

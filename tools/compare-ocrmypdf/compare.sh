@@ -22,7 +22,7 @@ seconds() { /usr/bin/python3 -c "import time; print(time.monotonic())"; }
 
 # Our main job: photos in, searchable PDF/A out.
 start=$(seconds)
-OMP_THREAD_LIMIT=1 "$build/examples/ScanToPDF" --jobs "$jobs" "$root/examples/photos" "$work/ours" \
+"$build/examples/ScanToPDF" --jobs "$jobs" "$root/examples/photos" "$work/ours" \
   "$root/resources/model.onnx" >"$work/ours.log" 2>&1
 ours_time=$(/usr/bin/python3 -c "print(f'{$(seconds) - $start:.1f}')")
 

@@ -110,7 +110,7 @@ bool ReadFile(const std::string& sPath, std::vector<uint8_t>& data) {
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The recognition runs on this thread (one engine thread: OMP_THREAD_LIMIT=1), so its processor
+// The recognition runs on this thread alone (the recogniser keeps its engine there), so its processor
 // time is the work a page costs, whatever else the machine does meanwhile.
 double ThreadCpuMillis() {
   timespec now{};
