@@ -15,6 +15,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/SerialQueue.h"
 #include "ui/shared/ImageCodec.h"
+#include "ui/shared/ReadingHeartbeat.h"
 #include "ui/shared/SdkError.h"
 
 std::atomic<bool> WorkerOCR::isStarted{false};
@@ -189,6 +190,7 @@ bool WorkerOCR::runDetection(const cv::Mat& image, uint32_t page) {
                         .arg(image.rows));
     return finishWithoutWords(core, page, image.cols, image.rows);
   }
+  const ReadingHeartbeat heartbeat([&core, page] { core.libFulltextReadingPage(static_cast<int>(page)); });
   std::vector<SRecognisedLine> lines;
   const LentEngine lent;
   CTextRecognizer& engine = *lent;

@@ -8,8 +8,8 @@
 // Every page leaves the queue: a page without text is finished without words, and a page that cannot
 // be decoded or recognised is tried again after 0.1 s, kMaxAttempts times in all, then finished without
 // words and traced. Failures are trace lines only; nothing reaches the host. While a page is read, the
-// core hears word by word that its recognition goes on (its waits follow that); stopping abandons the
-// page being read.
+// core hears word by word, and each second in which the reading computes, that its recognition goes on
+// (its waits follow that); stopping abandons the page being read.
 #pragma once
 
 #include <QString>

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ui/shared/ReadingHeartbeat.h"
 #include "ui/shared/WorkerOCR.h"
 
 namespace {
@@ -44,7 +45,7 @@ void RecognitionLog::libFulltextReadingPage(int page) {
     std::unique_lock lock(m_mutex);
     if (page != m_readingPage) m_calls.push_back("reading " + std::to_string(page));
     m_readingPage = page;
-    if (m_holdReading) {
+    if (m_holdReading && !ReadingHeartbeat::onBeatThread()) {  // the go-on question, not a heartbeat
       m_held = true;
       m_heldChanged.notify_all();
       // Polled: the stop is a flag of the worker, not a signal of this log.
