@@ -42,7 +42,9 @@ TEST(InvoicePageReadersTest, RecognisedInvoiceReachesSenderAndPaymentDetails) {
     EXPECT_EQ(page.ReadZahlstatus(), COCRPage::kZahlstatusOffen);
 }
 
-// A built invoice whose bank block names BIC and payee, paid by PayPal.
+// A built invoice whose bank block names BIC and payee, paid by PayPal. Its bank code is in no bank
+// table: the payee reader above an IBAN looks a German BIC up in the process's bank table whatever the
+// options, and whether an earlier test loaded that table must not change what these tests read.
 void PaidInvoice(CTestPage& page) {
     page.Line(200, 300, {"Muster", "Technik", "GmbH", "-", "Hauptstrasse", "12", "-", "80331", "Muenchen"});
     page.Line(200, 1200, {"Zahlungsart:", "PayPal"});
@@ -51,7 +53,7 @@ void PaidInvoice(CTestPage& page) {
     page.Line(200, 1350, {"BIC:"});
     page.Line(560, 1350, {"COBADEFFXXX"});
     page.Line(200, 1400, {"Kontonummer:"});
-    page.Line(560, 1400, {"DE89", "3704", "0044", "0532", "0130", "00"});
+    page.Line(560, 1400, {"DE90", "3704", "9999", "0532", "0130", "00"});
 }
 
 // An unlabelled IBAN in running text and a reference of two numbers, recognised: the IBAN is read
@@ -120,7 +122,7 @@ TEST(InvoicePageReadersTest, DefaultTraceHasTheStepMarksButNoNamesOrAccounts) {
         nPos = sTrace.find(std::string("PERFORMANCE DataAnalzyer ") + szMark + ",", nPos);
         EXPECT_NE(nPos, std::string::npos) << szMark;
     }
-    for (const char* szSecret : {"DE89", "3704", "Muster", "COBADEFF"})
+    for (const char* szSecret : {"DE90", "3704", "Muster", "COBADEFF"})
         EXPECT_EQ(sTrace.find(szSecret), std::string::npos) << szSecret;
 }
 
