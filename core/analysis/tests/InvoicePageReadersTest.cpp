@@ -42,6 +42,31 @@ TEST(InvoicePageReadersTest, RecognisedInvoiceReachesSenderAndPaymentDetails) {
     EXPECT_EQ(page.ReadZahlstatus(), COCRPage::kZahlstatusOffen);
 }
 
+// The payer's reference under the labels invoices print for it: the short "Referenz" (and not the
+// seller's "Unsere Referenz" of the info block), and "Bitte bei Zahlung angeben" in running text,
+// where the label is broken over two lines.
+TEST(InvoicePageReadersTest, RecognisedReferenceLabels) {
+    const struct {
+        const char* szPage;
+        std::vector<std::string> aExpected;
+    } aCases[] = {
+        {"reference_labels.dat", {"Verwendungszweck 1 2025-41670"}},
+        {"reference_request.dat", {"Verwendungszweck 1 328658 F202314040."}},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.szPage);
+        CFakeAddressCollector addresses;
+        CInvoicePageReaders readers(&addresses, 1);
+        CRecordingCollector doc;
+        doc.nOptions = 1u;
+        COCRPage page;
+        page.m_pReaders = &readers;
+        page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/" + c.szPage;
+        ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.nLastError();
+        EXPECT_EQ(doc.Calls("Verwendungszweck"), c.aExpected);
+    }
+}
+
 // A built invoice whose bank block names BIC and payee, paid by PayPal. Its bank code is in no bank
 // table: the payee reader above an IBAN looks a German BIC up in the process's bank table whatever the
 // options, and whether an earlier test loaded that table must not change what these tests read.
