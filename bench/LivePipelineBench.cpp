@@ -2,8 +2,10 @@
 // packed-frame check, the core's page detection, the new current quadrilateral), the re-arm of the
 // gate, and the overlay's refresh (stabiliser and the polygon in preview coordinates, the start of its
 // redraw). Beside it, in the same run and on the same frames, the core's live detection alone through
-// the same seam. Frames: a sample photo of a page, letterboxed into 1280 x 720 and 1920 x 1080 BGRA
-// camera frames. Frames per second are the items per second. Goal: at least 60 at 1280 x 720.
+// the same seam. In photo-payment mode each frame is first searched for a payment code as the scan
+// screen does (one pass a frame). Frames: a sample photo of a page, letterboxed into 1280 x 720 and
+// 1920 x 1080 BGRA camera frames. Frames per second are the items per second. Goal: at least 60 at
+// 1280 x 720.
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,9 @@
 #include "platform/coreapi/CoreApi.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/ManualClock.h"
+#include "ui/public/PhotoPaymentConfiguration.h"
+#include "ui/shared/CurrentValues.h"
+#include "ui/shared/GiroCode.h"
 #include "ui/shared/ImageManager.h"
 #include "ui/shared/LivePipeline.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
@@ -46,13 +51,20 @@ bool ReadyCore(benchmark::State& state) {
 }
 
 // Arguments: frame width, height.
-void BM_WholeLivePath(benchmark::State& state) {
+void wholeLivePath(benchmark::State& state, bool photoPayment) {
   if (!ReadyCore(state)) return;
   const cv::Mat frame = CameraFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   ManualClock clock;
   Clock::setCurrentForTest(&clock);
   NoScreen screen;
-  CameraDataOutputDelegate delegate(&screen);
+  PhotoPaymentConfiguration payment;
+  CurrentValues::resetForTest();
+  if (photoPayment) {
+    CurrentValues::publish(&payment);
+    CurrentValues::setPhotoPaymentMode(true);
+  }
+  CameraDataOutputDelegate delegate(
+      &screen, [](const cv::Mat& pixels, QrCodeReader::Passes passes) { return GiroCode::analyze(pixels, passes); });
   ViewDetectionRect overlay;
   overlay.setGeometry(0, 0, 375, 500);
   LivePipeline::previewScale = 375 / 312.0;
@@ -68,11 +80,17 @@ void BM_WholeLivePath(benchmark::State& state) {
     QCoreApplication::sendPostedEvents();  // its redraw, starting the next morph
   }
   overlay.cancel();
+  CurrentValues::resetForTest();
   Clock::setCurrentForTest(nullptr);
   state.SetItemsProcessed(state.iterations());
   state.counters["found"] = benchmark::Counter(found, benchmark::Counter::kAvgIterations);
 }
+
+void BM_WholeLivePath(benchmark::State& state) { wholeLivePath(state, false); }
 BENCHMARK(BM_WholeLivePath)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_WholeLivePathPhotoPayment(benchmark::State& state) { wholeLivePath(state, true); }
+BENCHMARK(BM_WholeLivePathPhotoPayment)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void BM_DetectionAlone(benchmark::State& state) {
   if (!ReadyCore(state)) return;

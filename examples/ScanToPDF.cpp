@@ -5,11 +5,10 @@
 //
 // Photos are read in name order, in every format the engine takes in. A photo that cannot be read
 // is reported and skipped; the good pages still make the file. Pages are written on A4 unless
-// --image-size keeps each image's own size. Text is recognised on N threads (default: one per core). The engine keeps its data in "<work folder>/data"; the
-// PDF goes to "<work folder>/Scan.pdf". Exit status 0 when the PDF was written, 1 when not, 2 for a
-// usage error.
-#include <unistd.h>
-
+// --image-size keeps each image's own size. Text is recognised on at most N threads (default: one per
+// core), each started only when a cut page waits for one. The engine keeps its data in
+// "<work folder>/data"; the PDF goes to "<work folder>/Scan.pdf". Exit status 0 when the PDF was
+// written, 1 when not, 2 for a usage error.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -80,14 +79,6 @@ bool ParseOptions(int argc, char** argv, SOptions& options) {
   options.workFolder = fs::absolute(positional[1]);
   if (positional.size() == 3) options.sModel = positional[2];
   return true;
-}
-
-// Tesseract starts its own threads inside each of our page threads, which then fight over the
-// cores; its thread limit is read only when the program starts, so the program starts again with it.
-void LimitRecognitionThreads(char** argv) {
-  if (std::getenv("OMP_THREAD_LIMIT") != nullptr) return;
-  ::setenv("OMP_THREAD_LIMIT", "1", 1);
-  ::execv("/proc/self/exe", argv);  // returns only on failure: then run as we are
 }
 
 // Reads a whole file; false with sError for an unreadable, empty or oversized file.
@@ -224,7 +215,7 @@ int Run(const SOptions& options) {
   bool bLanguagesMissingSaid = false;
   std::mutex namesMutex;  // the workers read the names while they report
   std::map<uint32_t, std::string> pageNames;
-  // Each thread loads its own recognition engine: no more threads than photos.
+  // Each thread loads its own recognition engine, when pages wait for it: no more threads than photos.
   const unsigned nJobs = options.nJobs != 0 ? options.nJobs
                                             : unsigned(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), nPhotos));
   CPageTextWorkers workers(VolltextDB(), options.sLanguages, nJobs, [&](const SPageTextResult& result) {
@@ -306,7 +297,6 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  LimitRecognitionThreads(argv);
   int nStatus = 1;
   try {
     nStatus = Run(options);

@@ -108,6 +108,7 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
         data.nState = 2;
         return nullptr;
     }
+    const uint64_t nDocument = m_doc.nGeneration();
     if (!m_doc.Read(nAccessKey, nPage, bJson)) {
         std::string sError;
         const uint32_t nError = m_doc.LastError(sError);
@@ -350,6 +351,12 @@ char* CDataAnalzyer::AnalyzeDoc(uint32_t nAccessKey, int nPage, ReturnDataRow* p
             item("", sPartnerName);
             if (data.nLenMessage != 0) item("", sMessage);
         }
+    }
+    if (nAccessKey == 0 && m_doc.nGeneration() != nDocument) {
+        // The scan stack was reset while its page was analysed: what was built comes from the new document.
+        Tracer().Write(41, "Exit AnalyzePage nPage:%d the document was reset meanwhile: no result", nPage);
+        data.nState = 2;
+        return nullptr;
     }
     data.nState += m_doc.IsComplete() ? 1 : 0;
     data.nPagesRead = static_cast<uint16_t>(m_doc.nSizePages());

@@ -127,6 +127,11 @@ int CDataAnalyzerDokument::nSizePages(const char* /*szName*/) const {
     return static_cast<int>(m_aPages.size());
 }
 
+uint64_t CDataAnalyzerDokument::nGeneration() const {
+    std::lock_guard lock(m_mutex);
+    return m_nGeneration;
+}
+
 int CDataAnalyzerDokument::PagesRead(int16_t& nPages) const {
     std::lock_guard lock(m_mutex);
     nPages = static_cast<int16_t>(CountReady());

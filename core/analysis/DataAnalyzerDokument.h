@@ -110,6 +110,8 @@ public:
     // Pages whose analysis has ended (also in nPages), and pages started.
     int PagesRead(int16_t& nPages) const;
     int nSizePages(const char* szName = "nSizePages") const;
+    // Counts the resets (Free): a result built across one belongs to no document.
+    uint64_t nGeneration() const;
     // Both amounts of the older search are known.
     bool IsBetraegeOk() const;
     // No gross amount of the chains yet.

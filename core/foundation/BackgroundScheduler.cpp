@@ -47,6 +47,7 @@ void CBackgroundThread::DoIt() {
       Tracer().Write(41, "CBackgroundThread::DoIt %d AccessKey:%d, Page:%d", entry.nCommand, entry.nAccessKey,
                      entry.nPage);
       m_pScheduler->RunJob(entry);
+      m_pScheduler->m_nJobsDone.fetch_add(1);
       continue;
     }
     m_bBusy.store(false);

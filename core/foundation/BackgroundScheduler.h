@@ -90,6 +90,10 @@ class CBackgroundScheduler : public CErrorHandler {
   int32_t nThreadCount() const { return m_nThreadCount.load(); }
   int32_t RestoreState() const { return m_nRestoreState.load(); }
 
+  // True when the queue is empty and no worker is busy; does not wait.
+  bool IsIdle() { return QueueLen() == 0 && !AnyWorkerBusy(); }
+  // Jobs run to their end since the scheduler was built: a waiter sees the background work move on.
+  uint64_t nJobsDone() const { return m_nJobsDone.load(); }
   // True when the queue is empty and no worker is busy; false when nTimeoutMillis ran out first
   // (polls of 50 ms, counted; below 1: kUnboundedWaitMillis, then error 4).
   bool WaitToFinishedJob(int32_t nTimeoutMillis);
@@ -149,6 +153,7 @@ class CBackgroundScheduler : public CErrorHandler {
   std::string m_sBasePath;
   std::optional<uint32_t> m_nTestHardwareThreads;
   std::atomic<int32_t> m_nThreadCount{0};
+  std::atomic<uint64_t> m_nJobsDone{0};
 
   std::mutex m_namedLock;    // the named lock itself
   std::mutex m_ownerMutex;   // guards m_sLockOwner

@@ -266,7 +266,8 @@ class CImageManager : public CErrorHandler {
   // None writes a page file: changes stay in m_Image (image mode 2, page dirty) until the page is saved.
   // Applies colour mode nMode to the current page, from the unfiltered page unless bForce.
   bool Convert(int nMode, bool bForce);
-  // The unfiltered original of page nPage filtered with nMode, as a malloc'ed JPEG (quality 100).
+  // The unfiltered original of page nPage filtered with nMode, as a malloc'ed JPEG (quality 100);
+  // the original is cut again from the page's photo where that gives the same page (PhotoCutOfPage).
   bool Convert(uint32_t nPage, uint8_t** ppOut, int* pnSize, int nMode);
   // sample x contrast / 100 + (brightness - 100) on the unfiltered page, then its colour mode again.
   bool ChangeContBrightPara(uint16_t nContrast, uint16_t nBrightness);
@@ -443,6 +444,13 @@ class CImageManager : public CErrorHandler {
   bool Cut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
   // m_Image as the cut current page (colour mode 3, no edited version) and its thumbnail.
   bool WriteAktPageCut(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // The page nPage cut again from its photo along the corners of its page file (all 0: the whole
+  // photo), when that shows the same page as its stored unfiltered cut: the photo is kept at JPEG
+  // quality 100, the page file at the device's quality (50 by default), which blurs small print
+  // past reading. False (cut untouched) when the device's JPEG quality is 90 or more (the copy is
+  // good enough), without a readable photo, or when the two differ (a page turned or retouched
+  // since, or loaded otherwise). Takes no lock: it reads files only.
+  bool PhotoCutOfPage(uint32_t nPage, const int16_t (&aCorners)[8], const cv::Mat& stored, cv::Mat& cut);
   // The corners given to the page's last cut (page 0xFFFFFFFF: the current page).
   bool ScannedPageGetCornerPoints(uint32_t nPage, int* x1, int* y1, int* x2, int* y2, int* x3, int* y3, int* x4,
                                   int* y4);

@@ -97,6 +97,9 @@ bool CImageManager::Convert(uint32_t nPage, uint8_t** ppOut, int* pnSize, int nM
     SetLastError(page);
     return SetLastError(eFailed, "Convert ReadPage Image failed");
   }
+  // The page for recognition: its small print as sharp as the photo has it.
+  cv::Mat photoCut;
+  if (PhotoCutOfPage(nPage, page.m_ImageScanedPageFileHeader.aCorners, image, photoCut)) image = photoCut;
   std::vector<uint8_t> jpeg;
   try {
     ApplyColorMode(image, nMode);

@@ -12,6 +12,7 @@
 #include "core/foundation/BackgroundScheduler.h"
 #include "core/image/ImageManager.h"
 #include "core/interface/FacadeServices.h"
+#include "core/interface/VelunoraSDK.h"
 #include "core/pdf/AnalyzeData.h"
 #include "core/store/MainDatabase.h"
 
@@ -73,6 +74,8 @@ void RegisterDocumentAnalysis() {
       return true;
     };
     DataAnalyzerDokument().SetHooks(std::move(hooks));
+    // Page analyses still running are waited for as long as the background work moves on.
+    DataAnalyzerDokument().SetJobWaiter([](int nMillis) { return VelunoraSDK().WaitForBackgroundJobs(nMillis); });
     // The e-invoice's payment JSON follows the host's option bits too.
     SetAnalyzeOptionsSource([] { return DataAnalyzerDokument().nReadFlags(); });
   });
@@ -80,6 +83,7 @@ void RegisterDocumentAnalysis() {
   analyzer.fnFree = [] { DataAnalyzerDokument().Free(); };
   analyzer.fnNeedToReadMore = [](int nPage) { return DataAnalyzerDokument().NeedToReadMore(nPage); };
   analyzer.fnWaitForReady = [] { return DataAnalyzerDokument().WaitForReady(); };
+  analyzer.fnPagesStarted = [] { return DataAnalyzerDokument().nSizePages(); };
   analyzer.fnStop = [](bool bFree) { return DataAnalyzerDokument().Stop(bFree); };
   analyzer.fnSetToRead = [](uint32_t nOptions) { return DataAnalyzerDokument().SetToRead(nOptions); };
   analyzer.fnSetOwnIBAN = [](const char* szIBAN) { return DataAnalyzerDokument().SetOwnIBAN(szIBAN); };

@@ -27,6 +27,10 @@ struct SSchedulerService {
   // Waits until no job is queued or running; false when the time runs out (below 1: no limit).
   std::function<bool(int nMillis)> fnWaitToFinishedJob;
   std::function<uint32_t()> fnQueueLen;
+  // No job queued or running (does not wait).
+  std::function<bool()> fnIsIdle;
+  // Jobs run to their end so far: the waits see the background work move on.
+  std::function<uint64_t()> fnJobsDone;
 };
 
 struct SDocumentAnalyzerService {
@@ -35,6 +39,8 @@ struct SDocumentAnalyzerService {
   std::function<bool(int nPage)> fnNeedToReadMore;
   // Waits (bounded) until the document needs no more pages; true then.
   std::function<bool()> fnWaitForReady;
+  // Pages whose analysis began since the document was last reset.
+  std::function<int()> fnPagesStarted;
   std::function<bool(bool bWait)> fnStop;
   std::function<bool(uint32_t nOptions)> fnSetToRead;
   std::function<bool(const char* szIBAN)> fnSetOwnIBAN;

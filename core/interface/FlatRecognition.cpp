@@ -26,12 +26,18 @@ bool libFulltextOpenPage(int nPage, int nWidth, int nHeight) {
 
 bool libFulltextAddWord(const char* szText, int nLeft, int nTop, int nRight, int nBottom) {
   return Call("libFulltextAddWord", false, [&] {
+    VelunoraSDK().NoteRecognitionProgress();
     CVolltextDB& fulltext = VolltextDB();
     return AddRecognisedText(szText, nLeft, nTop, nRight, nBottom,
                              [&fulltext](const char* szWord, uint16_t l, uint16_t t, uint16_t r, uint16_t b) {
                                return fulltext.AddWord(szWord, l, t, r, b);
                              });
   });
+}
+
+void libFulltextReadingPage(int) {
+  // Called word by word: nothing but the note.
+  CallVoid("libFulltextReadingPage", [] { VelunoraSDK().NoteRecognitionProgress(); });
 }
 
 bool libFulltextWriteOCRFile(int nPage) {

@@ -32,5 +32,7 @@ void RegisterBackgroundScheduler() {
   };
   service.fnWaitToFinishedJob = [](int nMillis) { return BackgroundScheduler().WaitToFinishedJob(nMillis); };
   service.fnQueueLen = [] { return BackgroundScheduler().QueueLen(); };
+  service.fnIsIdle = [] { return BackgroundScheduler().IsIdle(); };
+  service.fnJobsDone = [] { return BackgroundScheduler().nJobsDone(); };
   SetSchedulerService(std::move(service));
 }

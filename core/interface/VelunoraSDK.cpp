@@ -8,6 +8,7 @@
 #include "core/analysis/AnalyzeDataHooks.h"
 #include "core/analysis/MasterDataFolder.h"
 #include "core/analysis/PageTextRenderer.h"
+#include "core/foundation/CoreShutdown.h"
 #include "core/foundation/Crypto.h"
 #include "core/foundation/DeviceConfigStorage.h"
 #include "core/foundation/Env.h"
@@ -94,6 +95,9 @@ void WireServices() {
     RegisterBackgroundScheduler();
     RegisterDocumentAnalysis();
     RegisterProductXMLHooks();
+    // Registered after the scheduler's step, so it runs before it: a host thread waiting in the core
+    // (for a PDF, an analysis) lets go at once instead of waiting out a recogniser that has stopped.
+    RegisterShutdownStep([] { VelunoraSDK().EndWaits(); });
   });
 }
 }  // namespace
@@ -126,6 +130,7 @@ bool CVelunoraSDK::Init(const char* szBasePath, uint32_t nAppVersion) {
 bool CVelunoraSDK::InitLocked(const std::string& sFolder, uint32_t nAppVersion) {
   m_nAppVersion = nAppVersion;
   m_bInit = false;
+  m_bEndWaits = false;
   {
     std::lock_guard guard(m_pathMutex);
     m_sDataPath = sFolder + "/";

@@ -63,7 +63,9 @@ class CVelunoraSDK : public CErrorHandler {
   // false with the first that could not be read (its code, "LoadFile <path> could not be read: <why>")
   // or error 4 when the loads did not end in time.
   bool WaitForFileLoads();
-  bool WaitForBackgroudReady();
+  // The stack's pages as a PDF once every page has its text. Pages still waiting for recognition when
+  // it stalls (WaitForBackgroudReady gives up): no file, null with error 4 naming those pages; the
+  // stack stays as it is, so a later call writes once the text has come.
   char* WritePDF(const char* szFolder, const char* szName, bool bOverwrite, int nPageFormat, int nMaxSizeKB);
   char* WriteImage(int nPage, const char* szPath);
   bool GetImage(int nPage, uint8_t** ppJpeg, int* pnSize, int nSource);
@@ -90,6 +92,22 @@ class CVelunoraSDK : public CErrorHandler {
   void ReadOCRAktPage(int nPage);
   COCRReaderQueue& OCRReaderQueue() { return m_OCRReaderQueue; }
 
+  // ---- Waits for the recognition and the background work (VelunoraSDKWaits.cpp) ----
+  // Each wait ends as soon as what it waits for holds, and gives up only when neither the recognition
+  // nor the background jobs moved on for kProgressSpanMillis (a job still running counts as moving on
+  // up to the scheduler's own bound): the host's recogniser may take seconds a page, or hang.
+  // Until the queue is empty and the background jobs are done; false with error 4 "WaitForBackgroundReady
+  // Timeout OCR Queue Len:%d" when the recognition stalled.
+  bool WaitForBackgroudReady();
+  // While background jobs are queued or running (the analysis's wait for its pages); false when they
+  // stalled for nSpanMillis.
+  bool WaitForBackgroundJobs(int nSpanMillis);
+  // The host's recognition moved on: a word arrived, a page was finished, or the host still reads a page.
+  void NoteRecognitionProgress() { m_nRecognitionProgress.fetch_add(1, std::memory_order_relaxed); }
+  // The core shuts down: every wait gives up at its next poll, and so do those that start before the
+  // next Init.
+  void EndWaits() { m_bEndWaits = true; }
+
   // ---- Device configuration ----
   bool ReadDeviceConfig(DeviceConfig& config);
   bool SetScanConfig(uint16_t nJpegQuality, uint32_t nOCRColorMode);
@@ -106,8 +124,18 @@ class CVelunoraSDK : public CErrorHandler {
   // False with the error of the first file load of the stack that failed; true when none did.
   bool ReportFailedLoad();
   void SleepMillis(uint32_t nMillis);
-  // Waits up to 51 checks, 100 ms apart, while bStill says so; true when it ended early.
-  bool PollQueue(const std::function<bool()>& fnStill);
+  static constexpr uint32_t kPollMillis = 100;
+  // The wait of the queue's 51 checks 100 ms apart, now the time a wait allows without progress.
+  static constexpr int kProgressSpanMillis = 51 * kPollMillis;
+  // Polls every 100 ms while fnStill holds: true once it no longer does, false when nothing moved on for
+  // nSpanMillis (see the waits above) or the core shuts down.
+  bool WaitWhileProgress(const std::function<bool()>& fnStill, int nSpanMillis);
+  // Changes whenever the recognition or the background jobs move on.
+  uint64_t nProgressStamp() const;
+  // No background job queued or running (true without a scheduler).
+  static bool BackgroundIdle();
+  // Nothing queued, loading or analysed since the last reset: no analysis result can come.
+  bool NothingToAnalyse() const;
 
   CEnv* m_pEnv;
   std::shared_mutex m_initMutex;
@@ -115,6 +143,8 @@ class CVelunoraSDK : public CErrorHandler {
   std::atomic<uint32_t> m_nAppVersion{101};
   std::atomic<bool> m_bAnalyzePages{false};
   std::atomic<bool> m_bReadOCROnDemand{false};
+  std::atomic<bool> m_bEndWaits{false};
+  std::atomic<uint64_t> m_nRecognitionProgress{0};
   COCRReaderQueue m_OCRReaderQueue;
   CFileLoadFeed m_loadFeed{m_OCRReaderQueue};  // the scheduler's loads report here
 

@@ -91,14 +91,6 @@ bool CVelunoraSDK::ImageManagerCut(int x1, int y1, int x2, int y2, int x3, int y
   return true;
 }
 
-bool CVelunoraSDK::PollQueue(const std::function<bool()>& fnStill) {
-  for (int nCheck = 1; nCheck <= 51; ++nCheck) {
-    if (!fnStill()) return true;
-    SleepMillis(100);
-  }
-  return false;
-}
-
 bool CVelunoraSDK::WaitForFileLoads() {
   if (!CheckInit()) return false;
   const SSchedulerService& scheduler = SchedulerService();
@@ -115,25 +107,22 @@ bool CVelunoraSDK::ReportFailedLoad() {
   return SetLastError(nCode, "LoadFile %s could not be read: %s", failure.sPath.c_str(), failure.sReason.c_str());
 }
 
-bool CVelunoraSDK::WaitForBackgroudReady() {
-  if (!CheckInit()) return false;
-  const SSchedulerService& scheduler = SchedulerService();
-  if (scheduler.fnWaitToFinishedJob) scheduler.fnWaitToFinishedJob(2000);
-  Tracer().Write(100, "WaitForBackgroundReady m_OCRReaderQueue.Count:%u", m_OCRReaderQueue.nCount());
-  if (!PollQueue([this] { return m_OCRReaderQueue.nCount() != 0; }))
-    return SetLastError(eNotFound, "WaitForBackgroundReady Timeout OCR Queue Len:%u", m_OCRReaderQueue.nCount());
-  Tracer().Write(100, "WaitForBackgroundReady Ende Loop m_OCRReaderQueue.Count:%u", m_OCRReaderQueue.nCount());
-  return scheduler.fnWaitToFinishedJob ? scheduler.fnWaitToFinishedJob(5000) : true;
-}
-
 char* CVelunoraSDK::WritePDF(const char* szFolder, const char* szName, bool bOverwrite, int nPageFormat,
                              int nMaxSizeKB) {
   if (!CheckInit()) return nullptr;
   Tracer().Write(100, "CVelunoraSDK::WritePDF WaitForBackgroudReady");
-  WaitForBackgroudReady();
+  const bool bReady = WaitForBackgroudReady();
   Tracer().Write(100, "CVelunoraSDK::WritePDF nach WaitForBackgroudReady");
   // A page whose file could not be read holds nothing: the file and the reason, not its missing page file.
   if (!ReportFailedLoad()) return nullptr;
+  if (!bReady && m_OCRReaderQueue.nCount() != 0) {
+    // A PDF without these pages' text would report lost text as success.
+    std::string sPages;
+    for (uint32_t nPage : m_OCRReaderQueue.Pages()) sPages += (sPages.empty() ? "" : ", ") + std::to_string(nPage);
+    SetLastError(eNotFound, "WritePDF no file written: no text yet on page %s (the text recognition stopped making progress)",
+                 sPages.c_str());
+    return nullptr;
+  }
   std::string sName = szName ? szName : "";
   if (sName.size() > 4) {
     std::string sEnd = sName.substr(sName.size() - 4);

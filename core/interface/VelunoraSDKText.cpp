@@ -11,11 +11,6 @@
 #include "core/interface/VelunoraSDK.h"
 #include "core/store/VolltextDB.h"
 
-namespace {
-// AnalyzeDoc gives up after this long per page still waiting for recognition, plus once more.
-constexpr int64_t kAnalyzeMillisPerPage = 5000;
-}  // namespace
-
 const char* CVelunoraSDK::AnalyzeDoc() {
   if (!CheckInit()) return nullptr;
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
@@ -26,27 +21,35 @@ const char* CVelunoraSDK::AnalyzeDoc() {
     m_sHandedOutJson.reset(pAlternate);
     return m_sHandedOutJson.get();
   }
-  const int64_t nStart = m_pEnv->MonotonicMicros();
-  const int64_t nLimitMicros = (m_OCRReaderQueue.nCount() + 1) * kAnalyzeMillisPerPage * 1000;
   bool bReady = true;
   bool bTimedOut = false;
-  for (;;) {
-    bReady = !analyzer.fnWaitForReady || analyzer.fnWaitForReady();
-    if (bReady || m_OCRReaderQueue.nCount() == 0) {
-      if (scheduler.fnWaitToFinishedJob) scheduler.fnWaitToFinishedJob(100);
-      bReady = !analyzer.fnWaitForReady || analyzer.fnWaitForReady();
-      if (bReady || m_OCRReaderQueue.nCount() == 0) break;
-      Tracer().Write(100, "AnalyzeDoc Wait 2 f\xC3\xBCr OCR bNeedToReadMore:%d OCRReaderQueue:%u", 1,
-                     m_OCRReaderQueue.nCount());
-    } else {
-      Tracer().Write(100, "AnalyzeDoc Wait f\xC3\xBCr OCR bNeedToReadMore:%d OCRReaderQueue:%u", 1,
-                     m_OCRReaderQueue.nCount());
+  // Without a page waiting, loading or analysed, no result can come: nothing to wait for.
+  if (analyzer.fnWaitForReady && !NothingToAnalyse()) {
+    // The analyzer's own wait is one pass; the passes go on while the recognition or the jobs move on.
+    uint64_t nSeen = nProgressStamp();
+    int64_t nLastMoveMicros = m_pEnv->MonotonicMicros();
+    for (;;) {
+      bReady = analyzer.fnWaitForReady();
+      if (bReady || m_OCRReaderQueue.nCount() == 0) {
+        if (scheduler.fnWaitToFinishedJob) scheduler.fnWaitToFinishedJob(100);
+        bReady = analyzer.fnWaitForReady();
+        if (bReady || m_OCRReaderQueue.nCount() == 0) break;
+        Tracer().Write(100, "AnalyzeDoc Wait 2 f\xC3\xBCr OCR bNeedToReadMore:%d OCRReaderQueue:%u", 1,
+                       m_OCRReaderQueue.nCount());
+      } else {
+        Tracer().Write(100, "AnalyzeDoc Wait f\xC3\xBCr OCR bNeedToReadMore:%d OCRReaderQueue:%u", 1,
+                       m_OCRReaderQueue.nCount());
+      }
+      if (const uint64_t nStamp = nProgressStamp(); nStamp != nSeen) {
+        nSeen = nStamp;
+        nLastMoveMicros = m_pEnv->MonotonicMicros();
+      }
+      if (m_bEndWaits || m_pEnv->MonotonicMicros() - nLastMoveMicros >= int64_t{kProgressSpanMillis} * 1000) {
+        bTimedOut = true;
+        break;
+      }
+      SleepMillis(kPollMillis);
     }
-    if (m_pEnv->MonotonicMicros() - nStart >= nLimitMicros) {
-      bTimedOut = true;
-      break;
-    }
-    SleepMillis(100);
   }
   Tracer().Write(100, "AnalyzeDoc Exit bNeedToReadMore:%d OCRReaderQueue:%u", bReady ? 0 : 1, m_OCRReaderQueue.nCount());
   const char* szResult;
@@ -72,7 +75,9 @@ char* CVelunoraSDK::GetText(int nPage) {
     const uint32_t nWanted = static_cast<uint32_t>(nPage);
     Tracer().Write(100, "GetText m_OCRReaderQueue.IntInQueue nPage:%d, rc:%d", nPage,
                    m_OCRReaderQueue.IntInQueue(nWanted) ? 1 : 0);
-    if (!PollQueue([this, nWanted] { return m_OCRReaderQueue.IntInQueue(nWanted); })) {
+    // A page still loading enters the queue when its job ends: the jobs are waited for too.
+    if (!WaitWhileProgress([this, nWanted] { return m_OCRReaderQueue.IntInQueue(nWanted) || !BackgroundIdle(); },
+                           kProgressSpanMillis)) {
       SetLastError(eNotFound, "GetText Timeout nPage %d in OCR Queue Len:%u", nPage, m_OCRReaderQueue.nCount());
       return nullptr;
     }
@@ -104,6 +109,13 @@ bool CVelunoraSDK::WriteOCRFile(int nPage) {
     if (fulltext.IsPageOpenOnThisThread()) fulltext.ClosePageUnwritten();
     return false;
   }
+  NoteRecognitionProgress();
+  if (m_OCRReaderQueue.HandedOutBeforeClear(static_cast<uint32_t>(nPage))) {
+    // Its stack was reset while the host read it: the words belong to no page of the new stack.
+    if (fulltext.IsPageOpenOnThisThread()) fulltext.ClosePageUnwritten();
+    Tracer().Write(41, "CVelunoraSDK::WriteOCRFile nPage:%d of a stack that was reset: its words are dropped", nPage);
+    return true;
+  }
   if (!fulltext.WriteOCRFile(static_cast<uint32_t>(nPage))) return SetLastError(fulltext);
   const SDocumentAnalyzerService& analyzer = DocumentAnalyzerService();
   if (!m_bAnalyzePages || !analyzer.fnNeedToReadMore) return true;
@@ -131,6 +143,11 @@ bool CVelunoraSDK::WriteOCRFile(int nPage) {
 
 bool CVelunoraSDK::OCRPageReadFinish(int nPage) {
   const uint32_t nExpected = static_cast<uint32_t>(nPage);
+  NoteRecognitionProgress();
+  // A page of a stack that was reset has no entry left; the new stack's page of that number keeps its own.
+  const bool bGone = m_OCRReaderQueue.HandedOutBeforeClear(nExpected);
+  m_OCRReaderQueue.EndHandOut(nExpected);
+  if (bGone) return true;
   if (!m_OCRReaderQueue.IntInQueue(nExpected)) {
     // Read without waiting here (a PDF's pages are recognised before the document enters the stack):
     // nothing to take out of the queue.

@@ -221,6 +221,10 @@ bool libNextOCRPageJPG(uint8_t** ppJpeg, int* pnPage, int* pnSize);
 bool libFulltextOpenPage(int nPage, int nWidth, int nHeight);
 /* A text with blanks is split into words with boxes shared out per character. */
 bool libFulltextAddWord(const char* szText, int nLeft, int nTop, int nRight, int nBottom);
+/* The host still recognises page nPage: call it now and then (every second or so) while a page takes
+ * long. The core's waits for the recognition (libWritePDF, libAnalyze, libFulltextGetText) go on while
+ * words, finished pages or these calls come, and give up after about 5 s without any. */
+void libFulltextReadingPage(int nPage);
 bool libFulltextWriteOCRFile(int nPage);
 /* Finishes page nPage without words. */
 void libReadOCRAktPage(int nPage);

@@ -7,6 +7,7 @@
 
 #include "core/foundation/ErrorHandler.h"
 #include "core/pdf/ImageHeader.h"
+#include "core/pdf/LargeImageAllocator.h"
 
 bool CheckPixelLimit(uint32_t nWidth, uint32_t nHeight, SDecodeStatus& status) {
   status.nWidth = nWidth;
@@ -25,7 +26,9 @@ cv::Mat DecodeImageBounded(std::span<const uint8_t> data, int nFlags, SDecodeSta
   try {
     // OpenCV only reads the wrapped bytes.
     const cv::Mat encoded(1, static_cast<int>(data.size()), CV_8UC1, const_cast<uint8_t*>(data.data()));
-    image = cv::imdecode(encoded, nFlags);
+    cv::Mat decoded;
+    decoded.allocator = &LargeImageAllocator();
+    image = cv::imdecode(encoded, nFlags, &decoded);
   } catch (const cv::Exception& e) {
     status.result = SDecodeStatus::eCodecFailure;
     status.sDetail = e.what();

@@ -1,14 +1,17 @@
-// The sample host's window: three buttons that start the library's flows the way any host does, and a
-// line that says how the last flow ended. A finished scan becomes one PDF written through the document
-// API; a photo payment's JSON is printed. What it prints on standard output is what the tests read.
+// The sample host's window: three buttons that start the library's flows the way any host does, a line
+// that says how the last flow ended and the payment data of the last photo payment. A finished scan
+// becomes one PDF written through the document API; a photo payment's data is shown and its JSON printed.
+// What it prints on standard output is what the tests read. Light or dark with the library's screens.
 #pragma once
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
+#include "examples/ScanDesktop/PaymentView.h"
 #include "ui/public/DocumentScannerConfiguration.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
 
@@ -30,6 +33,8 @@ class HostWindow : public QWidget {
   void importFile();
   void startPhotoPayment(const QUrl& externalURL);
   void showResult(const QString& text);
+  // The window's colours: the library's surface and primary colours, light or dark as its screens are.
+  void applyStyle();
   // Writes the core's pages as Scan.pdf in the output folder, off the main thread.
   void writePdf();
 
@@ -38,6 +43,8 @@ class HostWindow : public QWidget {
   QPushButton* m_paymentButton;
   QPushButton* m_importButton;
   QLabel* m_result;
+  PaymentView* m_payment;
+  QScrollArea* m_content;
   // The flows' configurations outlive every flow started from this window.
   DocumentScannerConfiguration m_scanConfig;
   PhotoPaymentConfiguration m_paymentConfig;

@@ -24,6 +24,7 @@ const std::map<QString, int>& argumentCounts() {
   static const std::map<QString, int> counts = {
       {"wait", -1},    {"tap", 1},          {"swipe", 2},      {"advance", 1},
       {"choose", -1},  {"cancel-dialog", 0}, {"appearance", 1}, {"shot", 1},
+      {"resize", 2},   {"hold", 5},          {"release", 0},
   };
   return counts;
 }
@@ -102,11 +103,25 @@ void ScriptRunner::start(const Options& options) {
 void ScriptRunner::runNext() {
   while (m_next < m_commands.size()) {
     const Command& command = m_commands[m_next];
-    // The time since the start lets a test check how long a screen stayed.
-    std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
-                qPrintable(command.words.join(' ')));
-    std::fflush(stdout);
     const QString& name = command.words.first();
+    if (m_enabledDeadline == 0) {
+      // The time since the start lets a test check how long a screen stayed.
+      std::printf("script: %lld ms: line %d: %s\n", static_cast<long long>(m_started.elapsed()), command.line,
+                  qPrintable(command.words.join(' ')));
+      std::fflush(stdout);
+    }
+    if (name == "tap" || name == "swipe") {
+      // A control shown while its screen still loads is enabled a moment later, later on a busy machine:
+      // a user waits for it too.
+      const QWidget* widget = findVisible(command.words[1]);
+      const qint64 now = QDateTime::currentMSecsSinceEpoch();
+      if (m_enabledDeadline == 0) m_enabledDeadline = now + m_options.waitTimeoutMs;
+      if (widget && !widget->isEnabled() && now < m_enabledDeadline) {
+        QTimer::singleShot(kPollMs, this, &ScriptRunner::runNext);
+        return;
+      }
+      m_enabledDeadline = 0;
+    }
     if (name == "wait") {
       m_waitDeadline = QDateTime::currentMSecsSinceEpoch() + m_options.waitTimeoutMs;
       m_pollTimer.start();
@@ -188,6 +203,38 @@ bool ScriptRunner::run(const Command& command, QString* error) {
     const QString& style = command.words[1];
     if (style != "light" && style != "dark") return *error = "the appearance is light or dark", false;
     Appearance::instance().setStyle(style == "dark" ? Appearance::Style::Dark : Appearance::Style::Light);
+    return true;
+  }
+  if (name == "hold") {
+    QWidget* widget = findVisible(command.words[1]);
+    if (!widget) return *error = command.words[1] + " is not shown", false;
+    int numbers[4];
+    for (int i = 0; i < 4; ++i) {
+      bool number = false;
+      numbers[i] = command.words[2 + i].toInt(&number);
+      if (!number) return *error = "hold takes two points in the widget's pixels", false;
+    }
+    const QPoint to(numbers[2], numbers[3]);
+    constexpr int kHoldSteps = 5;
+    sendPressAndMove(widget, QPoint(numbers[0], numbers[1]), to, kHoldSteps);
+    m_held = widget;
+    m_heldAt = to;
+    return true;
+  }
+  if (name == "release") {
+    if (!m_held) return *error = "no finger is held", false;
+    sendRelease(m_held, m_heldAt);
+    m_held.clear();
+    return true;
+  }
+  if (name == "resize") {
+    bool width = false;
+    bool height = false;
+    const QSize size(command.words[1].toInt(&width), command.words[2].toInt(&height));
+    if (!width || !height || size.isEmpty()) return *error = "resize takes a width and a height in pixels", false;
+    QWidget* window = shownWindow();
+    if (!window) return *error = "no window is shown", false;
+    window->resize(size);
     return true;
   }
   if (name == "shot") {

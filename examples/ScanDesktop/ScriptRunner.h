@@ -1,12 +1,15 @@
 // Drives the sample host's windows from a script, one command a line, by the widgets' identifiers (their
 // object names), in real time:
 //   wait ID [TEXT]      until a visible widget ID shows (and its text starts with TEXT)
-//   tap ID              a click in the middle of widget ID
-//   swipe ID DIRECTION  a drag across widget ID: left, right, up or down
+//   tap ID              a click in the middle of widget ID, once it is enabled
+//   swipe ID DIRECTION  a drag across widget ID (once it is enabled): left, right, up or down
+//   hold ID X1 Y1 X2 Y2 a finger put on widget ID at (X1, Y1) and moved to (X2, Y2) (its pixels), kept down
+//   release             the held finger lifted
 //   advance MS          let MS milliseconds pass
 //   choose FILE...      pick the files in the open file dialog (relative to the working folder)
 //   cancel-dialog       close the open file dialog without a choice
 //   appearance STYLE    light or dark
+//   resize W H          the window the user sees to W x H pixels
 //   shot NAME           the window the user sees as NAME.png in the shot folder
 // Each command is echoed with the milliseconds since the start, and a wait again when it is over. Blank lines and lines starting with #
 // are skipped. A wait gives up after the time-out; a command
@@ -15,6 +18,8 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -57,5 +62,10 @@ class ScriptRunner : public QObject {
   Options m_options;
   QTimer m_pollTimer;
   qint64 m_waitDeadline = 0;
+  // While a tap or swipe waits for its widget to be enabled: when it gives up (0: not waiting).
+  qint64 m_enabledDeadline = 0;
   QElapsedTimer m_started;
+  // The widget a held finger is on, and where.
+  QPointer<QWidget> m_held;
+  QPoint m_heldAt;
 };

@@ -46,23 +46,29 @@ void registerScreens() {
   ViewControllerExternalImport::registerExternalImportFactory();
 }
 
+// The parser names the program in its help only once an application object exists.
+QString helpText(const QCommandLineParser& parser) {
+  return parser.helpText().replace("<executable_name>", QApplication::applicationName());
+}
+
 int usage(const QCommandLineParser& parser, const QString& message) {
-  std::fprintf(stderr, "ScanDesktop: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+  std::fprintf(stderr, "ScanDesktop: %s\n\n%s", qPrintable(message), qPrintable(helpText(parser)));
   return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   QApplication::setOrganizationName("Velunora");
   QApplication::setApplicationName("ScanDesktop");
-  // The text a phone would show when it asks for the camera; the library refuses a camera without it.
-  app.setProperty("NSCameraUsageDescription", "ScanDesktop photographs your documents to scan them.");
 
+  // Read before the application object exists, which needs a display: help and usage errors do not.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
   parser.setApplicationDescription("A desktop host of the Velunora screens.");
-  parser.addHelpOption();
+  // Not addHelpOption: its --help-all lists the options of the application object, which needs a display.
+  const QCommandLineOption helpOption({"h", "help"}, "Displays this help.");
   const QCommandLineOption folderOption("camera-folder", "Photos in DIR stand in for the camera.", "DIR");
   const QCommandLineOption videoOption("camera-video", "The video FILE stands in for the camera.", "FILE");
   const QCommandLineOption framesOption(
@@ -73,10 +79,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption shotsOption("shots", "Where the script's shots go.", "DIR");
   const QCommandLineOption timeoutOption("wait-timeout", "Milliseconds a script's wait gives up after (120000).",
                                          "MS", "120000");
-  parser.addOptions({folderOption, videoOption, framesOption, outputOption, scriptOption, shotsOption, timeoutOption});
-  if (!parser.parse(QApplication::arguments())) return usage(parser, parser.errorText());
-  if (parser.isSet("help")) {
-    std::printf("%s", qPrintable(parser.helpText()));
+  parser.addOptions(
+      {helpOption, folderOption, videoOption, framesOption, outputOption, scriptOption, shotsOption, timeoutOption});
+  if (!parser.parse(arguments)) return usage(parser, parser.errorText());
+  if (parser.isSet(helpOption)) {
+    std::printf("%s", qPrintable(helpText(parser)));
     return 0;
   }
   if (!parser.positionalArguments().isEmpty()) return usage(parser, "unexpected " + parser.positionalArguments().first());
@@ -113,6 +120,9 @@ int main(int argc, char** argv) {
     if (!script.load(parser.value(scriptOption), &error)) return usage(parser, error);
   }
 
+  QApplication app(argc, argv);
+  // The text a phone would show when it asks for the camera; the library refuses a camera without it.
+  app.setProperty("NSCameraUsageDescription", "ScanDesktop photographs your documents to scan them.");
   if (!VelunoraSDK::initSDK()) {
     std::fprintf(stderr, "ScanDesktop: the library did not start: %s\n", qPrintable(VelunoraSDK::getLastError()));
     CoreShutdown();

@@ -36,8 +36,8 @@ bool FeedPageWords(CVolltextDB& feed, uint32_t nPage, cv::Size page, const std::
 CPageTextWorkers::CPageTextWorkers(CVolltextDB& feed, std::string sLanguages, unsigned nThreads, FnReport fnReport)
     : m_Feed(feed), m_sLanguages(std::move(sLanguages)), m_fnReport(std::move(fnReport)) {
   if (nThreads == 0) nThreads = std::max(1u, std::thread::hardware_concurrency());
+  m_nMaxThreads = nThreads;
   m_nMaxQueued = 2 * size_t(nThreads);
-  for (unsigned i = 0; i < nThreads; ++i) m_Threads.emplace_back([this] { Work(); });
 }
 
 CPageTextWorkers::~CPageTextWorkers() { Finish(); }
@@ -45,7 +45,10 @@ CPageTextWorkers::~CPageTextWorkers() { Finish(); }
 void CPageTextWorkers::Add(uint32_t nPage, cv::Mat page) {
   std::unique_lock lock(m_mutex);
   m_Room.wait(lock, [this] { return m_Jobs.size() < m_nMaxQueued; });
+  // A page that no idle worker is there to take as the next one comes: the workers fall behind.
+  const bool bBehind = m_Threads.empty() || m_Jobs.size() > m_nIdle;
   m_Jobs.push_back({nPage, std::move(page)});
+  if (bBehind && m_Threads.size() < m_nMaxThreads) m_Threads.emplace_back([this] { Work(); });
   m_Ready.notify_one();
 }
 
@@ -65,7 +68,9 @@ void CPageTextWorkers::Work() {
     SJob job;
     {
       std::unique_lock lock(m_mutex);
+      ++m_nIdle;
       m_Ready.wait(lock, [this] { return m_bFinishing || !m_Jobs.empty(); });
+      --m_nIdle;
       if (m_Jobs.empty()) return;
       job = std::move(m_Jobs.front());
       m_Jobs.pop_front();

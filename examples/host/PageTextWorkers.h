@@ -1,7 +1,10 @@
 // Recognises the text of cut pages on worker threads, one text recognizer per thread made once and
 // reused, and feeds each page's words with their boxes through the word feed, so that the page's
 // text file exists before the stack is exported. The caller adds pages as they are cut; Finish
-// waits for all of them.
+// waits for all of them. Workers start as the page making needs them: the first with the first
+// page, another only when a page still waits for a worker as the next page comes, up to the limit.
+// An engine costs 40 to 50 MiB and its start; pages made more slowly than one engine reads them
+// keep one engine busy and start no other.
 //
 // Add and Finish are called from one thread. The report callback runs on the worker threads, one
 // call at a time.
@@ -40,18 +43,22 @@ class CPageTextWorkers {
  public:
   using FnReport = std::function<void(const SPageTextResult&)>;
 
-  // nThreads 0: one per core.
+  // At most nThreads workers (0: one per core).
   CPageTextWorkers(CVolltextDB& feed, std::string sLanguages, unsigned nThreads, FnReport fnReport);
   // Finishes the pages added.
   ~CPageTextWorkers();
   CPageTextWorkers(const CPageTextWorkers&) = delete;
   CPageTextWorkers& operator=(const CPageTextWorkers&) = delete;
 
-  // Queues page nPage (the image is shared, not copied: the caller leaves it unchanged); waits while
-  // twice as many pages as threads are queued, so that cut pages do not pile up in memory.
+  // Queues page nPage (the image is shared, not copied: the caller leaves it unchanged) and starts
+  // a worker when the workers fall behind; waits while twice as many pages as the most threads are
+  // queued, so that cut pages do not pile up in memory.
   void Add(uint32_t nPage, cv::Mat page);
   // Waits until every page added is done; no Add after it.
   void Finish();
+
+  // Workers started so far.
+  size_t TEST_nThreadsStarted() const { return m_Threads.size(); }
 
  private:
   struct SJob {
@@ -63,13 +70,15 @@ class CPageTextWorkers {
   CVolltextDB& m_Feed;
   const std::string m_sLanguages;
   FnReport m_fnReport;
+  size_t m_nMaxThreads;
   size_t m_nMaxQueued;
 
-  std::mutex m_mutex;               // guards m_Jobs and m_bFinishing
+  std::mutex m_mutex;               // guards m_Jobs, m_nIdle and m_bFinishing
   std::condition_variable m_Ready;  // a job was queued or the workers finish
   std::condition_variable m_Room;   // a job was taken
   std::deque<SJob> m_Jobs;
+  size_t m_nIdle = 0;  // workers waiting for a job
   bool m_bFinishing = false;
   std::mutex m_reportMutex;  // one report at a time
-  std::vector<std::thread> m_Threads;
+  std::vector<std::thread> m_Threads;  // grown and joined on the caller's thread only
 };

@@ -6,6 +6,8 @@
 #include <exception>
 #include <new>
 
+#include <opencv2/imgproc.hpp>
+
 namespace {
 
 ZXing::ImageFormat zxingFormat(QrCodeReader::PixelFormat format) {
@@ -49,22 +51,26 @@ void collect(const ZXing::ImageView& image, std::vector<std::string>& texts) {
 
 // Light becomes dark: the luminance zxing would compute, turned over.
 cv::Mat invertedLuminance(const QrCodeReader::Pixels& pixels) {
-  cv::Mat inverted(pixels.height, pixels.width, CV_8UC1);
-  const int step = bytesPerPixel(pixels.format);
-  const bool redFirst = pixels.format == QrCodeReader::PixelFormat::rgbx;
-  for (int y = 0; y < pixels.height; ++y) {
-    const uint8_t* in = pixels.data + static_cast<ptrdiff_t>(y) * pixels.rowStride;
-    uint8_t* out = inverted.ptr<uint8_t>(y);
-    for (int x = 0; x < pixels.width; ++x, in += step) {
-      if (step == 1) {
-        out[x] = static_cast<uint8_t>(255 - in[0]);
-        continue;
-      }
-      const int blue = redFirst ? in[2] : in[0];
-      const int red = redFirst ? in[0] : in[2];
-      out[x] = static_cast<uint8_t>(255 - ((red * 306 + in[1] * 601 + blue * 117 + 512) >> 10));
-    }
+  // Only read: the view never writes through the caller's pixels.
+  const cv::Mat image(pixels.height, pixels.width, CV_8UC(bytesPerPixel(pixels.format)),
+                      const_cast<uint8_t*>(pixels.data), static_cast<size_t>(pixels.rowStride));
+  cv::Mat luminance;
+  switch (pixels.format) {
+    case QrCodeReader::PixelFormat::lum:
+      luminance = image;
+      break;
+    case QrCodeReader::PixelFormat::bgr:
+      cv::cvtColor(image, luminance, cv::COLOR_BGR2GRAY);
+      break;
+    case QrCodeReader::PixelFormat::bgrx:
+      cv::cvtColor(image, luminance, cv::COLOR_BGRA2GRAY);
+      break;
+    case QrCodeReader::PixelFormat::rgbx:
+      cv::cvtColor(image, luminance, cv::COLOR_RGBA2GRAY);
+      break;
   }
+  cv::Mat inverted;
+  cv::bitwise_not(luminance, inverted);
   return inverted;
 }
 
@@ -89,7 +95,7 @@ QrCodeReader::Pixels QrCodeReader::view(const cv::Mat& image) {
   return {image.data, image.cols, image.rows, static_cast<int>(image.step[0]), format};
 }
 
-bool QrCodeReader::read(const Pixels& pixels, std::vector<std::string>& texts, std::string* error) {
+bool QrCodeReader::read(const Pixels& pixels, std::vector<std::string>& texts, std::string* error, Passes passes) {
   texts.clear();
   if (!pixels.data || pixels.width <= 0 || pixels.height <= 0 ||
       pixels.rowStride < pixels.width * bytesPerPixel(pixels.format)) {
@@ -97,9 +103,10 @@ bool QrCodeReader::read(const Pixels& pixels, std::vector<std::string>& texts, s
     return false;
   }
   try {
-    collect(ZXing::ImageView(pixels.data, pixels.width, pixels.height, zxingFormat(pixels.format), pixels.rowStride),
-            texts);
-    if (texts.empty()) {
+    if (passes != Passes::inverted)
+      collect(ZXing::ImageView(pixels.data, pixels.width, pixels.height, zxingFormat(pixels.format), pixels.rowStride),
+              texts);
+    if (passes != Passes::asIs && texts.empty()) {
       const cv::Mat inverted = invertedLuminance(pixels);
       collect(ZXing::ImageView(inverted.data, inverted.cols, inverted.rows, ZXing::ImageFormat::Lum,
                                static_cast<int>(inverted.step[0])),

@@ -1,7 +1,8 @@
 // Reads the texts of the QR codes in an image with zxing-cpp: QR codes only, trying harder, turned
-// and downscaled. zxing-cpp 1.4 cannot look for light codes on a dark ground itself, so when the image
-// gives no code it is read once more from an inverted luminance copy. The pixels are read where they
-// are; only that second pass copies. Any thread; the reader keeps no state.
+// and downscaled. zxing-cpp 1.4 cannot look for light codes on a dark ground itself, so such codes are
+// read from an inverted luminance copy: still images get both passes, the second only when the first
+// found nothing; a camera's stream of frames gets one pass a frame (QrFrameStream). The pixels are read
+// where they are; only the inverted pass copies. Any thread; the reader keeps no state.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +27,19 @@ class QrCodeReader {
     int rowStride = 0;
     PixelFormat format = PixelFormat::lum;
   };
+  // The pictures of an image a read looks at.
+  enum class Passes {
+    asIs,      // the image as it is: dark codes on a light ground
+    inverted,  // its inverted luminance: light codes on a dark ground
+    both,      // as it is and, when that finds no code, inverted
+  };
+
   // A view of an 8-bit image of 1 (luminance), 3 (BGR) or 4 (BGRA) channels; a view with no data for
   // any other type.
   static Pixels view(const cv::Mat& image);
 
   // The texts of the valid codes found, in the reader's order (UTF-8). False with *error set when the
   // pixels are not a readable image or the reader fails.
-  static bool read(const Pixels& pixels, std::vector<std::string>& texts, std::string* error);
+  static bool read(const Pixels& pixels, std::vector<std::string>& texts, std::string* error,
+                   Passes passes = Passes::both);
 };

@@ -91,6 +91,8 @@ class CoreApi {
   virtual bool libFulltextOpenPage(int page, int width, int height) = 0;
   // A text with blanks is split into words, the box shared out per character.
   virtual bool libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) = 0;
+  // The page is still being recognised: the core's waits for the recognition go on.
+  virtual void libFulltextReadingPage(int page) = 0;
   virtual bool libFulltextWriteOCRFile(int page) = 0;
   // Null unregisters.
   virtual void libSetCallbackReadOCRAusschnitt(CoreReadOCRAusschnittFn callback) = 0;

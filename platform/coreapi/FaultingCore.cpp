@@ -113,6 +113,10 @@ bool FaultingCore::libFulltextOpenPage(int page, int width, int height) {
   return !enter("libFulltextOpenPage") && m_inner.libFulltextOpenPage(page, width, height);
 }
 
+void FaultingCore::libFulltextReadingPage(int page) {
+  if (!enter("libFulltextReadingPage")) m_inner.libFulltextReadingPage(page);
+}
+
 bool FaultingCore::libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) {
   return !enter("libFulltextAddWord") && m_inner.libFulltextAddWord(text, left, top, right, bottom);
 }

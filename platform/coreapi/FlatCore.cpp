@@ -111,6 +111,8 @@ bool FlatCore::libFulltextOpenPage(int page, int width, int height) {
   return ::libFulltextOpenPage(page, width, height);
 }
 
+void FlatCore::libFulltextReadingPage(int page) { ::libFulltextReadingPage(page); }
+
 bool FlatCore::libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) {
   return ::libFulltextAddWord(text.c_str(), left, top, right, bottom);
 }

@@ -35,6 +35,7 @@ class FlatCore : public CoreApi {
   bool libNextOCRPageJPG(CoreBytes* jpeg, int* page) override;
   bool libFulltextOpenPage(int page, int width, int height) override;
   bool libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) override;
+  void libFulltextReadingPage(int page) override;
   bool libFulltextWriteOCRFile(int page) override;
   void libSetCallbackReadOCRAusschnitt(CoreReadOCRAusschnittFn callback) override;
   std::optional<std::string> libFulltextGetText(int page) override;

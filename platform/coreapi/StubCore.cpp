@@ -248,6 +248,11 @@ bool StubCore::libFulltextOpenPage(int page, int width, int height) {
   return unavailable("libFulltextOpenPage", callText("libFulltextOpenPage", {page, width, height}));
 }
 
+void StubCore::libFulltextReadingPage(int page) {
+  std::lock_guard lock(m_mutex);
+  record(callText("libFulltextReadingPage", {page}));
+}
+
 bool StubCore::libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) {
   std::lock_guard lock(m_mutex);
   return unavailable("libFulltextAddWord", callText("libFulltextAddWord", {left, top, right, bottom}) + " " + text);

@@ -7,11 +7,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
+#include "platform/kit/Presenter.h"
 
 namespace {
 
 constexpr int kSpokes = 12;
+
+// Whether an alert is up over the indicator: the top-most screen presented in its window is an alert
+// that does not hold it.
+bool underAlert(const QWidget* indicator) {
+  const Screen* top = Presenter::topMostPresented(indicator->window());
+  return qobject_cast<const AlertView*>(top) && !top->isAncestorOf(indicator);
+}
 
 }  // namespace
 
@@ -89,6 +98,9 @@ void ActivityIndicator::setBackground(int side, const QColor& colour, double rad
 }
 
 void ActivityIndicator::paintEvent(QPaintEvent*) {
+  // An alert says how the work the indicator stands for ended (or asks before it goes on): spokes
+  // turning on through its dimmed backdrop would contradict it.
+  if (underAlert(this)) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (m_background.alpha() > 0) {

@@ -1,5 +1,6 @@
 // A spinning activity indicator: twelve spokes turning once a second while animating, on Qt's
-// animation timer (the manual clock in tests). Hidden while stopped unless told otherwise. Main thread.
+// animation timer (the manual clock in tests). Hidden while stopped unless told otherwise; not drawn
+// while an alert is up over it. Main thread.
 #pragma once
 
 #include <QColor>

@@ -95,16 +95,30 @@ bool PinchRecognizer::eventFilter(QObject*, QEvent* event) {
   return false;
 }
 
+namespace {
+
+void sendLeftButton(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+  if (!widget) return;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+void sendPressAndMove(QWidget* widget, QPoint from, QPoint to, int steps) {
+  QPointer<QWidget> target(widget);
+  sendLeftButton(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= steps; ++i) {
+    sendLeftButton(target, QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+  }
+}
+
+void sendRelease(QWidget* widget, QPoint at) { sendLeftButton(widget, QEvent::MouseButtonRelease, at, Qt::NoButton); }
+
 void sendDrag(QWidget* widget, QPoint from, QPoint to, int steps) {
   QPointer<QWidget> target(widget);
-  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    if (!target) return;
-    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-  for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  sendPressAndMove(target, from, to, steps);
+  sendRelease(target, to);
 }
 
 void sendSwipe(QWidget* widget, SwipeDirection direction) {

@@ -80,7 +80,10 @@ class PinchRecognizer : public QObject {
 };
 
 // Synthetic input for scripted runs and tests. A left-button drag from one point to the other (widget
-// coordinates) through steps moves; the widget may go away on the way. A swipe is such a drag across
-// the middle two thirds of the widget, in five steps.
+// coordinates) through steps moves; the widget may go away on the way. It is a press and moves, with the
+// button held until the release. A swipe is such a drag across the middle two thirds of the widget, in
+// five steps.
 void sendDrag(QWidget* widget, QPoint from, QPoint to, int steps);
+void sendPressAndMove(QWidget* widget, QPoint from, QPoint to, int steps);
+void sendRelease(QWidget* widget, QPoint at);
 void sendSwipe(QWidget* widget, SwipeDirection direction);

@@ -1,28 +1,62 @@
 #include "platform/kit/NavigationBar.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
-#include <QToolButton>
+#include <QPainterPath>
 
 #include "platform/kit/Appearance.h"
 #include "platform/kit/Screen.h"
 
+namespace {
+
+// The back button: the phone's chevron, drawn in the bar's foreground as tall as a title line and
+// centred on the bar's middle, where the items' texts sit (a text chevron in the platform's font is a
+// few pixels high and rides on the x-height).
+class BackChevronButton : public QAbstractButton {
+ public:
+  static constexpr double kHeight = 21;
+  static constexpr double kWidth = 10.5;
+  static constexpr double kStroke = 3;
+  static constexpr double kLeft = 6;
+
+  using QAbstractButton::QAbstractButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ink = palette().color(QPalette::ButtonText);
+    // Pressed, it fades as the phone's bar items do.
+    if (isDown()) ink.setAlphaF(ink.alphaF() * 0.3);
+    painter.setPen(QPen(ink, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double middle = height() / 2.0;
+    QPainterPath chevron;
+    chevron.moveTo(kLeft + kWidth, middle - kHeight / 2);
+    chevron.lineTo(kLeft, middle);
+    chevron.lineTo(kLeft + kWidth, middle + kHeight / 2);
+    painter.drawPath(chevron);
+  }
+};
+
+}  // namespace
+
 NavigationBar::NavigationBar(QWidget* parent)
     : QWidget(parent),
-      m_back(new QToolButton(this)),
+      m_back(new BackChevronButton(this)),
       m_title(new QLabel(this)),
       m_background(SystemColors::color(SystemColor::Background)),
       m_foreground(SystemColors::color(SystemColor::Label)) {
+  setObjectName("navigationBar");
   m_back->setObjectName("navigationBackButton");
-  m_back->setText(QString(QChar(0x2039)));  // the back chevron; the back title stays empty
-  m_back->setAutoRaise(true);
+  m_back->setFocusPolicy(Qt::NoFocus);  // the back title stays empty
   m_title->setObjectName("navigationTitle");
   m_title->setAlignment(Qt::AlignCenter);
   QFont font = m_title->font();
   font.setPixelSize(17);
   font.setBold(true);
   m_title->setFont(font);
-  connect(m_back, &QToolButton::clicked, this, &NavigationBar::backTapped);
+  connect(m_back, &QAbstractButton::clicked, this, &NavigationBar::backTapped);
   setColors(m_background, m_foreground);
 }
 
@@ -89,25 +123,30 @@ void NavigationBar::layoutItems() {
   }
   for (const auto& item : m_left) {
     if (!item) continue;
-    const int w = item->sizeHint().width();
-    item->setGeometry(left, (kHeight - item->sizeHint().height()) / 2, w, item->sizeHint().height());
-    left += w + kItemSpacing;
+    const QSize size = itemSize(item);
+    item->setGeometry(left, (kHeight - size.height()) / 2, size.width(), size.height());
+    left += size.width() + kItemSpacing;
   }
   int right = width() - kItemSpacing;
   for (const auto& item : m_right) {
     if (!item) continue;
-    const int w = item->sizeHint().width();
-    right -= w;
-    item->setGeometry(right, (kHeight - item->sizeHint().height()) / 2, w, item->sizeHint().height());
+    const QSize size = itemSize(item);
+    right -= size.width();
+    item->setGeometry(right, (kHeight - size.height()) / 2, size.width(), size.height());
     right -= kItemSpacing;
   }
-  // Centred in the bar, narrowed symmetrically to keep clear of the items on both sides.
-  const int half = qMax(0, qMin(width() / 2 - left, right - width() / 2));
+  // Centred in the bar where it fits, else moved into the room between the items, as on the phone;
+  // it gets the bar's height, so that a title that has to wrap has the room for it.
   QWidget* title = m_titleView ? m_titleView.data() : m_title;
-  const QSize hint = title->sizeHint();
-  const int w = qMin(hint.width(), 2 * half);
-  const int h = qMin(qMax(hint.height(), 1), kHeight);
-  title->setGeometry(width() / 2 - w / 2, (kHeight - h) / 2, w, h);
+  const int w = qMin(title->sizeHint().width(), qMax(0, right - left));
+  const int x = qBound(left, width() / 2 - w / 2, qMax(left, right - w));
+  title->setGeometry(x, 0, w, kHeight);
+}
+
+QSize NavigationBar::itemSize(const QWidget* item) {
+  // An item's own minimum counts: its geometry would be raised to it after the centring.
+  const QSize size = item->sizeHint().expandedTo(item->minimumSize());
+  return QSize(size.width(), qMin(size.height(), kHeight));
 }
 
 void NavigationBar::paintEvent(QPaintEvent*) {

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
-class QToolButton;
 class Screen;
 
 class NavigationBar : public QWidget {
@@ -41,8 +41,10 @@ class NavigationBar : public QWidget {
  private:
   void returnBorrowedItems();
   void layoutItems();
+  // An item's size in the bar: its hint, at least its minimum, at most the bar's height.
+  static QSize itemSize(const QWidget* item);
 
-  QToolButton* m_back;
+  QAbstractButton* m_back;
   QLabel* m_title;
   QPointer<Screen> m_screen;
   QList<QPointer<QWidget>> m_left;

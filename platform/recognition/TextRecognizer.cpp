@@ -5,8 +5,10 @@
 #include <memory>
 #include <new>
 
+#include <omp.h>
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
@@ -43,6 +45,34 @@ bool IsBlank(const std::string& sText) {
   return std::all_of(sText.begin(), sText.end(), [](unsigned char c) { return c <= ' '; });
 }
 
+// The caller's go-on question as Tesseract's cancel hook, which the engine asks word by word.
+struct SGoOnWatch {
+  const std::function<bool()>& fnGoOn;
+  bool bAbandoned = false;
+
+  static bool Cancel(void* pWatch, int /*nWords*/) {
+    auto& watch = *static_cast<SGoOnWatch*>(pWatch);
+    watch.bAbandoned = watch.bAbandoned || !watch.fnGoOn();
+    return watch.bAbandoned;
+  }
+};
+
+// Tesseract parallelises inside a page with OpenMP, whose thread limit comes from the environment once,
+// when the process starts; left alone, every engine thread starts a team of its own and the teams fight
+// over the cores. While an engine reads, its thread opens no parallel level, so the engine stays on the
+// calling thread whatever the host's environment holds; the thread's own setting comes back afterwards
+// (the setting belongs to the calling thread alone).
+class CEngineOnCallingThread {
+ public:
+  CEngineOnCallingThread() : m_nSavedLevels(omp_get_max_active_levels()) { omp_set_max_active_levels(0); }
+  ~CEngineOnCallingThread() { omp_set_max_active_levels(m_nSavedLevels); }
+  CEngineOnCallingThread(const CEngineOnCallingThread&) = delete;
+  CEngineOnCallingThread& operator=(const CEngineOnCallingThread&) = delete;
+
+ private:
+  const int m_nSavedLevels;
+};
+
 }  // namespace
 
 CTextRecognizer::CTextRecognizer(std::string sLanguages, std::string sDataPath)
@@ -68,7 +98,8 @@ bool CTextRecognizer::StartEngine() {
   return true;
 }
 
-bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines) {
+bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
+                                enLowResolution lowResolution, const std::function<bool()>& fnGoOn) {
   lines.clear();
   if (page.empty() || page.depth() != CV_8U || (page.channels() != 1 && page.channels() != 3 && page.channels() != 4))
     return SetLastError(eInvalidData, "text recognition: page image empty or not 8-bit grey or colour (type %d)",
@@ -77,6 +108,7 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
     return SetLastError(eInvalidData, "text recognition: page of %d x %d pixels exceeds %d", page.cols, page.rows,
                         kMaxSide);
   try {
+    const CEngineOnCallingThread oneThread;
     if (!StartEngine()) return false;
     cv::Mat grey;
     if (page.channels() == 1)
@@ -85,7 +117,10 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       cv::cvtColor(page, grey, page.channels() == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY);
     int nResolution = ResolutionOf(grey);
     double dToPage = 1.0;
-    const double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    double dScale = m_settings.nResolution > 0 ? double(m_settings.nResolution) / nResolution : 1.0;
+    if (m_settings.nResolution == 0 && lowResolution == enLowResolution::eEnlarged && nResolution < kMinPageResolution)
+      dScale = std::max(1.0, std::min(double(kEnlargedResolution) / nResolution,
+                                      double(kMaxEnlargedSide) / std::max(grey.cols, grey.rows)));
     if (std::abs(dScale - 1.0) > kScaleTolerance) {
       cv::Mat scaled;
       cv::resize(grey, scaled, cv::Size(), dScale, dScale, dScale < 1.0 ? cv::INTER_AREA : cv::INTER_CUBIC);
@@ -96,10 +131,20 @@ bool CTextRecognizer::Recognize(const cv::Mat& page, std::vector<SRecognisedLine
       grey = scaled;
       nResolution = ResolutionOf(grey);
     }
+    SGoOnWatch watch{fnGoOn};
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &SGoOnWatch::Cancel;
+    monitor.cancel_this = &watch;
+    if (fnGoOn && SGoOnWatch::Cancel(&watch, 0))
+      return SetLastError(eNotCompleted, "text recognition of a page of %d x %d pixels abandoned", page.cols, page.rows);
     m_pEngine->SetImage(grey.data, grey.cols, grey.rows, 1, int(grey.step));
     m_pEngine->SetSourceResolution(nResolution);
-    const bool bRead = m_pEngine->Recognize(nullptr) == 0 && ReadLines(lines, dToPage);
+    const bool bRead = m_pEngine->Recognize(fnGoOn ? &monitor : nullptr) == 0 && ReadLines(lines, dToPage);
     m_pEngine->Clear();
+    if (watch.bAbandoned) {
+      lines.clear();
+      return SetLastError(eNotCompleted, "text recognition of a page of %d x %d pixels abandoned", page.cols, page.rows);
+    }
     if (!bRead) {
       lines.clear();
       return SetLastError(eFailed, "text recognition of a page of %d x %d pixels failed", page.cols, page.rows);

@@ -7,6 +7,7 @@
 // that instance; calls on one instance must not overlap. Instances share nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ struct SRecognitionSettings {
   // modes join the two into lines and garble the smaller one.
   int nPageSegMode = 11;
   // The page is scaled to this resolution of an A4 page's short side before it is read; 0 reads it
-  // as it comes. The boxes are always in the page's own pixels.
+  // as it comes (or enlarged when asked, see CTextRecognizer::kMinPageResolution). The boxes are
+  // always in the page's own pixels.
   int nResolution = 0;
 };
 
@@ -50,6 +52,21 @@ class CTextRecognizer : public CErrorHandler {
   static constexpr const char* kDefaultLanguages = "deu+eng";
   // Tesseract's hard limit on either side of an image; the word feed carries 16-bit coordinates.
   static constexpr int kMaxSide = 32767;
+  // A whole page below kMinPageResolution (judged from its short side as above) may be read enlarged
+  // to kEnlargedResolution: Tesseract misreads the small print of pages photographed at 120 to 170 dpi
+  // (an IBAN's 5 as S, 2 as Z) and reads most of it right enlarged, while enlarging pages of 200 dpi
+  // and more gains little for its time. No side grows beyond kMaxEnlargedSide (twice an A4 page's
+  // long side at 300 dpi): a long receipt is read as it comes.
+  static constexpr int kMinPageResolution = 200;
+  static constexpr int kEnlargedResolution = 300;
+  static constexpr int kMaxEnlargedSide = 7016;
+
+  // What a page of low resolution is read at (SRecognitionSettings::nResolution, when set, decides
+  // over both).
+  enum class enLowResolution {
+    eAsItComes,  // a cut-out of a page or a rendered page
+    eEnlarged,   // a whole page, see kMinPageResolution
+  };
 
   // sLanguages: Tesseract language names joined by "+"; sDataPath: the folder of the
   // "<language>.traineddata" files (empty: Tesseract's own default).
@@ -62,8 +79,12 @@ class CTextRecognizer : public CErrorHandler {
   // The lines of page (8-bit, 1, 3 or 4 channels, BGR(A)), top to bottom in reading order; none for
   // a page without text. False with no lines and the last error set: 7 for an empty, wrongly typed
   // or oversized page, 4 when the languages cannot be loaded (said again on every call), 1 when the
-  // recognition fails, 10 when memory runs out.
-  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines);
+  // recognition fails, 10 when memory runs out, 2 when fnGoOn abandoned the page.
+  // fnGoOn (optional) is asked when the reading starts and then word by word as it goes on (not while
+  // the page's layout is found): the caller learns that the engine moves on; false abandons the page.
+  bool Recognize(const cv::Mat& page, std::vector<SRecognisedLine>& lines,
+                 enLowResolution lowResolution = enLowResolution::eAsItComes,
+                 const std::function<bool()>& fnGoOn = {});
 
   const std::string& sLanguages() const { return m_settings.sLanguages; }
   const SRecognitionSettings& Settings() const { return m_settings; }

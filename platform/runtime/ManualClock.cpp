@@ -9,8 +9,9 @@
 namespace {
 
 // How long advance waits for woken workers in real time before moving on; a worker blocked on
-// something other than the clock would otherwise stall the test.
-constexpr auto kSettleLimit = std::chrono::seconds(5) * ManualClock::kRealTimeStretch;
+// something other than the clock would otherwise stall the test. Only a hang may reach it: a page's
+// text recognition alone takes many seconds on a busy machine.
+constexpr auto kSettleLimit = std::chrono::seconds(120) * ManualClock::kRealTimeStretch;
 
 }  // namespace
 

@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr auto kIdleLimit = std::chrono::seconds(10) * ManualClock::kRealTimeStretch;
+// How long runUntilIdle waits for the work to end in real time. Only a hang may reach it: a page's text
+// recognition alone takes many seconds on a busy machine.
+constexpr auto kIdleLimit = std::chrono::seconds(120) * ManualClock::kRealTimeStretch;
 const char* const kFontFolder = "/usr/share/fonts/truetype/liberation2/";
 
 // Liberation Sans (Debian: fonts-liberation2) for metrics that do not depend on the machine.

@@ -4,11 +4,13 @@
 # text layer with its word and character error rates, and whether each file passes qpdf and the
 # project's PDF/A rule checker. ocrmypdf gets the cut page images of our own run, so that it
 # only recognises and writes the PDF (we also find, cut and filter the pages).
-#   compare.sh [build folder] [jobs]     (defaults: build, the number of cores)
-# Needs ocrmypdf (Debian package "ocrmypdf"), poppler-utils, qpdf, python3-pikepdf.
+#   compare.sh [build folder] [jobs]     (defaults: build-example, where tools/run-example.sh builds
+#                                         ScanToPDF; the number of cores)
+# Installs what it needs first (debian-packages.txt beside it: ocrmypdf and the tools that check the files).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
+bash "$root/tools/setup-debian.sh" "$root/tools/compare-ocrmypdf/debian-packages.txt"
+build="$(cd "${1:-$root/build-example}" && pwd)"
 jobs="${2:-$(nproc)}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

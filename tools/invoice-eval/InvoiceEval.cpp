@@ -146,7 +146,8 @@ int RecogniseWaitingPages(CTextRecognizer& recognizer, const std::string& sImage
   int nPage = 0, nSize = 0;
   while (libNextOCRPageJPG(&pJpeg, &nPage, &nSize)) {
     ++nPages;
-    cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_UNCHANGED);
+    // Grey, as the library's recognition worker decodes it.
+    cv::Mat page = cv::imdecode(cv::Mat(1, nSize, CV_8U, pJpeg), cv::IMREAD_GRAYSCALE);
     if (const char* szFolder = std::getenv("INVOICE_EVAL_PAGES"))
       std::ofstream(std::filesystem::path(szFolder) / (std::filesystem::path(sImage).stem().string() + ".jpg"),
                     std::ios::binary)

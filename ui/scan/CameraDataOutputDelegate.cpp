@@ -40,7 +40,7 @@ void CameraDataOutputDelegate::captureOutput(const cv::Mat& frame) {
 bool CameraDataOutputDelegate::processFrame(const cv::Mat& frame) {
   if (frame.empty() || frame.data == nullptr) return false;
   if (CurrentValues::isPhotoPaymentMode() && !paused && m_paymentCodeReader) {
-    if (const std::optional<QString> json = m_paymentCodeReader(frame)) {
+    if (const std::optional<QString> json = m_paymentCodeReader(frame, m_codeFrames.next())) {
       clipingDelegate->paymentCodeFound(*json, true);
       return true;
     }

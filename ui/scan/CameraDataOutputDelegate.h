@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/barcode/QrFrameStream.h"
 #include "platform/coreapi/CoreApi.h"
 #include "ui/scan/CalcClipingImageDelegate.h"
 
@@ -25,12 +26,13 @@ class CameraDataOutputDelegate : public QObject {
  public:
   static constexpr qint64 kRearmDelayMs = 100;
 
-  // Reads a QR payment code in a frame (packed or padded BGRA): the payment JSON, or nothing.
-  using PaymentCodeReader = std::function<std::optional<QString>(const cv::Mat& frame)>;
+  // Reads a QR payment code in a frame (packed or padded BGRA) with the given pass: the payment JSON,
+  // or nothing.
+  using PaymentCodeReader = std::function<std::optional<QString>(const cv::Mat& frame, QrCodeReader::Passes passes)>;
 
   // clipingDelegate (the scan screen) must outlive the delegate. In photo-payment mode every frame is
-  // first read for a payment code by paymentCodeReader (the scan screen gives the QR reader); without
-  // one no code is searched.
+  // first read for a payment code by paymentCodeReader (the scan screen gives the QR reader), with the
+  // one pass the frame stream gives it; without a reader no code is searched.
   explicit CameraDataOutputDelegate(CalcClipingImageDelegate* clipingDelegate,
                                     PaymentCodeReader paymentCodeReader = PaymentCodeReader());
 
@@ -54,6 +56,8 @@ class CameraDataOutputDelegate : public QObject {
   void rearmFrameDetection();
 
   const PaymentCodeReader m_paymentCodeReader;
+  // The pass of each frame read for a code. Frame thread only.
+  QrFrameStream m_codeFrames;
   // Out-parameters of the core's live detection (pX1, pY1 .. pX4, pY4). Frame thread only.
   CoreCorners m_cells;
   const QPointer<QObject> m_self;

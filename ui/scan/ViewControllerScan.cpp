@@ -159,8 +159,8 @@ NavigationControllerVelunora* ViewControllerScan::flow() const {
   return qobject_cast<NavigationControllerVelunora*>(navigationContainer());
 }
 
-std::optional<QString> ViewControllerScan::readPaymentCode(const cv::Mat& pixelBuffer) {
-  return GiroCode::analyze(pixelBuffer);
+std::optional<QString> ViewControllerScan::readPaymentCode(const cv::Mat& pixelBuffer, QrCodeReader::Passes passes) {
+  return GiroCode::analyze(pixelBuffer, passes);
 }
 
 void ViewControllerScan::viewDidLoad() {

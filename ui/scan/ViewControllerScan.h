@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/barcode/QrCodeReader.h"
 #include "platform/camera/CameraBackend.h"
 #include "platform/kit/Screen.h"
 #include "platform/runtime/SerialQueue.h"
@@ -183,7 +184,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void importPickedImages(const QList<QUrl>& results);
   void showProgressAndAnalyze(const QUrl& fileURL, double delaySeconds);
   // The QR payment code in a frame or photo (GiroCode, only in photo payments that allow codes).
-  static std::optional<QString> readPaymentCode(const cv::Mat& pixelBuffer);
+  static std::optional<QString> readPaymentCode(const cv::Mat& pixelBuffer,
+                                                QrCodeReader::Passes passes = QrCodeReader::Passes::both);
 
   InternalScanPageDelegate* const m_internalScanPageDelegate;
   // The delegate as an object (the edit screen), to see when it is gone.

@@ -96,15 +96,16 @@ std::optional<QString> GiroCode::analyze(const QImage& image) {
   return read(pixels, "cgImage");
 }
 
-std::optional<QString> GiroCode::analyze(const cv::Mat& pixelBuffer) {
+std::optional<QString> GiroCode::analyze(const cv::Mat& pixelBuffer, QrCodeReader::Passes passes) {
   if (!paymentCodesAllowed()) return std::nullopt;
-  return read(QrCodeReader::view(pixelBuffer), "pixelBuffer");
+  return read(QrCodeReader::view(pixelBuffer), "pixelBuffer", passes);
 }
 
-std::optional<QString> GiroCode::read(const QrCodeReader::Pixels& pixels, const char* form) {
+std::optional<QString> GiroCode::read(const QrCodeReader::Pixels& pixels, const char* form,
+                                      QrCodeReader::Passes passes) {
   std::vector<std::string> texts;
   std::string error;
-  if (!QrCodeReader::read(pixels, texts, &error)) {
+  if (!QrCodeReader::read(pixels, texts, &error, passes)) {
     SdkError::trace(QStringLiteral("GiroCode analyze(%1) error: ").arg(QLatin1String(form)) +
                     QString::fromStdString(error));
     return std::nullopt;

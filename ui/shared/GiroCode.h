@@ -22,8 +22,10 @@ class GiroCode {
  public:
   // The payment JSON of the first accepted code in a rendered or decoded image.
   static std::optional<QString> analyze(const QImage& image);
-  // The same for a camera frame or photo (8-bit BGRA, BGR or grey), read where it lies.
-  static std::optional<QString> analyze(const cv::Mat& pixelBuffer);
+  // The same for a camera frame or photo (8-bit BGRA, BGR or grey), read where it lies; a live frame
+  // is read with the one pass its stream gives it (QrFrameStream), a photo with both.
+  static std::optional<QString> analyze(const cv::Mat& pixelBuffer,
+                                        QrCodeReader::Passes passes = QrCodeReader::Passes::both);
   // Reads the picked image files, at most maxConcurrentReads at once and in the order picked, until
   // one gives a code; the first code found ends the search. Blocks until then: call it off the main thread.
   static std::optional<QString> analyzePickerResults(const QList<QUrl>& results, int64_t maxConcurrentReads);
@@ -37,5 +39,6 @@ class GiroCode {
   static std::optional<QString> buildPaymentJson(const QString& payload);
 
  private:
-  static std::optional<QString> read(const QrCodeReader::Pixels& pixels, const char* form);
+  static std::optional<QString> read(const QrCodeReader::Pixels& pixels, const char* form,
+                                     QrCodeReader::Passes passes = QrCodeReader::Passes::both);
 };

@@ -39,7 +39,8 @@ std::optional<QString> PDFRenderer::detectGiroCode(const QUrl& url) {
     return std::nullopt;
   }
   const int pages = std::min(document->pageCount(), kMaxPages);
-  for (int i = 0; i < pages; ++i) {
+  // The pages left would hold the library's end back.
+  for (int i = 0; i < pages && !WorkerOCR::stopping(); ++i) {
     const QImage page = document->thumbnail(i, kThumbnailLongSide);
     if (page.isNull()) {
       SdkError::trace(QStringLiteral("PDFRenderer detectGiroCode page %1 is nil").arg(i));
@@ -97,7 +98,16 @@ PDFRenderer::Rendered PDFRenderer::renderDocument(PdfDocument* document, const Q
                                    .arg(kMaxPages));
     return {};
   }
-  for (int i = 0; i < pages; ++i) renderPage(*document, i);
+  for (int i = 0; i < pages; ++i) {
+    if (WorkerOCR::stopping()) {
+      // The pages left would hold the library's end back; the document's text is incomplete.
+      SdkError::trace(QStringLiteral("PDFRenderer renderDocument() %1 stopped before page %2: the library shuts down")
+                          .arg(name)
+                          .arg(i + 1));
+      return {};
+    }
+    renderPage(*document, i);
+  }
   return {pages, false};
 }
 

@@ -26,13 +26,14 @@ QFont ShrinkToFitLabel::fittedFont() const {
   if (m_minimumScale >= 1 || box.width() <= 0) return fitted;
   const int full = font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize();
   const int smallest = std::max(1, static_cast<int>(std::ceil(full * m_minimumScale)));
-  // The largest size at which the wrapped text is no wider than the box and takes no more lines (or
-  // height) than allowed; words are kept whole, so a long word shrinks the text.
+  // The largest size at which the wrapped text is no wider than the box and takes no more lines than
+  // allowed nor more height than the box has; words are kept whole, so a long word shrinks the text.
   for (int size = full; size >= smallest; --size) {
     fitted.setPixelSize(size);
     const QFontMetrics metrics(fitted);
     const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, text());
-    const int allowedHeight = m_maximumLines > 0 ? m_maximumLines * metrics.lineSpacing() : box.height();
+    const int allowedHeight =
+        m_maximumLines > 0 ? std::min(m_maximumLines * metrics.lineSpacing(), box.height()) : box.height();
     if (needed.width() <= box.width() && needed.height() <= allowedHeight) return fitted;
   }
   fitted.setPixelSize(smallest);

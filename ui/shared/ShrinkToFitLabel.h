@@ -1,6 +1,6 @@
 // A word-wrapped label whose text shrinks to fit: drawn at the largest size, down to a minimum factor of
-// its font's size, at which it fits the label's width within a number of lines (or within the label's
-// height). A word wider than the label makes the text smaller rather than being cut. Main thread only.
+// its font's size, at which it fits the label's width within a number of lines and within the label's
+// height. A word wider than the label makes the text smaller rather than being cut. Main thread only.
 #pragma once
 
 #include <QFont>

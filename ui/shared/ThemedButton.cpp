@@ -4,9 +4,11 @@
 #include <QPainterPath>
 
 #include "platform/kit/Appearance.h"
+#include "ui/shared/CurrentValues.h"
 #include "ui/shared/Helper.h"
 
 ThemedButton::ThemedButton() {
+  setFont(configuredSystemFont(kTitleFontSize));
   connect(&Appearance::instance(), &Appearance::changed, this, [this] {
     applyColours();
     update();

@@ -1,7 +1,8 @@
 // The base of the two themed text buttons (PrimaryButton, SecondaryButton): corner radius 8, content
-// insets 8/16, unlimited title lines; the title always goes to the normal state. An image and a title
-// are spaced by imageSpacing, split between them as the spacing helper says. Colours follow the current
-// colour configuration and are re-applied on an appearance change. Main thread only.
+// insets 8/16, the system font at 15 points, unlimited title lines; the title always goes to the normal
+// state. An image and a title are spaced by imageSpacing, split between them as the spacing helper says.
+// Colours follow the current colour configuration and are re-applied on an appearance change. Main
+// thread only.
 #pragma once
 
 #include <QAbstractButton>
@@ -16,6 +17,9 @@ class ThemedButton : public QAbstractButton {
   enum class State { Normal, Highlighted, Disabled, Selected };
   static constexpr int kCornerRadius = 8;
   static constexpr QMargins kContentInsets{16, 8, 16, 8};  // left, top, right, bottom
+  // The platform's button title, as on the phone: not the host's application font, which on a desktop
+  // is a third smaller than the phone's.
+  static constexpr double kTitleFontSize = 15;
 
   // Sets the normal-state title, whatever state is passed; a null title clears it.
   void setTitle(const QString& title, State state = State::Normal);

@@ -1,5 +1,7 @@
 #include "ui/shared/VelunoraTitleLabel.h"
 
+#include <QFontMetrics>
+
 #include "platform/kit/Appearance.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/shared/CurrentValues.h"
@@ -25,6 +27,13 @@ void VelunoraTitleLabel::applyColours() {
              setForIpad ? QColor(Qt::white) : CurrentValues::colour(ColorConfiguration::Role::TopBarTitle));
   setPalette(p);
   update();
+}
+
+QSize VelunoraTitleLabel::sizeHint() const {
+  const QFontMetrics metrics(font());
+  const QMargins margins = contentsMargins();
+  const QSize line = metrics.size(Qt::TextSingleLine, text());
+  return line + QSize(margins.left() + margins.right() + 2 * margin(), margins.top() + margins.bottom() + 2 * margin());
 }
 
 QSize VelunoraTitleLabel::sizeThatFits(QSize size) const {

@@ -15,6 +15,9 @@ class VelunoraTitleLabel : public ShrinkToFitLabel {
 
   // The label's own width but at most the given width, and the given height.
   QSize sizeThatFits(QSize size) const;
+  // The text on one line: the bar narrows the label when it has less room, and only then does the
+  // text wrap or shrink (a word-wrapping label's own hint wraps a title of some length early).
+  QSize sizeHint() const override;
 
   const double defaultFontSize = 17;
   const double topInset = 0;

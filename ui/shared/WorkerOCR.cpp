@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <vector>
 
 #include "core/foundation/CoreShutdown.h"
 #include "core/image/ImageDecoder.h"
@@ -22,14 +24,51 @@ namespace {
 
 std::atomic<bool> g_stopping{false};
 
-// The engine of the calling thread: the page loop, the PDF renderer's thread and the core's analysis
-// worker each get their own, made on first use.
-thread_local std::unique_ptr<CTextRecognizer> t_engine;
+// Engines are lent to whoever recognises (the page loop, the PDF renderer's threads, the core's analysis
+// worker for cut-outs) and kept between uses: starting one costs about a second of processor time and 40
+// to 50 MiB, more than reading a cut-out, and the threads that ask come and go. Another engine is made
+// only while every kept one is lent.
+struct IdleEngines {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<CTextRecognizer>> engines;
+};
 
-CTextRecognizer& recognizer() {
-  if (!t_engine) t_engine = std::make_unique<CTextRecognizer>();
-  return *t_engine;
+IdleEngines& idleEngines() {
+  static IdleEngines* idle = new IdleEngines();  // lives as long as the process
+  return *idle;
 }
+
+std::atomic<int> g_enginesMade{0};
+
+class LentEngine {
+ public:
+  LentEngine() {
+    {
+      IdleEngines& idle = idleEngines();
+      std::lock_guard lock(idle.mutex);
+      if (!idle.engines.empty()) {
+        m_engine = std::move(idle.engines.back());
+        idle.engines.pop_back();
+        return;
+      }
+    }
+    m_engine = std::make_unique<CTextRecognizer>();  // its engine starts with its first page
+    ++g_enginesMade;
+    RegisterShutdownStep(&WorkerOCR::stop);  // a second registration is ignored
+  }
+  ~LentEngine() {
+    IdleEngines& idle = idleEngines();
+    std::lock_guard lock(idle.mutex);
+    idle.engines.push_back(std::move(m_engine));
+  }
+  LentEngine(const LentEngine&) = delete;
+  LentEngine& operator=(const LentEngine&) = delete;
+
+  CTextRecognizer& operator*() const { return *m_engine; }
+
+ private:
+  std::unique_ptr<CTextRecognizer> m_engine;
+};
 
 int16_t clamped16(int value) {
   return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(),
@@ -57,6 +96,8 @@ bool finishWithoutWords(CoreApi& core, uint32_t page, int width, int height) {
 
 }  // namespace
 
+int WorkerOCR::TEST_enginesMade() { return g_enginesMade; }
+
 SerialQueue& WorkerOCR::queue() {
   static SerialQueue* queue = new SerialQueue(QStringLiteral("WorkerOCR"));  // lives as long as the process
   return *queue;
@@ -75,14 +116,21 @@ void WorkerOCR::start() {
   CoreApi::current().libSetCallbackReadOCRAusschnitt(&WorkerOCR::readOCRAusschnitt);
 }
 
+bool WorkerOCR::stopping() { return g_stopping; }
+
 void WorkerOCR::stop() {
-  if (!isStarted) return;
-  g_stopping = true;
-  // The loop notices within one poll; the queue itself lives on, idle, without an engine (the queue's
-  // thread outlives Tesseract's shared data at exit).
-  queue().sync([] { t_engine.reset(); });
-  CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
-  isStarted = false;
+  if (isStarted) {
+    g_stopping = true;
+    // The loop notices within one poll; the queue itself lives on, idle.
+    queue().sync([] {});
+    CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
+    isStarted = false;
+  }
+  // The kept engines go now, also those of a process that recognised without the loop (the PDF
+  // renderer): they must not outlive Tesseract's shared data at exit.
+  IdleEngines& idle = idleEngines();
+  std::lock_guard lock(idle.mutex);
+  idle.engines.clear();
 }
 
 void WorkerOCR::doWork() {
@@ -101,7 +149,8 @@ void WorkerOCR::doWork() {
       continue;
     }
     SDecodeStatus status;
-    const cv::Mat image = CImageDecoder::Decode(jpeg.bytes(), cv::IMREAD_COLOR, status);
+    // The recogniser reads grey: the JPEG's brightness alone is decoded, without the colour planes.
+    const cv::Mat image = CImageDecoder::Decode(jpeg.bytes(), cv::IMREAD_GRAYSCALE, status);
     jpeg = CoreBytes();  // the core's buffer goes as soon as it is decoded
     bool finished = false;
     if (image.empty())
@@ -112,6 +161,7 @@ void WorkerOCR::doWork() {
       failures = 0;
       continue;
     }
+    if (g_stopping) break;  // the page was abandoned: it stays queued, its text still to come
     failures = page == failedPage ? failures + 1 : 1;
     failedPage = page;
     if (failures < kMaxAttempts) {
@@ -140,8 +190,13 @@ bool WorkerOCR::runDetection(const cv::Mat& image, uint32_t page) {
     return finishWithoutWords(core, page, image.cols, image.rows);
   }
   std::vector<SRecognisedLine> lines;
-  CTextRecognizer& engine = recognizer();
-  if (!engine.Recognize(image, lines)) {
+  const LentEngine lent;
+  CTextRecognizer& engine = *lent;
+  const auto goOn = [&core, page] {
+    core.libFulltextReadingPage(static_cast<int>(page));
+    return !g_stopping;
+  };
+  if (!engine.Recognize(image, lines, CTextRecognizer::enLowResolution::eEnlarged, goOn)) {
     SdkError::trace(QStringLiteral("WorkerOCR runDetection() unable to perform request, error: ") +
                     QString::fromUtf8(engine.sLastError()));
     return false;
@@ -170,8 +225,9 @@ void WorkerOCR::readAusschnitt(const QString& path) {
     return;
   }
   std::vector<SRecognisedLine> lines;
-  CTextRecognizer& engine = recognizer();
-  if (!engine.Recognize(image, lines)) {
+  const LentEngine lent;
+  CTextRecognizer& engine = *lent;
+  if (!engine.Recognize(image, lines, CTextRecognizer::enLowResolution::eAsItComes, [] { return !g_stopping; })) {
     SdkError::trace(QStringLiteral("WorkerOCR readAusschnitt() unable to perform request, error: ") +
                     QString::fromUtf8(engine.sLastError()));
     return;

@@ -383,6 +383,23 @@ TEST(DocumentAnalysisEntryTest, NoResultOnceNoMorePagesAreNeeded) {
     EXPECT_EQ(data.nPage, 2);
 }
 
+// The scan stack reset while its page is analysed: the page's job builds no result from the new,
+// empty document (it once handed the next stack a payment JSON without IBAN and with amount 0.00).
+TEST(DocumentAnalysisEntryTest, PageAnalysedAcrossAResetGivesNoResult) {
+    CScriptedDocument d;
+    CFakeMasterData master;
+    d.scripts[1] = [&](CPageScript& s) {
+        s.IBAN("DE89370400440532013000");
+        s.Betraege(11900, 10000, 1900, true);
+        d.doc.Free();  // the host starts a new stack meanwhile
+        return true;
+    };
+    CDataAnalzyer analyzer(&d.doc, &master);
+    ReturnAnalyzeData data;
+    EXPECT_EQ(analyzer.AnalyzeDoc(0, 1, nullptr, nullptr, &data, true), nullptr);
+    EXPECT_EQ(data.nState, 2);
+}
+
 TEST(DocumentAnalysisEntryTest, JsonPostcodeOfAGermanSenderHasNoCountryLetters) {
     struct Case {
         const char *szPLZ, *szJson;

@@ -12,6 +12,7 @@
 
 #include "core/image/TiffEncoderT6.h"
 #include "core/pdf/ImageHeader.h"
+#include "core/pdf/LargeImageAllocator.h"
 #include "core/image/tests/EngineFixture.h"
 
 namespace {
@@ -76,6 +77,40 @@ TEST(CImageDecoderTest, DecodesEachFormatItTakes) {
   const cv::Mat decoded = CImageDecoder::Decode(photo, cv::IMREAD_COLOR, status);
   EXPECT_EQ(status.result, SDecodeStatus::eDecoded);
   EXPECT_EQ(decoded.channels(), 3);
+}
+
+// A photo-sized picture decodes into memory mapped for it alone (see LargeImageAllocator.h), pixel for
+// pixel what OpenCV's own decode gives, in every mode. Made again (turned into itself) the Mat takes such
+// memory anew while a copy keeps the first. A small picture takes the usual memory.
+TEST(CImageDecoderTest, LargePicturesDecodeIntoMemoryOfTheirOwn) {
+  cv::Mat image(1600, 2000, CV_8UC3);
+  for (int y = 0; y < image.rows; ++y)
+    for (int x = 0; x < image.cols; ++x) image.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x), uchar(y), uchar(x ^ y));
+  ASSERT_GE(image.total() * image.elemSize(), kLargeImageBytes);
+  const std::vector<uint8_t> png = Encoded(".png", image);
+  for (const int nFlags : {cv::IMREAD_COLOR, cv::IMREAD_UNCHANGED, cv::IMREAD_GRAYSCALE}) {
+    SCOPED_TRACE(nFlags);
+    SDecodeStatus status;
+    cv::Mat decoded = CImageDecoder::Decode(png, nFlags, status);
+    const cv::Mat expected = cv::imdecode(png, nFlags);
+    ASSERT_EQ(decoded.size(), expected.size());
+    ASSERT_EQ(decoded.type(), expected.type());
+    EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0);
+    const bool bLarge = decoded.total() * decoded.elemSize() >= kLargeImageBytes;
+    EXPECT_EQ(decoded.u->currAllocator == &LargeImageAllocator(), bLarge);
+  }
+  SDecodeStatus status;
+  cv::Mat decoded = CImageDecoder::Decode(png, cv::IMREAD_COLOR, status);
+  const cv::Mat copy = decoded;
+  cv::Mat turned;
+  cv::rotate(decoded, decoded, cv::ROTATE_90_CLOCKWISE);
+  EXPECT_EQ(decoded.u->currAllocator, &LargeImageAllocator());
+  cv::rotate(copy, turned, cv::ROTATE_90_CLOCKWISE);
+  EXPECT_EQ(cv::norm(decoded, turned, cv::NORM_INF), 0);
+  EXPECT_EQ(cv::norm(copy, image, cv::NORM_INF), 0) << "the copy kept the first memory";
+
+  const cv::Mat small = CImageDecoder::Decode(Encoded(".png", image(cv::Rect(0, 0, 40, 30))), cv::IMREAD_COLOR, status);
+  EXPECT_NE(small.u->currAllocator, &LargeImageAllocator());
 }
 
 // What the formats' headers claim is checked before a decoder allocates anything.

@@ -262,6 +262,56 @@ TEST_F(PageDetectionCutTest, StoredCornersOfAPageAboveTheCountAreAnError) {
   EXPECT_STREQ(m_engine.sLastError(), "ScannedPageGetCornerPoints Page:2 > Max:1");
 }
 
+// Fine print on a tilted sheet: two-pixel stripes, which a JPEG of quality 50 smears.
+cv::Mat FinePrintPhoto() {
+  cv::Mat desk(400, 360, CV_8UC3, cv::Scalar(40, 40, 40));
+  cv::fillConvexPoly(desk, std::vector<cv::Point>{{40, 30}, {320, 44}, {310, 380}, {30, 366}}, cv::Scalar::all(255));
+  for (int y = 60; y < 340; y += 4) cv::line(desk, {60, y}, {290, y + 8}, cv::Scalar::all(0), 2);
+  return desk;
+}
+
+// The page handed out for recognition in another colour mode is cut again from the photo (JPEG
+// quality 100), not taken from the page file's copy at the device's quality 50, as long as the photo
+// still shows the stored page.
+TEST_F(PageDetectionCutTest, PageForRecognitionIsCutFromThePhotoWhileItShowsTheStoredPage) {
+  const std::array<int, 8> corners{320, 44, 310, 380, 30, 366, 40, 30};
+  DeviceConfigStorage().m_Configdata.JPG_Quality = 100;
+  TakePhoto(FinePrintPhoto());
+  ASSERT_TRUE(Cut(corners));
+  const cv::Mat sharp = m_engine.m_Image.clone();
+  DeviceConfigStorage().m_Configdata.JPG_Quality = 50;
+  m_engine.TEST_SetPages(0, 0);
+  TakePhoto(FinePrintPhoto());
+  ASSERT_TRUE(Cut(corners));
+  cv::Mat smeared;
+  CScannedPageContainer page(&m_env);
+  ASSERT_TRUE(page.ReadPage(PageFile(1).c_str(), true, smeared));
+  ASSERT_EQ(smeared.size(), sharp.size());
+  ASSERT_GT(MeanDifference(smeared, sharp), 3) << "the page file's copy must show the loss";
+  ASSERT_TRUE(m_engine.Convert(eColorModeGray, false));
+  ASSERT_TRUE(m_engine.SaveDirtyPage());
+
+  // The unfiltered page (colour mode 3) differs from the stored grey version: it is converted.
+  const auto forRecognition = [&] {
+    uint8_t* pOut = nullptr;
+    int nSize = 0;
+    const int nOriginal = eColorModeOriginal;
+    EXPECT_TRUE(m_engine.ImagePageJPG(1, &pOut, &nSize, false, &nOriginal)) << m_engine.sLastError();
+    auto owned = Owned(pOut);
+    return pOut ? cv::imdecode(cv::Mat(1, nSize, CV_8UC1, pOut), cv::IMREAD_COLOR) : cv::Mat();
+  };
+  EXPECT_LT(MeanDifference(forRecognition(), sharp), 0.5);
+
+  // A photo that no longer shows the page, or none, leaves the page file's copy.
+  const std::string sPhoto = PageName("OrgImage", 1, ".jpg");
+  std::vector<uint8_t> other;
+  ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(400, 360, CV_8UC3, cv::Scalar::all(128)), other));
+  ASSERT_EQ(m_env.WriteBytesToFile(sPhoto, other), kEnvOk);
+  EXPECT_LT(MeanDifference(forRecognition(), smeared), 0.5);
+  ASSERT_EQ(m_env.RemoveFile(sPhoto), kEnvOk);
+  EXPECT_LT(MeanDifference(forRecognition(), smeared), 0.5);
+}
+
 TEST(ContourComparatorTest, PutsTheLargerAreaFirst) {
   const std::vector<cv::Point> small{{0, 0}, {10, 0}, {10, 10}};
   const std::vector<cv::Point> large{{0, 0}, {0, 30}, {30, 30}, {30, 0}};  // other winding

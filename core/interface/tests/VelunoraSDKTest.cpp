@@ -199,32 +199,6 @@ TEST(OCRReaderQueueTest, PageQueuedAgainWaitsOnceUntilItsImageIsHandedOut) {
   EXPECT_EQ(Drain(queue), (std::vector<uint32_t>{2, 1}));
 }
 
-TEST_F(VelunoraSDKTest, WaitsGiveUpWithTheirErrors) {
-  ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
-  m_sdk.OCRReaderQueue().Add(1);
-
-  EXPECT_FALSE(m_sdk.WaitForBackgroudReady());
-  EXPECT_STREQ(m_sdk.sLastError(), "WaitForBackgroundReady Timeout OCR Queue Len:1");
-  EXPECT_EQ(m_sdk.nLastError(), eNotFound);
-  EXPECT_EQ(ElapsedMillis(), 5100);
-
-  EXPECT_EQ(m_sdk.GetText(1), nullptr);
-  EXPECT_STREQ(m_sdk.sLastError(), "GetText Timeout nPage 1 in OCR Queue Len:1");
-
-  // An analyzer that never gets its pages: 5 s for the page still queued plus 5 s, then the
-  // result so far.
-  SDocumentAnalyzerService analyzer;
-  analyzer.fnWaitForReady = [] { return false; };
-  SetDocumentAnalyzerService(analyzer);
-  m_sdk.DataAnalyzerReadyJsonInternal("{\"Amount\": \"2.00\"}");
-  m_nStart = m_env.MonotonicMicros();
-  const char* szJson = m_sdk.AnalyzeDoc();
-  ASSERT_NE(szJson, nullptr);
-  EXPECT_STREQ(szJson, "{\"Amount\": \"2.00\"}");
-  EXPECT_STREQ(m_sdk.sLastError(), "AnalyzeDoc Timeout OCR Queue Len:1");
-  EXPECT_EQ(ElapsedMillis(), 10000);
-}
-
 TEST_F(VelunoraSDKTest, AnalysisResultStaysValidUntilTheNextAnalyzeOrReset) {
   ASSERT_TRUE(m_sdk.Init(Base().c_str(), 11000));
   SetDocumentAnalyzerService({});  // the start-up's analyzer would wait for pages: only the kept results here

@@ -6,10 +6,11 @@
 # page taken once and cut, whether a photo stays 90 frames (the default), fewer than the pause after
 # a capture or long enough to be taken twice; a damaged photo among them is skipped; scan also checks
 # that a folder without a readable photo is a usage error),
-# photo-payment (the printed payment JSON of a QR photo), import-code (the same from a one-page PDF,
-# the import screen up for a second), import-no-code (analysis, the no-result screen, and the import
-# error of a locked PDF and of an empty photo, after each of which the flow ends without data; poppler's
-# own complaint about the password stays in the trace, off standard error).
+# photo-payment (the printed payment JSON of a QR photo, its fields shown in the window), import-code
+# (the same from a one-page PDF, the import screen up for a second), import-no-code (analysis, the
+# no-result screen, and the import error of a locked PDF and of an empty photo, after each of which
+# the flow ends without data; poppler's own complaint about the password stays in the trace, off
+# standard error).
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
@@ -46,7 +47,7 @@ esac
 cd "$work"
 # Standard error is kept for the checks and shown whatever happens.
 trap 'cat "$work/err.log" >&2 2>/dev/null || true' EXIT
-XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config OMP_THREAD_LIMIT=1 \
+XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "${camera[@]}" --output out --script "$scripts/$script.txt" \
   --shots "$work/shots" --wait-timeout 90000 2>err.log | tee run.log
 # The payment JSON the host printed.

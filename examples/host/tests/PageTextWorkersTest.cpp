@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -76,6 +78,47 @@ TEST_F(PageTextWorkersTest, EveryPageIsReportedOnceAndABadPageHasNoText) {
   COCRTextePageBuilder page;
   EXPECT_TRUE(ReadText(1, page));
   EXPECT_FALSE(fs::exists(m_data / "scannedPages" / "Text_2.dat"));
+}
+
+// Workers start as the page making needs them. Pages made more slowly than they are read keep one
+// worker (one engine) busy; pages that pile up while the workers are busy start more, up to the limit.
+TEST_F(PageTextWorkersTest, WorkersStartOnlyWhilePagesWaitForThem) {
+  const cv::Mat blank(200, 150, CV_8UC1, cv::Scalar(255));
+  {
+    std::mutex mutex;
+    std::condition_variable reported;
+    uint32_t nLast = 0;
+    CPageTextWorkers workers(m_feed, "eng", 3, [&](const SPageTextResult& result) {
+      std::lock_guard lock(mutex);
+      nLast = result.nPage;
+      reported.notify_all();
+    });
+    for (uint32_t nPage = 1; nPage <= 4; ++nPage) {
+      workers.Add(nPage, blank);
+      std::unique_lock lock(mutex);
+      reported.wait(lock, [&] { return nLast == nPage; });
+    }
+    EXPECT_EQ(workers.TEST_nThreadsStarted(), 1u);
+  }
+  {
+    // The first page's report holds its worker (and every later report) until all pages are added.
+    std::mutex mutex;
+    std::condition_variable added;
+    bool bAllAdded = false;
+    CPageTextWorkers workers(m_feed, "eng", 3, [&](const SPageTextResult& result) {
+      if (result.nPage != 1) return;
+      std::unique_lock lock(mutex);
+      added.wait(lock, [&] { return bAllAdded; });
+    });
+    for (uint32_t nPage = 1; nPage <= 6; ++nPage) workers.Add(nPage, blank);
+    {
+      std::lock_guard lock(mutex);
+      bAllAdded = true;
+    }
+    added.notify_all();
+    workers.Finish();
+    EXPECT_EQ(workers.TEST_nThreadsStarted(), 3u);
+  }
 }
 
 }  // namespace

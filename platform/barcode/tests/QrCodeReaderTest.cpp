@@ -8,11 +8,21 @@
 
 namespace {
 
-std::vector<std::string> readAll(const cv::Mat& image) {
+using Passes = QrCodeReader::Passes;
+
+std::vector<std::string> readAll(const cv::Mat& image, Passes passes = Passes::both) {
   std::vector<std::string> texts;
   std::string error;
-  EXPECT_TRUE(QrCodeReader::read(QrCodeReader::view(image), texts, &error)) << error;
+  EXPECT_TRUE(QrCodeReader::read(QrCodeReader::view(image), texts, &error, passes)) << error;
   return texts;
+}
+
+// A light code on a dark ground, as a BGRA frame.
+cv::Mat lightCodeFrame(const std::string& text) {
+  cv::Mat inverted, bgra;
+  cv::bitwise_not(qr_test::codeImage(text), inverted);
+  cv::cvtColor(inverted, bgra, cv::COLOR_GRAY2BGRA);
+  return bgra;
 }
 
 TEST(QrCodeReader, ReadsDarkAndLightCodesInEveryPixelLayout) {
@@ -26,6 +36,16 @@ TEST(QrCodeReader, ReadsDarkAndLightCodesInEveryPixelLayout) {
     for (const cv::Mat& image : {grey, bgr, bgra})
       EXPECT_EQ(readAll(image), std::vector<std::string>{"BCD\n002\n1\nSCT\nÄÖÜ"}) << image.channels() << " channels";
   }
+}
+
+TEST(QrCodeReader, EachPassFindsOnlyItsOwnKindOfCode) {
+  cv::Mat dark;
+  cv::cvtColor(qr_test::codeImage("dark"), dark, cv::COLOR_GRAY2BGRA);
+  const cv::Mat light = lightCodeFrame("light");
+  EXPECT_EQ(readAll(dark, Passes::asIs), std::vector<std::string>{"dark"});
+  EXPECT_TRUE(readAll(dark, Passes::inverted).empty());
+  EXPECT_TRUE(readAll(light, Passes::asIs).empty());
+  EXPECT_EQ(readAll(light, Passes::inverted), std::vector<std::string>{"light"});
 }
 
 TEST(QrCodeReader, ReadsAPartOfALargerImageWhereItLies) {

@@ -2,12 +2,14 @@
 #include <QPushButton>
 
 #include "RecordingScreen.h"
+#include "platform/kit/ActivityIndicator.h"
 #include "platform/kit/AlertView.h"
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
 #include "platform/kit/NavigationBar.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "platform/testing/InkRows.h"
 #include "platform/testing/UiHarness.h"
 
 namespace {
@@ -96,6 +98,28 @@ bool drawsColour(const QImage& image, const QColor& colour) {
     }
   }
   return false;
+}
+
+// Whether anything is drawn in rect of the window's picture: a pixel that differs from its top left one.
+bool drawsIn(const QImage& picture, const QRect& rect) { return inkRows(picture, rect, 30).any(); }
+
+TEST_F(PresenterTest, SpinnerIsNotDrawnWhileAnAlertIsUpAndTurnsAgainAfter) {
+  auto* spinner = new ActivityIndicator(ActivityIndicator::Size::Large, root);
+  spinner->setObjectName("spinner");
+  spinner->move(24, 120);  // clear of the centred alert's panel
+  spinner->startAnimating();
+  advance(100);
+  EXPECT_TRUE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
+
+  AlertView* alertView = makeAlert(AlertView::Style::Alert);
+  ASSERT_TRUE(root->present(alertView, true));
+  advance(Presenter::kTransitionMs + 100);
+  EXPECT_FALSE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
+
+  alertView->triggerAction("errorOkAction");
+  advance(Presenter::kTransitionMs + 100);
+  EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_TRUE(drawsIn(window()->grab().toImage(), rectOf("spinner")));
 }
 
 TEST_F(PresenterTest, AlertsAndSheetsDrawTintedActionsOnARoundedPanelInBothAppearances) {

@@ -128,6 +128,59 @@ TEST(CTextRecognizerTest, EachThreadReadsWithItsOwnEngine) {
   }
 }
 
+// The caller hears word by word that the reading goes on, and can abandon the page; the engine reads
+// the next page as ever.
+TEST(CTextRecognizerTest, ReadingIsFollowedWordByWordAndCanBeAbandoned) {
+  ASSERT_FALSE(Page().image.empty());
+  CTextRecognizer recognizer;
+  std::vector<SRecognisedLine> lines;
+  int nAsked = 0;
+  constexpr auto kAsItComes = CTextRecognizer::enLowResolution::eAsItComes;
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines, kAsItComes, [&] { return ++nAsked, true; }))
+      << recognizer.sLastError();
+  ExpectDrawnWords(lines);
+  EXPECT_GT(nAsked, 3);  // at the start, then word by word
+
+  for (const int nGoOnFor : {0, 2}) {
+    SCOPED_TRACE(nGoOnFor);
+    nAsked = 0;
+    EXPECT_FALSE(recognizer.Recognize(Page().image, lines, kAsItComes, [&] { return nAsked++ < nGoOnFor; }));
+    EXPECT_EQ(recognizer.nLastError(), uint32_t(eNotCompleted));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(nAsked, nGoOnFor + 1);
+  }
+  ASSERT_TRUE(recognizer.Recognize(Page().image, lines)) << recognizer.sLastError();
+  ExpectDrawnWords(lines);
+}
+
+// Threads of this process now (Linux lists one entry per thread).
+size_t ThreadsOfThisProcess() {
+  size_t nThreads = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++nThreads;
+  return nThreads;
+}
+
+// Tesseract's engine parallelises inside a page with OpenMP, which reads its thread limit from the
+// environment only when the process starts: an engine left to it starts threads of its own beside
+// every engine thread. The recogniser keeps each engine on the thread that calls it, whatever the
+// environment holds (this test runs without OMP_THREAD_LIMIT), also on a thread made after start-up.
+TEST(CTextRecognizerTest, EngineReadsOnTheCallingThreadAlone) {
+  ASSERT_FALSE(Page().image.empty());
+  size_t nBefore = 0, nDuring = 0;
+  bool bRead = false;
+  std::thread reader([&] {
+    CTextRecognizer recognizer;
+    nBefore = ThreadsOfThisProcess();
+    std::vector<SRecognisedLine> lines;
+    bRead = recognizer.Recognize(Page().image, lines) && lines.size() == 3;
+    // Threads an engine started stay parked for its thread's next page: counted here, before it ends.
+    nDuring = ThreadsOfThisProcess();
+  });
+  reader.join();
+  EXPECT_TRUE(bRead);
+  EXPECT_EQ(nDuring, nBefore);
+}
+
 TEST(CTextRecognizerTest, BlankPageHasNoLines) {
   CTextRecognizer recognizer;
   std::vector<SRecognisedLine> lines(1);

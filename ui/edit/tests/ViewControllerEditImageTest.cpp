@@ -10,6 +10,7 @@
 #include "platform/kit/ImageView.h"
 #include "platform/kit/NavigationContainer.h"
 #include "platform/kit/Presenter.h"
+#include "platform/testing/InkRows.h"
 #include "ui/edit/EditScreenFactories.h"
 #include "ui/edit/ViewControllerEditImage.h"
 #include "ui/edit/ViewScalableImage.h"
@@ -24,6 +25,7 @@
 #include "ui/shared/LivePipeline.h"
 #include "ui/shared/ProgressDialog.h"
 #include "ui/shared/ScreenFactories.h"
+#include "ui/shared/ShrinkToFitLabel.h"
 #include "ui/shared/TabBarItem.h"
 #include "ui/shared/VelunoraTabBar.h"
 
@@ -95,6 +97,39 @@ TEST_F(EditScreenTest, GeometryOfPageViewAndTabBar) {
   EXPECT_EQ(rectOf("pageNumberView"), QRect((kWindowWidth - 85) / 2, page.bottom() + 1 - 12 - 30, 85, 30));
   EXPECT_EQ(edit->scalableImageView->pageNumberView->text(), "1 / 2");
   DeviceTraits::setSafeAreaInsets(QMargins());
+}
+
+// The photo payment's bar: back chevron, a long title, an icon and "Done". The chevron is drawn as
+// tall as the phone's and on the line of "Done"; the title stays on one line between the items.
+TEST_F(EditScreenTest, BarShowsAFullChevronOnTheLineOfDoneAndTheTitleOnOneLine) {
+  loadStack(1);
+  config->textConfig()->textTitleEditPage = "Page overview";
+  config->buttonConfig()->buttonEditDelete()->icon = "deleteOutlined";
+  config->buttonConfig()->buttonEditFinish()->title = "Done";
+  startFlow(0);
+  advance(1000);
+  const QImage picture = window()->grab().toImage();
+
+  // Ink: the bar's foreground against its background.
+  constexpr int kInk = 150;
+  const InkRows chevron = inkRows(picture, rectOf("navigationBackButton"), kInk);
+  const InkRows done = inkRows(picture, rectOf("finishEditButton"), kInk);
+  ASSERT_TRUE(chevron.any());
+  ASSERT_TRUE(done.any());
+  EXPECT_GE(chevron.height(), 17);
+  EXPECT_NEAR(chevron.middle(), done.middle(), 2.0);
+
+  auto* title = find<ShrinkToFitLabel>("titleLabel");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->fittedFont().pixelSize(), 17);
+  const QRect titleRect = rectOf("titleLabel");
+  EXPECT_TRUE(rectOf("navigationBar").contains(titleRect));
+  EXPECT_GT(titleRect.left(), rectOf("navigationBackButton").right());
+  EXPECT_LT(titleRect.right(), rectOf("deleteEditButton").left());
+  const InkRows text = inkRows(picture, titleRect, kInk);
+  EXPECT_GT(text.first, titleRect.top());
+  EXPECT_LT(text.last, titleRect.bottom());
+  EXPECT_LE(text.height(), QFontMetrics(title->fittedFont()).height()) << "one line";
 }
 
 TEST_F(EditScreenTest, DeletingTheOnlyPageLeavesTheFlowByItsKind) {

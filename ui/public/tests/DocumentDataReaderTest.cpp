@@ -9,8 +9,10 @@
 #include "ui/public/Document.h"
 #include "ui/public/DocumentDataReader.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
+#include "platform/runtime/Dispatch.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/PDFRenderer.h"
+#include "ui/shared/WorkerOCR.h"
 #include "ui/shared/tests/RecognitionFixture.h"
 
 namespace {
@@ -152,6 +154,37 @@ TEST_F(DocumentDataReaderTest, APaymentCodeOnPageTwoIsFound) {
   EXPECT_EQ(first.pageCount, 3);
   EXPECT_EQ(first.image.size(), QSize(2827, 4000));
   CurrentValues::resetForTest();
+}
+
+// The library stopping (its window closed) ends a PDF's page loops at the page in hand: the page being
+// read is abandoned, no later page is rendered, and no code is searched for any more.
+TEST_F(DocumentDataReaderTest, StoppingTheLibraryEndsThePdfsPageLoops) {
+  ASSERT_TRUE(pdf_test::writePdf(path("three.pdf"), {pdf_test::a4(pdf_test::text(kInvoice)),
+                                                     pdf_test::a4(pdf_test::text({"Seite zwei"})),
+                                                     pdf_test::a4(pdf_test::text({"Seite drei"}))}));
+  log->holdReading();
+  RecognitionLog* held = log.get();
+  Dispatch::global([held] {
+    if (held->waitUntilHeld()) WorkerOCR::stop();
+  });
+  EXPECT_FALSE(DocumentDataReader::loadFile(url("three.pdf"), std::nullopt));
+  clock().advance(WorkerOCR::kPollMs);  // the worker's loop ends, and with it the stop
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_EQ(calls.front(), "reading 1");
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("reading", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("open", 0) == 0; }), 0);
+  EXPECT_NE(std::find(calls.begin(), calls.end(),
+                      "trace 3 PDFRenderer renderDocument() url: " + url("three.pdf").toString().toStdString() +
+                          " stopped before page 2: the library shuts down"),
+            calls.end());
+
+  PhotoPaymentConfiguration payment;
+  CurrentValues::publish(&payment);
+  const std::string epc = "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00123456789012345678\nEUR12.50\n\n\nInvoice 4711";
+  ASSERT_TRUE(pdf_test::writePdf(path("code.pdf"), {pdf_test::a4(pdf_test::drawing(qrImage(epc), QRectF(300, 500, 200, 200)))}));
+  EXPECT_FALSE(PDFRenderer::detectGiroCode(url("code.pdf")));
+  CurrentValues::resetForTest();
+  WorkerOCR::start();
 }
 
 TEST_F(DocumentDataReaderTest, WrittenPdfPassesQpdfWithTheTextLayer) {

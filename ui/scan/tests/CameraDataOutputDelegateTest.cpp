@@ -3,6 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/barcode/QrFrameStream.h"
+#include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/runtime/Dispatch.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
@@ -69,7 +74,10 @@ class CameraDataOutputDelegateTest : public scan_test::LivePipelineTest {
     LivePipelineTest::SetUp();
     log = std::make_unique<DetectionLog>(realCore());
     CoreApi::setCurrentForTest(log.get());
-    delegate = std::make_unique<CameraDataOutputDelegate>(&screen, [this](const cv::Mat&) { return paymentCode; });
+    delegate = std::make_unique<CameraDataOutputDelegate>(
+        &screen, [this](const cv::Mat& frame, QrCodeReader::Passes passes) {
+          return readCode ? readCode(frame, passes) : paymentCode;
+        });
   }
   void TearDown() override {
     runUntilIdle();
@@ -87,8 +95,17 @@ class CameraDataOutputDelegateTest : public scan_test::LivePipelineTest {
   ScreenLog screen;
   std::unique_ptr<DetectionLog> log;
   std::unique_ptr<CameraDataOutputDelegate> delegate;
+  // The code reader's answer: readCode's when set, else paymentCode.
   std::optional<QString> paymentCode;
+  CameraDataOutputDelegate::PaymentCodeReader readCode;
 };
+
+// The texts of the codes that the frame's pass finds, the first as the payment "JSON".
+std::optional<QString> firstCodeText(const cv::Mat& frame, QrCodeReader::Passes passes) {
+  std::vector<std::string> texts;
+  if (!QrCodeReader::read(QrCodeReader::view(frame), texts, nullptr, passes) || texts.empty()) return std::nullopt;
+  return QString::fromStdString(texts.front());
+}
 
 TEST_F(CameraDataOutputDelegateTest, OneFrameAtATimeAndTheNextNoSoonerThan100MsAfterIt) {
   const cv::Mat frame = numberRows(pagePhoto(480, 640));
@@ -185,6 +202,28 @@ TEST_F(CameraDataOutputDelegateTest, PhotoPaymentFramesAreReadForACodeFirst) {
   frameFromCamera(pagePhoto(480, 640));
   EXPECT_EQ(screen.codes.size(), 1u);
   EXPECT_EQ(log->callCount(), 2u);
+}
+
+// Each live frame costs one read: a dark code is found in the first frame, a light code on a dark
+// ground within a few frames of a steady stream.
+TEST_F(CameraDataOutputDelegateTest, CodesInASteadyStreamOfFramesAreFoundWithinAFewFrames) {
+  CurrentValues::setPhotoPaymentMode(true);
+  readCode = firstCodeText;
+  cv::Mat dark, inverted, light;
+  cv::cvtColor(qr_test::codeImage("dark"), dark, cv::COLOR_GRAY2BGRA);
+  cv::bitwise_not(qr_test::codeImage("light"), inverted);
+  cv::cvtColor(inverted, light, cv::COLOR_GRAY2BGRA);
+  frameFromCamera(dark);
+  EXPECT_EQ(screen.codes, std::vector<std::string>{"dark vibrate"});
+
+  int frames = 0;
+  while (screen.codes.size() < 2 && frames < 3 * QrFrameStream::kInvertedEvery) {
+    advance(CameraDataOutputDelegate::kRearmDelayMs);
+    frameFromCamera(light);
+    ++frames;
+  }
+  EXPECT_EQ(screen.codes.back(), "light vibrate");
+  EXPECT_LE(frames, QrFrameStream::kInvertedEvery);
 }
 
 TEST_F(CameraDataOutputDelegateTest, FramesWithoutPixelsOpenTheGateAtOnce) {

@@ -18,8 +18,11 @@
 #include "platform/kit/SnappingPager.h"
 #include "platform/testing/UiHarness.h"
 #include "ui/public/DocumentScannerConfiguration.h"
+#include "ui/public/Onboarding.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
+#include "ui/public/ScanTips.h"
 #include "ui/shared/CurrentValues.h"
+#include "ui/shared/Helper.h"
 #include "ui/shared/NavigationControllerVelunora.h"
 #include "ui/shared/PrimaryButton.h"
 #include "ui/shared/ScanTipsCell.h"
@@ -464,6 +467,38 @@ TEST_F(GuidanceScreenTest, ScanTipsRowsWrapAroundAFixedPictureAndFollowTheAppear
   config.scanTips()->setItems({});
   tips->tableView()->reloadData();
   EXPECT_EQ(tips->tableView()->numberOfRows(), 0);
+}
+
+// The guidance pictures are drawn for the 48 x 48 square of a tips row (and the introduction's 120 points
+// high): square, and reaching across most of the square rather than a small sketch amid a wide canvas.
+TEST_F(GuidanceScreenTest, GuidancePicturesFillTheSquareOfATipsRow) {
+  QStringList names;
+  for (const VelunoraListItems* items : {&ScanTips::defaultItemsPhotoPayment(), &Onboarding::defaultItemsPhotoPayment()}) {
+    for (const VelunoraListItem* item : *items) names << item->image;
+  }
+  names.removeDuplicates();
+  ASSERT_EQ(names.size(), 7);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    const Image picture = Helper::image(name);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pointSize().width(), picture.pointSize().height());
+    ImageView view;
+    view.setContentMode(ImageView::ContentMode::AspectFit);
+    view.setImage(picture);
+    view.resize(48, 48);
+    QImage drawn(48, 48, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    view.render(&drawn);
+    QRect ink;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        if (qAlpha(drawn.pixel(x, y)) > 128) ink |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_GE(ink.width(), 40);
+    EXPECT_GE(ink.height(), 40);
+  }
 }
 
 TEST_F(GuidanceScreenTest, ResetClearsEachMarkOnItsOwn) {

@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QPainter>
 
+#include <chrono>
+#include <thread>
+
 #include "ui/shared/WorkerOCR.h"
 
 namespace {
@@ -36,6 +39,26 @@ bool RecognitionLog::libFulltextAddWord(const std::string& text, int left, int t
   return FaultingCore::libFulltextAddWord(text, left, top, right, bottom);
 }
 
+void RecognitionLog::libFulltextReadingPage(int page) {
+  {
+    std::unique_lock lock(m_mutex);
+    if (page != m_readingPage) m_calls.push_back("reading " + std::to_string(page));
+    m_readingPage = page;
+    if (m_holdReading) {
+      m_held = true;
+      m_heldChanged.notify_all();
+      // Polled: the stop is a flag of the worker, not a signal of this log.
+      while (!WorkerOCR::stopping()) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+      }
+      m_holdReading = false;
+    }
+  }
+  FaultingCore::libFulltextReadingPage(page);
+}
+
 bool RecognitionLog::libFulltextWriteOCRFile(int page) {
   const bool ok = FaultingCore::libFulltextWriteOCRFile(page);
   note("write " + std::to_string(page) + (ok ? "" : " failed"));
@@ -64,6 +87,16 @@ int RecognitionLog::pagesWritten() const {
 void RecognitionLog::breakPageImages(bool on) {
   std::lock_guard lock(m_mutex);
   m_breakImages = on;
+}
+
+void RecognitionLog::holdReading() {
+  std::lock_guard lock(m_mutex);
+  m_holdReading = true;
+}
+
+bool RecognitionLog::waitUntilHeld() {
+  std::unique_lock lock(m_mutex);
+  return m_heldChanged.wait_for(lock, std::chrono::milliseconds(kPassLimitMs), [this] { return m_held; });
 }
 
 void RecognitionLog::note(std::string call) {

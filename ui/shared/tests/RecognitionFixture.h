@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class RecognitionLog : public FaultingCore {
   bool libNextOCRPageJPG(CoreBytes* jpeg, int* page) override;
   bool libFulltextOpenPage(int page, int width, int height) override;
   bool libFulltextAddWord(const std::string& text, int left, int top, int right, int bottom) override;
+  // Noted once a page ("reading 1"); held until the worker is told to stop while holdReading is on.
+  void libFulltextReadingPage(int page) override;
   bool libFulltextWriteOCRFile(int page) override;
   void libWriteTrace(int level, const std::string& text) override;
 
@@ -28,13 +31,21 @@ class RecognitionLog : public FaultingCore {
   // How many pages were written successfully.
   int pagesWritten() const;
   void breakPageImages(bool on);
+  // The worker, once reading the next page, waits until WorkerOCR is told to stop (once).
+  void holdReading();
+  // Blocks (real time, bounded) until a held worker reads; false when none did.
+  bool waitUntilHeld();
 
  private:
   void note(std::string call);
   mutable std::mutex m_mutex;
+  std::condition_variable m_heldChanged;
   std::vector<std::string> m_calls;
   int m_written = 0;
+  int m_readingPage = 0;
   bool m_breakImages = false;
+  bool m_holdReading = false;
+  bool m_held = false;
 };
 
 class RecognitionTest : public UiHarness {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include "platform/kit/Appearance.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Switch.h"
+#include "platform/testing/InkRows.h"
 #include "platform/testing/UiHarness.h"
 #include "ui/public/TextConfiguration.h"
 #include "ui/shared/BadgeButton.h"
@@ -85,6 +87,31 @@ TEST_F(WidgetTest, ThemedButtonsTakeTheCurrentColoursAndFollowTheAppearance) {
   EXPECT_EQ(primary.grab().toImage().pixelColor(60, 4), QColor(Qt::blue));
   Appearance::instance().setStyle(Appearance::Style::Light);
   CurrentValues::currentColorConfiguration()->setColorPrimary(QColor(76, 175, 80), QColor(76, 175, 80));
+}
+
+// The themed buttons' titles are drawn in the phone's button size whatever the host's application
+// font is (a desktop's default font is 12 pixels high): their text fills the button as on the phone.
+TEST_F(WidgetTest, ThemedButtonTitleKeepsItsSizeUnderASmallApplicationFont) {
+  const QFont pinned = QApplication::font();
+  QList<int> inkHeights;
+  for (int applicationSize : {12, 17}) {
+    QFont font = pinned;
+    font.setPixelSize(applicationSize);
+    QApplication::setFont(font);
+    PrimaryButton button;
+    button.setTitle("Scan again");
+    button.resize(358, button.sizeHint().height());
+    const QImage picture = button.grab().toImage();
+    // Inside the rounded corners, from the button's own colour.
+    const InkRows title = inkRows(picture, picture.rect().adjusted(16, 2, -16, -2), 150);
+    ASSERT_TRUE(title.any()) << applicationSize;
+    inkHeights.append(title.height());
+    EXPECT_EQ(button.font().pixelSize(), 15) << applicationSize;
+    // Cap height and descender of the title against the button's height: about two fifths.
+    EXPECT_GE(title.height() * 10, button.height() * 3) << applicationSize;
+  }
+  QApplication::setFont(pinned);
+  EXPECT_EQ(inkHeights[0], inkHeights[1]);
 }
 
 TEST_F(WidgetTest, BadgeIsACircleOfAtLeast18OrACapsuleNeverNarrowerThanTall) {

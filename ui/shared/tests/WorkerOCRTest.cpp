@@ -2,6 +2,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <thread>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "ui/public/Document.h"
 #include "ui/public/DocumentDataReader.h"
@@ -38,6 +42,28 @@ TEST_F(WorkerOCRTest, AnInvoicePageGetsItsTextThroughTheWorker) {
       << text.toStdString();
 }
 
+// A camera photo taken as the batch worker takes it (load, cut, the default filter), with the device
+// configuration of a new installation (page files at JPEG quality 50, the automatic filter for the
+// page handed out for recognition). The photo: the footer of a photographed invoice, cut at about
+// 95 dpi (made with tools/invoice-eval, the rest of the page blanked), whose IBAN the recogniser read
+// "DET! 5075 0098 0754 1823 65" from the page file's copy at its own size; it is read from the photo
+// and enlarged.
+TEST_F(WorkerOCRTest, TheSmallPrintOfALowResolutionPhotoIsReadRight) {
+  ASSERT_TRUE(real->libSetScanConfig(50, 0));
+  const cv::Mat footer =
+      cv::imread(std::string(VELUNORA_RESOURCE_DIR) + "/../ui/shared/tests/data/invoice-footer-photo.jpg");
+  ASSERT_FALSE(footer.empty());
+  cv::Mat photo;
+  cv::cvtColor(footer, photo, cv::COLOR_BGR2BGRA);
+  CoreApi& core = CoreApi::current();
+  ASSERT_TRUE(core.libLoadOrgJPEGCamera(photo.data, 0, photo.cols, photo.rows, false, false));
+  ASSERT_TRUE(core.libCut(CoreCorners{}));
+  ASSERT_TRUE(core.libConvert(8));
+  ASSERT_TRUE(recognise(1));
+  const QString text = DocumentDataReader::getText(1);
+  EXPECT_TRUE(text.contains("IBAN DE71 5075 0094 9754 1823 65")) << text.toStdString();
+}
+
 TEST_F(WorkerOCRTest, ABlankPageIsFinishedWithoutWordsWithinASecond) {
   ASSERT_TRUE(Document::loadFile(png(textPage({})), "png"));
   ASSERT_TRUE(recognise(1, 10)) << "ten polls of 0.1 s";
@@ -61,6 +87,28 @@ TEST_F(WorkerOCRTest, AnUndecodablePageIsTriedThreeTimesThenFinished) {
   EXPECT_EQ(countPrefix(calls, "write 1"), 1);
   EXPECT_EQ(log->pagesWritten(), 1) << "the page left the queue";
   EXPECT_FALSE(recognise(1, 3)) << "and is not taken again";
+}
+
+// Stopping (the library ends, its window closes) abandons the page being read at once: it is not
+// finished without its words but stays queued, and is read once the worker runs again.
+TEST_F(WorkerOCRTest, StoppingAbandonsThePageBeingReadAndKeepsItQueued) {
+  ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung Nr. 4711"})), "png"));
+  log->holdReading();
+  RecognitionLog* held = log.get();
+  Dispatch::global([held] {
+    if (held->waitUntilHeld()) WorkerOCR::stop();
+  });
+  clock().advance(WorkerOCR::kPollMs);  // the worker takes the page; the stop comes while it reads
+  EXPECT_FALSE(WorkerOCR::isRunning);
+  const std::vector<std::string> calls = log->calls();
+  EXPECT_TRUE(contains(calls, "reading 1"));
+  EXPECT_EQ(countPrefix(calls, "open 1"), 0);
+  EXPECT_EQ(countPrefix(calls, "write 1"), 0);
+
+  WorkerOCR::start();
+  for (int n = 0; n < 30 && log->pagesWritten() == 0; ++n) pass();
+  EXPECT_EQ(log->pagesWritten(), 1);
+  EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
 }
 
 TEST_F(WorkerOCRTest, LinesGoToTheCoreWholeWithTheirBoxesClamped) {
@@ -97,6 +145,18 @@ TEST_F(WorkerOCRTest, TheCutOutCallbackSendsTheCutOutsLinesWithoutAPage) {
   EXPECT_EQ(countPrefix(calls, "word Rechnung 4711 "), 1) << testing::PrintToString(calls);
   EXPECT_TRUE(contains(calls, "trace 3 WorkerOCR readAusschnitt() could not get image from " +
                                   folder.filePath("missing.jpg").toStdString()));
+}
+
+// The core's analysis asks for cut-outs from whichever of its workers runs the page: an engine costs
+// more to start than a cut-out to read, so a cut-out asked from a thread new to it takes a kept engine.
+TEST_F(WorkerOCRTest, CutOutsFromThreadsOneAfterAnotherShareOneEngine) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("cut.jpg");
+  ASSERT_TRUE(textPage({"Rechnung 4711"}, 700, 250).save(path, "JPEG", 95));
+  const int before = WorkerOCR::TEST_enginesMade();
+  for (int n = 0; n < 3; ++n) std::thread([&] { WorkerOCR::readOCRAusschnitt(path.toUtf8().constData()); }).join();
+  EXPECT_LE(WorkerOCR::TEST_enginesMade() - before, 1);
+  EXPECT_EQ(countPrefix(log->calls(), "word Rechnung 4711 "), 3);
 }
 
 TEST_F(WorkerOCRTest, TheCoresCutOutRequestIsAnsweredWithTheCutOutsText) {
