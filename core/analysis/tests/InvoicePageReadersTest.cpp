@@ -12,16 +12,28 @@
 
 namespace {
 
-TEST(InvoicePageReadersTest, RecognisedInvoiceReachesSenderAndPaymentDetails) {
+// A recognised invoice page of the test data, analysed with the payment options by its own readers.
+struct RecognisedPage {
     CFakeAddressCollector addresses;
-    CInvoicePageReaders readers(&addresses, 1);
+    CInvoicePageReaders readers{&addresses, 1};
     CRecordingCollector doc;
-    doc.nOptions = 1u | 8u;
-    doc.bAbsenderName = true;
     COCRPage page;
-    page.m_pReaders = &readers;
-    page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/two_ibans.dat";
-    ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.nLastError();
+
+    explicit RecognisedPage(const std::string& sFile) {
+        doc.nOptions = 1u;
+        page.m_pReaders = &readers;
+        page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/" + sFile;
+    }
+    bool Analyze() { return page.AnalyzePage(0, 1, &doc); }
+};
+
+TEST(InvoicePageReadersTest, RecognisedInvoiceReachesSenderAndPaymentDetails) {
+    RecognisedPage recognised("two_ibans.dat");
+    recognised.doc.nOptions = 1u | 8u;
+    recognised.doc.bAbsenderName = true;
+    ASSERT_TRUE(recognised.Analyze()) << recognised.page.nLastError();
+    auto& addresses = recognised.addresses;
+    auto& page = recognised.page;
 
     // the sender line of the window
     ASSERT_EQ(addresses.aAbsender.size(), 1u);
@@ -55,15 +67,9 @@ TEST(InvoicePageReadersTest, RecognisedReferenceLabels) {
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.szPage);
-        CFakeAddressCollector addresses;
-        CInvoicePageReaders readers(&addresses, 1);
-        CRecordingCollector doc;
-        doc.nOptions = 1u;
-        COCRPage page;
-        page.m_pReaders = &readers;
-        page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/" + c.szPage;
-        ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.nLastError();
-        EXPECT_EQ(doc.Calls("Verwendungszweck"), c.aExpected);
+        RecognisedPage recognised(c.szPage);
+        ASSERT_TRUE(recognised.Analyze()) << recognised.page.nLastError();
+        EXPECT_EQ(recognised.doc.Calls("Verwendungszweck"), c.aExpected);
     }
 }
 
@@ -84,14 +90,10 @@ void PaidInvoice(CTestPage& page) {
 // An unlabelled IBAN in running text and a reference of two numbers, recognised: the IBAN is read
 // from the words after "Konto", the reference keeps the blank between its numbers.
 TEST(InvoicePageReadersTest, RecognisedRunningTextIBANAndTwoWordReference) {
-    CFakeAddressCollector addresses;
-    CInvoicePageReaders readers(&addresses, 1);
-    CRecordingCollector doc;
-    doc.nOptions = 1u;
-    COCRPage page;
-    page.m_pReaders = &readers;
-    page.m_sPageTextPath = std::string(VELUNORA_TEST_SOURCE_DIR) + "/data/invoices/letterhead_running_text.dat";
-    ASSERT_TRUE(page.AnalyzePage(0, 1, &doc)) << page.nLastError();
+    RecognisedPage recognised("letterhead_running_text.dat");
+    ASSERT_TRUE(recognised.Analyze()) << recognised.page.nLastError();
+    auto& page = recognised.page;
+    auto& doc = recognised.doc;
     ASSERT_EQ(page.m_aIBAN.size(), 1u);
     EXPECT_STREQ(page.m_aIBAN[0]->sIBAN, "DE89370400440532013000");
     EXPECT_EQ(doc.Calls("Verwendungszweck"), std::vector<std::string>{"Verwendungszweck 1 3935768 RE-2024-3868"});
