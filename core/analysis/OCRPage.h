@@ -375,6 +375,7 @@ private:
     void FindGutschrift();
     CNumBlock* FindKeywordDate();
     void ReadVerwendungszweck();
+    bool HasPayerReferenceLabel(const CNumBlock& b);
     std::string sReferenceStart(const CNumBlock& b, int& nFirstWord);
     std::string sBlockAsPrinted(const CNumBlock& b);
     CNumBlock* FindNumberNearDate(CNumBlock* pDate);

@@ -139,6 +139,31 @@ std::string COCRPage::sBlockAsPrinted(const CNumBlock& b) {
     return sText;
 }
 
+// The short label "Referenz" standing alone: "Ihre Referenz" and "Unsere Referenz" name the buyer's or
+// the seller's own reference, not the one the payer states.
+bool IsShortReferenceLabel(const CString& sLabel) {
+    std::string sWord = sLabel.c_str();
+    while (!sWord.empty() && (sWord.back() == ' ' || IsFillerChar(sWord.back())))
+        sWord.pop_back();
+    return !sWord.empty() && nFuzzyMatchBlanks(sWord.c_str(), "REFERENZ") >= 90;
+}
+
+// Besides "Verwendungszweck" and "Zahlungsreferenz", invoices ask for the payer's reference under the
+// short label "Referenz" and with "Bitte bei Zahlung angeben", which running text may break before
+// its last word ("... Bitte bei Zahlung" / "angeben: 4711").
+bool COCRPage::HasPayerReferenceLabel(const CNumBlock& b) {
+    if (IsShortReferenceLabel(b.sLeftText) || IsShortReferenceLabel(b.sAboveText) ||
+        LabelsContain(b, "BITTE BEI ZAHLUNG ANGEBEN"))
+        return true;
+    if (b.nLeftWord < 3 || b.nLeftWord >= WordCount() || !IsEqualSchmutz(Word(b.nLeftWord).sTextUpper.c_str(), "ANGEBEN"))
+        return false;
+    const char* const aBroken[] = {"BITTE", "BEI", "ZAHLUNG"};
+    for (int i = 0; i < 3; ++i)
+        if (!IsEqualSchmutz(Word(b.nLeftWord - 3 + i).sTextUpper.c_str(), aBroken[i]))
+            return false;
+    return true;
+}
+
 // Every block labelled as the reference, in reading order; a block that is part of the reference
 // read before it (the second number of "Kd 4711 Re 0815") is no reference of its own.
 void COCRPage::ReadVerwendungszweck() {
@@ -146,7 +171,7 @@ void COCRPage::ReadVerwendungszweck() {
     for (size_t i = m_aNumBlocks.size(); i-- > 0;) {
         CNumBlock* p = m_aNumBlocks[i].get();
         if (!ContainsKeyword(p->sLeftText, "VERWENDUNGSZWECK") && !ContainsKeyword(p->sAboveText, "VERWENDUNGSZWECK") &&
-            !p->SearchText("ZAHLUNGSREFERENZ"))
+            !p->SearchText("ZAHLUNGSREFERENZ") && !HasPayerReferenceLabel(*p))
             continue;
         if (p->nLastWord < 0 || p->nLastWord >= WordCount())
             continue;

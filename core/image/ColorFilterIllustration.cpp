@@ -217,6 +217,46 @@ cv::Mat PaintSelected(const cv::Mat& labels, const std::vector<ColorRegion>& reg
     return painted;
 }
 
+// A hard shadow cast over the page splits the paper into two regions of one colour a step apart in
+// brightness; the choice of paper keeps the larger one and leaves out the other, whose brightness lies
+// too far from it, and the inpainted paper would leave that part grey (or, where the shadow covers most
+// of the page, wash out the lit part). Such a region reaches the page's border (the shadow is cast from
+// outside the page) and the darker of the two keeps a good share of the other's brightness; boxes and
+// rules inside the page, and dark letterhead bands, do not pass.
+constexpr float kShadowedPaperShare = 0.45f;
+
+void AddShadowedPaper(const cv::Mat& labels, const std::vector<ColorRegion>& regions, int minSize, float minCosine,
+                      std::vector<int>& selected)
+{
+    if (selected.empty() || labels.empty())
+        return;
+    std::vector<uchar> isCandidate(regions.size(), 0);
+    const auto mark = [&](int r, int c) { isCandidate[static_cast<size_t>(labels.at<float>(r, c))] = 1; };
+    for (int c = 0; c < labels.cols; ++c)
+    {
+        mark(0, c);
+        mark(labels.rows - 1, c);
+    }
+    for (int r = 0; r < labels.rows; ++r)
+    {
+        mark(r, 0);
+        mark(r, labels.cols - 1);
+    }
+    for (int nLabel : selected)
+        isCandidate[nLabel] = 0;
+    const cv::Vec3f paper = regions[selected.front()].color;
+    const float paperBrightness = static_cast<float>(cv::norm(paper));
+    for (size_t i = 1; i < regions.size(); ++i)
+    {
+        if (!isCandidate[i] || regions[i].count < minSize || paperBrightness <= 0)
+            continue;
+        const float brightness = static_cast<float>(cv::norm(regions[i].color)) / paperBrightness;
+        if (brightness > 0 && std::min(brightness, 1.0f / brightness) >= kShadowedPaperShare &&
+            Cosine(UnitVector(regions[i].color), UnitVector(paper)) > minCosine)
+            selected.push_back(static_cast<int>(i));
+    }
+}
+
 }  // namespace
 
 void ColorFilter::labelColorRegions(const cv::Mat& small, double maxDistance, cv::Mat& labels,
@@ -421,6 +461,7 @@ void ColorFilter::filterDocumentSegmentation(cv::Mat& image) const
     std::vector<int> selected;
     labelColorRegions(small, 8, labels, regions);
     const bool bPaper = selectBackgroundLabels(labels, regions, 1001, 0.9995f, selected);
+    AddShadowedPaper(labels, regions, 1001, 0.9995f, selected);
 
     cv::Mat content = PaintSelected(labels, regions, selected);
     cv::bitwise_not(content, content);

@@ -2,9 +2,43 @@
 
 #include <cmath>
 
+#include "core/detection/DocumentDetector.h"
+#include "core/detection/DocumentDetectorBinarySegmentation.h"
 #include "core/image/ImageManager.h"
 
 namespace {
+
+// The edge detector's shape window, widened to the region detector's for as long as it lives.
+class CWidenedEdgeWindow {
+ public:
+  CWidenedEdgeWindow() {
+    using Region = DocumentDetectorBinarySegmentation;
+    DocumentDetector::angleSmallerAsVertical = Region::angleSmallerAsVertical;
+    DocumentDetector::angleGreaterAsVertical = Region::angleGreaterAsVertical;
+    DocumentDetector::angleSmallerAsHorizontal = Region::angleSmallerAsHorizontal;
+    DocumentDetector::angleGreaterAsHorizontal = Region::angleGreaterAsHorizontal;
+    DocumentDetector::parallelV = Region::parallelV;
+    DocumentDetector::parallelH = Region::parallelH;
+  }
+  ~CWidenedEdgeWindow() {
+    DocumentDetector::angleSmallerAsVertical = m_nSmallerAsVertical;
+    DocumentDetector::angleGreaterAsVertical = m_nGreaterAsVertical;
+    DocumentDetector::angleSmallerAsHorizontal = m_nSmallerAsHorizontal;
+    DocumentDetector::angleGreaterAsHorizontal = m_nGreaterAsHorizontal;
+    DocumentDetector::parallelV = m_nParallelV;
+    DocumentDetector::parallelH = m_nParallelH;
+  }
+  CWidenedEdgeWindow(const CWidenedEdgeWindow&) = delete;
+  CWidenedEdgeWindow& operator=(const CWidenedEdgeWindow&) = delete;
+
+ private:
+  const int32_t m_nSmallerAsVertical = DocumentDetector::angleSmallerAsVertical;
+  const int32_t m_nGreaterAsVertical = DocumentDetector::angleGreaterAsVertical;
+  const int32_t m_nSmallerAsHorizontal = DocumentDetector::angleSmallerAsHorizontal;
+  const int32_t m_nGreaterAsHorizontal = DocumentDetector::angleGreaterAsHorizontal;
+  const int32_t m_nParallelV = DocumentDetector::parallelV;
+  const int32_t m_nParallelH = DocumentDetector::parallelH;
+};
 
 // The detectors answer in their work frame (312 x 416, or 416 x 312 for a landscape photo); both
 // it and the photo are resized with pixel centres aligned, so map centre to centre.
@@ -33,7 +67,12 @@ SStillPhotoPage FindPageOnStillPhoto(CImageManager& engine) {
   SStillPhotoPage page;
   if (engine.m_Image.empty()) return page;
   const bool bChoice = engine.bUseBinaryDocumentDetector();
-  if (!Detect(engine, false, page)) Detect(engine, true, page);
+  bool bFound = false;
+  {
+    const CWidenedEdgeWindow window;
+    bFound = Detect(engine, false, page);
+  }
+  if (!bFound) Detect(engine, true, page);
   engine.SetUseBinaryDocumentDetector(bChoice);
   return page;
 }

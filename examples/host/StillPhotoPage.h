@@ -1,9 +1,11 @@
 // Finds the page on a still photo handed in after it was taken. Hand-held photos lean more than the
-// live camera's guided frames, so the edge detector's narrow shape window misses some of them: when
-// it finds no page, the region detector, whose window is wider, is asked on the same photo. Both run
-// through the engine's own still detection; the engine's detector choice is restored afterwards.
+// live camera's guided frames, so the edge detector's narrow shape window misses many of them: the
+// edge detector searches the photo with its window widened to the region detector's, and when it
+// finds no page, the region detector is asked on the same photo. Both run through the engine's own
+// still detection; the engine's detector choice and the edge detector's window are restored afterwards.
 //
-// Runs on the thread that owns the engine's current image (no lock of its own).
+// Runs on the thread that owns the engine's current image (no lock of its own). The edge detector's
+// window is shared by every detector of the process, so no live detection may run meanwhile.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Reproduces resources/model.onnx from nothing but Debian packages: seven synthetic training sets,
-# training on 6 to 7 CPU threads in three stages, the export with the OpenCV check, and two more
-# stages on 3 and 4 threads that fine-tune the exported model on hard negatives and scan poses. Takes
-# about two hours on an idle 8-core machine.
+# Reproduces resources/model.onnx from nothing but Debian packages: eight synthetic training sets,
+# training on 6 to 7 CPU threads in three stages, the export with the OpenCV check, and three more
+# stages on 3, 4 and 6 threads that fine-tune the exported model on hard negatives, scan poses and
+# still photos of letters. Takes about two and a half hours on an idle 8-core machine.
 #   bash tools/edge-model/make-model.sh [work folder, default /tmp/edge-model]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -45,4 +45,12 @@ make_set train7 4000 7 scan
 $python train.py --data "$work/train5" "$work/train6" "$work/train7" --init-onnx "$work/stage4.onnx" \
   --out "$work/stage5.pt" --steps 2000 --stop-at 1250 --lr 2e-4 --batch 16 --seed 12 --threads 4 \
   --negative-floor 0.0 --log-every 250
-$python export.py --checkpoint "$work/stage5.pt" --out "$root/resources/model.onnx"
+$python export.py --checkpoint "$work/stage5.pt" --out "$work/stage5.onnx"
+# Stage 6: still photos of letters (letterhead bands, newsprint, hard shadows, thumbs, pages past the
+# border) beside the sets of stage 5; stopped at step 5,000, chosen on the validation set and on the
+# invoice evaluation's development photos.
+make_set train8 6000 8 photo
+$python train.py --data "$work/train5" "$work/train6" "$work/train7" "$work/train8" \
+  --init-onnx "$work/stage5.onnx" --out "$work/stage6.pt" --steps 6000 --stop-at 5000 --lr 1e-3 --batch 16 \
+  --seed 13 --threads 6 --negative-floor 0.0 --log-every 500
+$python export.py --checkpoint "$work/stage6.pt" --out "$root/resources/model.onnx"

@@ -13,7 +13,7 @@ import synth
 
 BACKGROUND_SETS = {"basic": synth.TRAIN_BACKGROUNDS, "more": synth.MORE_TRAIN_BACKGROUNDS,
                    "wide": synth.WIDE_TRAIN_BACKGROUNDS, "lines": synth.LINE_TRAIN_BACKGROUNDS,
-                   "scan": synth.LINE_TRAIN_BACKGROUNDS}
+                   "scan": synth.LINE_TRAIN_BACKGROUNDS, "photo": synth.PHOTO_TRAIN_BACKGROUNDS}
 # Share of the pages of a "lines" set posed as the detector accepts them, and of its frames drawn
 # on one of the hard negatives.
 LINES_SCAN_SHARE = 0.6
@@ -30,6 +30,8 @@ def sample(args):
         pick = np.random.default_rng((seed, i, 1)).random() < LINES_NEGATIVE_SHARE
         backgrounds = synth.LINE_NEGATIVE_BACKGROUNDS if pick else synth.WIDE_TRAIN_BACKGROUNDS
         return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, backgrounds, LINES_SCAN_SHARE)
+    if kinds == "photo":
+        return i, synth.photo_sample(seed * 1000003 + i)
     if kinds == "scan":
         return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, BACKGROUND_SETS[kinds], 1.0)
     return i, synth.training_sample(seed * 1000003 + i, synth.MORE_TRAIN_PAGES, BACKGROUND_SETS[kinds])
@@ -46,7 +48,10 @@ def main():
                              "and printed matter under the page; wide: also bricks, speckled stone, table "
                              "edges and light woven surfaces; lines: also stripes, checks, tile floors, planks, "
                              "bookshelves and keyboards, most pages posed as the detector accepts them; scan: "
-                             "the backgrounds of lines, every page posed as the detector accepts them")
+                             "the backgrounds of lines, every page posed as the detector accepts them; photo: hand-held "
+                             "still photos of letters under coloured letterhead bands, also on newsprint, with "
+                             "hard shadows, a second sheet under the page, fingers over an edge, folds and pages "
+                             "past the frame's border")
     args = parser.parse_args()
 
     os.makedirs(args.out, exist_ok=True)

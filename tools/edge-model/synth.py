@@ -30,6 +30,9 @@ WIDE_TRAIN_BACKGROUNDS = MORE_TRAIN_BACKGROUNDS + ("bricks", "granite", "edge", 
 # grid), never by the training floor.
 LINE_NEGATIVE_BACKGROUNDS = ("stripes", "checks", "floor", "planks", "bookshelf", "keyboard")
 LINE_TRAIN_BACKGROUNDS = WIDE_TRAIN_BACKGROUNDS + LINE_NEGATIVE_BACKGROUNDS
+# Backgrounds of the sixth kind of training set, still photos of letters: newsprint (other printed
+# paper under the page, its text at the scale of the page's own) beside the backgrounds of "lines".
+PHOTO_TRAIN_BACKGROUNDS = LINE_TRAIN_BACKGROUNDS + ("newsprint",)
 HELDOUT_BACKGROUNDS = ("marble", "tiles", "carpet", "light", "confetti", "ticking", "parquet")
 # Held-out backgrounds that make the hard subset (with strong shadows on any background): a light
 # surface, and busy ones with long straight lines: square tiles, pinstriped ticking, herringbone
@@ -281,6 +284,40 @@ def draw_handwriting(draw, rng, w, h):
             draw.line(pts, fill=pen, width=max(1, gap // 12))
 
 
+def draw_letterhead(draw, rng, w, h):
+    """A business letter under a coloured letterhead band (from the top edge or a little below it, with
+    the sender in light letters), an address, an info column, an item table with a shaded head, a
+    tinted payment box, and often a coloured rule or band over the footer."""
+    band_top = 0 if rng.random() < 0.5 else int(h * rng.uniform(0.005, 0.04))
+    band_h = int(h * rng.uniform(0.03, 0.11))
+    colour = random_colour(rng, 0, 190)
+    draw.rectangle((0, band_top, w, band_top + band_h), fill=colour)
+    size = int(w * rng.uniform(0.018, 0.026))
+    text_block(draw, rng, w * 0.07, band_top + band_h * 0.25, w * 0.8, band_top + band_h * 0.8,
+               max(6, int(band_h * 0.3)), random_colour(rng, 200, 255), spacing=1.2)
+    c = ink(rng)
+    y = band_top + band_h + size * 2
+    text_block(draw, rng, w * 0.08, y, w * 0.5, y + size * 6, size, c)
+    text_block(draw, rng, w * 0.6, y, w * 0.92, y + size * 5, size, c)
+    y += size * 9
+    rule = max(1, int(w * 0.002))
+    head = random_colour(rng, 150, 235)
+    draw.rectangle((w * 0.08, y, w * 0.92, y + size * 1.6), fill=head)
+    for row in range(int(rng.integers(3, 9))):
+        yy = y + size * 1.6 * (row + 1)
+        draw.line((w * 0.08, yy, w * 0.92, yy), fill=c, width=rule)
+        text_block(draw, rng, w * 0.09, yy + size * 0.2, w * 0.9, yy + size * 1.5, size, c)
+    y = y + size * 1.6 * 10
+    if rng.random() < 0.6:
+        draw.rectangle((w * 0.08, y, w * 0.92, y + size * 6), fill=random_colour(rng, 200, 245))
+        text_block(draw, rng, w * 0.1, y + size * 0.5, w * 0.9, y + size * 5.5, size, c)
+    if rng.random() < 0.5:
+        footer = h - int(h * rng.uniform(0.06, 0.12))
+        draw.rectangle((0 if rng.random() < 0.5 else w * 0.08, footer, w if rng.random() < 0.5 else w * 0.92,
+                        footer + max(2, int(h * rng.uniform(0.002, 0.015)))), fill=colour)
+    text_block(draw, rng, w * 0.08, h * 0.91, w * 0.92, h * 0.97, max(6, int(size * 0.75)), c)
+
+
 PAGE_ASPECTS = {  # height / width of the sheet
     "receipt": (2.2, 3.5), "card": (0.58, 0.66),
 }
@@ -313,6 +350,8 @@ def render_page(rng, kind, width):
         draw_magazine(image, draw, rng, width, height)
     elif kind == "handwriting":
         draw_handwriting(draw, rng, width, height)
+    elif kind == "letterhead":
+        draw_letterhead(draw, rng, width, height)
     page = np.asarray(image).astype(np.float32)
     # Paper grain and slight unevenness of print.
     page *= (0.97 + 0.06 * smooth_noise(rng, height, width, 40))[..., None]
@@ -694,7 +733,42 @@ def bg_parquet(rng, h, w):
     return img
 
 
+def bg_newsprint(rng, h, w):
+    """Other printed paper under the page: a newspaper or printout in columns of dense text at the size
+    of a page's print, with headlines and a picture or two, at any angle, often greyer than the page."""
+    scale = 1.6
+    sh, sw = int(h * scale), int(w * scale)
+    g = rng.uniform(165, 240)
+    image = Image.new("RGB", (sw, sh), tuple(int(np.clip(g + t, 0, 255)) for t in rng.uniform(-8, 4, 3)))
+    draw = ImageDraw.Draw(image)
+    cols = int(rng.integers(2, 6))
+    gutter = sw * rng.uniform(0.01, 0.03)
+    cw = (sw - gutter * (cols + 1)) / cols
+    size = int(rng.uniform(5, 11))
+    c = (int(rng.uniform(20, 80)),) * 3
+    for i in range(cols):
+        x0 = gutter + i * (cw + gutter)
+        y = rng.uniform(0, 40)
+        while y < sh:
+            part = rng.random()
+            if part < 0.08:
+                ph = rng.uniform(0.1, 0.3) * sh
+                image.paste(Image.fromarray(photo_content(rng, int(cw), int(ph))), (int(x0), int(y)))
+                y += ph + size
+            elif part < 0.2:
+                y = text_block(draw, rng, x0, y, x0 + cw, y + size * 5, int(size * rng.uniform(1.8, 3)), c,
+                               spacing=1.2) + size
+            else:
+                y = text_block(draw, rng, x0, y, x0 + cw, y + size * rng.uniform(6, 30), size, c, spacing=1.3) + size
+    img = np.asarray(image).astype(np.float32)
+    m = cv2.getRotationMatrix2D((sw / 2, sh / 2), rng.uniform(-180, 180), 1.0)
+    img = cv2.warpAffine(img, m, (sw, sh), borderMode=cv2.BORDER_REFLECT)
+    y0, x0 = (sh - h) // 2, (sw - w) // 2
+    return cv2.GaussianBlur(img[y0:y0 + h, x0:x0 + w], (0, 0), rng.uniform(0.3, 1.2))
+
+
 BACKGROUNDS = {
+    "newsprint": bg_newsprint,
     "ticking": bg_ticking, "parquet": bg_parquet,
     "stripes": bg_stripes, "checks": bg_checks, "floor": bg_floor, "planks": bg_planks,
     "bookshelf": bg_bookshelf, "keyboard": bg_keyboard,
@@ -785,23 +859,30 @@ def _edge_angle(ref, a, b):
     return 180 - angle if angle > 90 else angle
 
 
+def tilted_page(rng, page_aspect, max_tilt, axis_spread, max_roll, area_share, frame_area):
+    """Corners of a page around the origin: tilted by up to max_tilt degrees about an axis within
+    axis_spread degrees of a frame axis, seen through a pinhole, turned by up to max_roll degrees in
+    the image and scaled to a share of the frame's area drawn from area_share."""
+    hw, hh = 0.5, 0.5 * page_aspect
+    rect = np.array([[-hw, -hh, 0], [hw, -hh, 0], [hw, hh, 0], [-hw, hh, 0]], np.float64)
+    tilt = math.radians(rng.uniform(0, max_tilt))
+    phi = rng.choice([0.0, math.pi / 2, math.pi, 3 * math.pi / 2]) + math.radians(rng.uniform(-axis_spread, axis_spread))
+    rot, _ = cv2.Rodrigues(np.array([math.cos(phi), math.sin(phi), 0.0]) * tilt)
+    pts = rect @ rot.T
+    proj = pts[:, :2] / (pts[:, 2:3] + rng.uniform(1.2, 2.5) * max(hw, hh) * 2)
+    roll = math.radians(rng.uniform(-max_roll, max_roll))
+    c, s = math.cos(roll), math.sin(roll)
+    proj = proj @ np.array([[c, s], [-s, c]])
+    return proj * math.sqrt(rng.uniform(*area_share) * frame_area / cv2.contourArea(proj.astype(np.float32)))
+
+
 def scan_quad(rng, frame_w, frame_h, page_aspect):
     """Corners of a page posed as the detector accepts it: turned by at most 4 degrees, tilted up to
     30 degrees about a frame axis (a symmetric keystone), anywhere in the frame (up to its edge) as
     long as the geometry can report it. Drawn again until it can."""
-    hw, hh = 0.5, 0.5 * page_aspect
-    rect = np.array([[-hw, -hh, 0], [hw, -hh, 0], [hw, hh, 0], [-hw, hh, 0]], np.float64)
     frame = np.array([frame_w, frame_h], np.float64)
     while True:
-        tilt = math.radians(rng.uniform(0, 30))
-        phi = rng.choice([0.0, math.pi / 2, math.pi, 3 * math.pi / 2]) + math.radians(rng.uniform(-3, 3))
-        rot, _ = cv2.Rodrigues(np.array([math.cos(phi), math.sin(phi), 0.0]) * tilt)
-        pts = rect @ rot.T
-        proj = pts[:, :2] / (pts[:, 2:3] + rng.uniform(1.2, 2.5) * max(hw, hh) * 2)
-        roll = math.radians(rng.uniform(-4, 4))
-        c, s = math.cos(roll), math.sin(roll)
-        proj = proj @ np.array([[c, s], [-s, c]])
-        proj *= math.sqrt(rng.uniform(0.15, 0.95) * frame_w * frame_h / cv2.contourArea(proj.astype(np.float32)))
+        proj = tilted_page(rng, page_aspect, 30, 3, 4, (0.15, 0.95), frame_w * frame_h)
         lo, hi = proj.min(0), proj.max(0)
         if ((hi - lo) > frame * 0.98).any():
             continue
@@ -861,6 +942,26 @@ def frame_size(rng):
     return (short, long_side) if rng.random() < 0.55 else (long_side, short)
 
 
+def place_page(rng, page, quad, bg):
+    """The page warped onto the surface at quad (blurred first where it shrinks), often over the
+    sheet's own drop shadow."""
+    ph, pw = page.shape[:2]
+    fh, fw = bg.shape[:2]
+    scale = math.sqrt(cv2.contourArea(quad.astype(np.float32)) / (pw * ph))
+    if scale < 0.8:
+        page = cv2.GaussianBlur(page, (0, 0), 0.45 / scale)
+    src = np.array([[0, 0], [pw, 0], [pw, ph], [0, ph]], np.float32)
+    H = cv2.getPerspectiveTransform(src, quad.astype(np.float32))
+    warped = cv2.warpPerspective(page, H, (fw, fh), flags=cv2.INTER_LINEAR)
+    mask = cv2.warpPerspective(np.ones((ph, pw), np.float32), H, (fw, fh), flags=cv2.INTER_LINEAR)
+    if rng.random() < 0.6:
+        shift = rng.uniform(-6, 6, 2)
+        M = np.float32([[1, 0, shift[0]], [0, 1, shift[1]]])
+        drop = cv2.GaussianBlur(cv2.warpAffine(mask, M, (fw, fh)), (0, 0), rng.uniform(2, 8))
+        bg *= (1 - rng.uniform(0.1, 0.4) * drop)[..., None]
+    return bg * (1 - mask[..., None]) + warped * mask[..., None]
+
+
 def compose(rng, page_kinds, backgrounds, outside_share=0.15, strong_shadow=None, scan_share=0.0):
     """One photo of a page: (RGB uint8 frame, corners tl,tr,br,bl in frame pixels, info dict). A share
     scan_share of the pages is posed as the detector accepts it (scan_quad)."""
@@ -884,19 +985,7 @@ def compose(rng, page_kinds, backgrounds, outside_share=0.15, strong_shadow=None
     else:
         quad = page_quad(rng, fw, fh, ph / pw, outside)
 
-    scale = math.sqrt(cv2.contourArea(quad.astype(np.float32)) / (pw * ph))
-    if scale < 0.8:
-        page = cv2.GaussianBlur(page, (0, 0), 0.45 / scale)
-    src = np.array([[0, 0], [pw, 0], [pw, ph], [0, ph]], np.float32)
-    H = cv2.getPerspectiveTransform(src, quad.astype(np.float32))
-    warped = cv2.warpPerspective(page, H, (fw, fh), flags=cv2.INTER_LINEAR)
-    mask = cv2.warpPerspective(np.ones((ph, pw), np.float32), H, (fw, fh), flags=cv2.INTER_LINEAR)
-    if rng.random() < 0.6:  # the sheet's own drop shadow on the surface
-        shift = rng.uniform(-6, 6, 2)
-        M = np.float32([[1, 0, shift[0]], [0, 1, shift[1]]])
-        drop = cv2.GaussianBlur(cv2.warpAffine(mask, M, (fw, fh)), (0, 0), rng.uniform(2, 8))
-        bg *= (1 - rng.uniform(0.1, 0.4) * drop)[..., None]
-    img = bg * (1 - mask[..., None]) + warped * mask[..., None]
+    img = place_page(rng, page, quad, bg)
     img = add_lighting(rng, img, strong_shadow)
     img = degrade(rng, img)
     info = {"page": kind, "background": bg_name, "strong_shadow": bool(strong_shadow), "outside": bool(outside),
@@ -925,5 +1014,152 @@ def targets(quad, frame_w, frame_h):
 def training_sample(seed, pages=TRAIN_PAGES, backgrounds=TRAIN_BACKGROUNDS, scan_share=0.0):
     rng = np.random.default_rng(seed)
     frame, quad, _ = compose(rng, pages, backgrounds, scan_share=scan_share)
+    edge, region = targets(quad, frame.shape[1], frame.shape[0])
+    return squeeze(frame), edge, region
+
+
+# ---------------------------------------------------------------------------------------------
+# Still photos of letters (the sixth kind of training set): hand-held photos of a page, turned more
+# than the live camera's guided frames, with what lies on and around a page on a desk.
+
+PHOTO_LETTERHEAD_SHARE = 0.5
+PHOTO_NEWSPRINT_SHARE = 0.3
+PHOTO_HARDSHIPS = {"sheet": 0.15, "fold": 0.15, "hard_shadow": 0.3, "thumb": 0.15, "border": 0.15}
+
+
+def photo_quad(rng, frame_w, frame_h, page_aspect, border):
+    """Corners of a hand-held photo's page: turned by up to 12 degrees, seen from below or the side
+    (tilt up to 25 degrees), a third to most of the frame; inside the frame, or reaching up to 4 % of
+    its size past the frame's border."""
+    proj = tilted_page(rng, page_aspect, 25, 30, 12, (0.3, 0.85), frame_w * frame_h)
+    frame = np.array([frame_w, frame_h], np.float64)
+    lo, hi = proj.min(0), proj.max(0)
+    if border:
+        size = hi - lo
+        proj *= min(1.0, *((frame * 1.04) / size))
+        lo, hi = proj.min(0), proj.max(0)
+        # Past one side of the frame by up to 4 % of the page's size, or touching it.
+        offset = frame / 2 - (lo + hi) / 2
+        axis = int(rng.integers(2))
+        sign = rng.choice([-1.0, 1.0])
+        reach = (hi - lo)[axis] * rng.uniform(-0.005, 0.04)
+        offset[axis] += sign * (frame[axis] / 2 - (hi - lo)[axis] / 2 + reach)
+        return proj + offset
+    proj *= min(1.0, *((frame - 6) / (hi - lo)))
+    lo, hi = proj.min(0), proj.max(0)
+    room = np.maximum(frame - 4 - (hi - lo), 0)
+    return proj + 2 + room * rng.random(2) - lo
+
+
+def fold_page(rng, page):
+    """A crease across the page: one part a little darker, a thin line of shade and light along it."""
+    ph, pw = page.shape[:2]
+    out = page.copy()
+    shade = rng.uniform(0.8, 0.95)
+    if rng.random() < 0.6:
+        at = int(ph * rng.choice([1 / 3, 1 / 2, 2 / 3]) + rng.uniform(-0.02, 0.02) * ph)
+        out[at:] *= shade
+        out[max(0, at - 2):at] *= 0.75
+        out[at:at + 2] = np.minimum(255, out[at:at + 2] * 1.1)
+    else:
+        at = int(pw / 2 + rng.uniform(-0.05, 0.05) * pw)
+        out[:, at:] *= shade
+        out[:, max(0, at - 2):at] *= 0.75
+    return out
+
+
+def sheet_under(rng, bg, quad):
+    """A second sheet under the page, blank or printed, turned and shifted so that its edges show."""
+    fh, fw = bg.shape[:2]
+    centre = quad.mean(0)
+    turn = math.radians(rng.uniform(4, 25) * rng.choice([-1, 1]))
+    c, s = math.cos(turn), math.sin(turn)
+    shift = (quad.max(0) - quad.min(0)) * rng.uniform(-0.15, 0.15, 2)
+    under = (quad - centre) @ np.array([[c, s], [-s, c]]) * rng.uniform(0.9, 1.05) + centre + shift
+    if rng.random() < 0.5:
+        sheet = np.ones((400, 300, 3), np.float32) * np.array(paper_colour(rng), np.float32)
+    else:
+        sheet = render_page(rng, ("text", "letter", "table")[int(rng.integers(3))], 300)
+    sh, sw = sheet.shape[:2]
+    src = np.array([[0, 0], [sw, 0], [sw, sh], [0, sh]], np.float32)
+    H = cv2.getPerspectiveTransform(src, under.astype(np.float32))
+    warped = cv2.warpPerspective(sheet, H, (fw, fh), flags=cv2.INTER_LINEAR)
+    mask = cv2.warpPerspective(np.ones((sh, sw), np.float32), H, (fw, fh), flags=cv2.INTER_LINEAR)
+    return bg * (1 - mask[..., None]) + warped * mask[..., None] * rng.uniform(0.85, 1.0)
+
+
+def hard_shadow(rng, img):
+    """The sharp shadow of a phone, a hand or a lamp's shade: a region bounded by one or two straight
+    lines across the frame, darkened by a third to a half, its edge blurred by a pixel or two."""
+    h, w = img.shape[:2]
+    a = rng.uniform(0, math.pi)
+    d = np.array([math.cos(a), math.sin(a)])
+    p = np.array([rng.uniform(0.15, 0.85) * w, rng.uniform(0.15, 0.85) * h])
+    y, x = np.mgrid[0:h, 0:w].astype(np.float32)
+    inside = (x - p[0]) * d[1] - (y - p[1]) * d[0] > 0
+    if rng.random() < 0.4:  # a corner of the shadow: a second edge
+        b = a + rng.uniform(0.5, 2.2)
+        e = np.array([math.cos(b), math.sin(b)])
+        inside &= (x - p[0]) * e[1] - (y - p[1]) * e[0] < 0
+    mask = cv2.GaussianBlur(inside.astype(np.float32), (0, 0), rng.uniform(0.4, 2.5))
+    return img * (1 - rng.uniform(0.3, 0.6) * mask)[..., None]
+
+
+def thumb(rng, img, quad):
+    """One or two fingers reaching over an edge of the page from outside."""
+    h, w = img.shape[:2]
+    i = int(rng.integers(4))
+    a, b = quad[i], quad[(i + 1) % 4]
+    point = a + (b - a) * rng.uniform(0.15, 0.85)
+    inward = quad.mean(0) - point
+    inward /= np.linalg.norm(inward)
+    size = rng.uniform(0.035, 0.07) * min(h, w)
+    skin = np.array([(230, 185, 160), (200, 150, 125), (165, 115, 90), (120, 80, 60)][int(rng.integers(4))],
+                    np.float32) + rng.uniform(-15, 15, 3)
+    mask = np.zeros((h, w), np.float32)
+    for k in range(1 if rng.random() < 0.6 else 2):
+        centre = point + inward * size * rng.uniform(0.1, 0.8) + (b - a) / np.linalg.norm(b - a) * size * 1.8 * k
+        angle = math.degrees(math.atan2(inward[1], inward[0])) + rng.uniform(-15, 15)
+        cv2.ellipse(mask, (int(centre[0]), int(centre[1])), (int(size * rng.uniform(1.6, 2.6)), int(size)), angle,
+                    0, 360, 1, -1)
+    mask = cv2.GaussianBlur(mask, (0, 0), max(0.5, size * 0.06))
+    shade = 0.8 + 0.3 * smooth_noise(rng, h, w, max(4.0, size / 2))
+    return img * (1 - mask[..., None]) + (skin * shade[..., None]) * mask[..., None]
+
+
+def compose_photo(rng):
+    """One still photo of a letter: (RGB uint8 frame, corners tl, tr, br, bl in frame pixels, info)."""
+    fw, fh = frame_size(rng)
+    drawn = {name: bool(rng.random() < p) for name, p in sorted(PHOTO_HARDSHIPS.items())}
+    if rng.random() < PHOTO_LETTERHEAD_SHARE:
+        kind = "letterhead"
+    else:
+        kind = MORE_TRAIN_PAGES[int(rng.integers(len(MORE_TRAIN_PAGES)))]
+    if rng.random() < PHOTO_NEWSPRINT_SHARE:
+        bg_name = "newsprint"
+    else:
+        bg_name = LINE_TRAIN_BACKGROUNDS[int(rng.integers(len(LINE_TRAIN_BACKGROUNDS)))]
+    bg = BACKGROUNDS[bg_name](rng, fh, fw).astype(np.float32)
+    page = render_page(rng, kind, 400 if kind != "receipt" else 260)
+    if drawn["fold"]:
+        page = fold_page(rng, page)
+    ph, pw = page.shape[:2]
+    quad = photo_quad(rng, fw, fh, ph / pw, drawn["border"])
+    if drawn["sheet"]:
+        bg = sheet_under(rng, bg, quad)
+    img = place_page(rng, page, quad, bg)
+    if drawn["thumb"]:
+        img = thumb(rng, img, quad)
+    if drawn["hard_shadow"]:
+        img = hard_shadow(rng, img)
+    img = add_lighting(rng, img, False)
+    img = degrade(rng, img)
+    info = {"page": kind, "background": bg_name, "hardships": sorted(k for k, v in drawn.items() if v)}
+    return img, quad, info
+
+
+def photo_sample(seed):
+    rng = np.random.default_rng(seed)
+    frame, quad, _ = compose_photo(rng)
     edge, region = targets(quad, frame.shape[1], frame.shape[0])
     return squeeze(frame), edge, region

@@ -83,6 +83,19 @@ class ScanSetTest(unittest.TestCase):
                 with self.subTest(size=size, aspect=aspect):
                     self.assertTrue(synth.reportable(synth.scan_quad(rng, size[0], size[1], aspect), size))
 
+    def test_still_photo_poses_stay_in_the_frame_or_just_past_its_border(self):
+        rng = np.random.default_rng(4)
+        for size in ((480, 640), (640, 480), (800, 450)):
+            for border in (False, True):
+                for _ in range(20):
+                    quad = synth.photo_quad(rng, size[0], size[1], 1.41, border)
+                    with self.subTest(size=size, border=border):
+                        reach = (quad.max(0) - quad.min(0)) * 0.041
+                        self.assertTrue((quad.min(0) >= (-reach if border else 0)).all())
+                        self.assertTrue((quad.max(0) <= np.array(size) + (reach if border else 0)).all())
+                        if border:  # touches or crosses a side of the frame
+                            self.assertTrue(((quad.min(0) <= 0.5 * reach) | (quad.max(0) >= np.array(size) - 0.5 * reach)).any())
+
 
 class FailureAnalysisTest(unittest.TestCase):
     truth = np.array([[40, 40], [200, 40], [200, 220], [40, 220]], float)

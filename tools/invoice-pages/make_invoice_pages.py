@@ -237,6 +237,31 @@ def letterhead_running_text(c):
 LAYOUTS["letterhead_running_text"] = letterhead_running_text
 
 
+def reference_labels(c):
+    """An info block with the seller's own reference ("Unsere Referenz"), and the reference the payer
+    states under the short label "Referenz" below the bank details."""
+    header(c, "Rechnung", "2025-41670", "01.10.2025")
+    c.drawString(120 * mm, 232 * mm, "Unsere Referenz: AB-1723")
+    items(c, [("Wartung", "100,00")])
+    totals_column(c, [("Netto", "100,00"), ("MwSt 19 %", "19,00"), ("Brutto", "119,00")])
+    ibans(c, ["IBAN: DE89 3704 0044 0532 0130 00", "BIC: COBADEFFXXX", "Referenz: 2025-41670"], y=60)
+
+
+def reference_request(c):
+    """The bank account and the reference asked for in one sentence of running text."""
+    header(c, "Rechnung", "F202314040", "14.04.2023")
+    items(c, [("Geruestbau", "725,16")])
+    totals_column(c, [("Netto", "725,16"), ("MwSt 19 %", "137,78"), ("Brutto", "862,94")])
+    c.setFont("Helvetica", 10)
+    c.drawString(20 * mm, 80 * mm, "Bitte \u00fcberweisen Sie den Betrag bis zum 28.04.2023 auf unser Konto")
+    c.drawString(20 * mm, 75 * mm, "DE89 3704 0044 0532 0130 00 bei der Commerzbank (BIC COBADEFFXXX), Bitte bei Zahlung")
+    c.drawString(20 * mm, 70 * mm, "angeben: 328658 F202314040.")
+
+
+LAYOUTS["reference_labels"] = reference_labels
+LAYOUTS["reference_request"] = reference_request
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     names = sys.argv[1:] or list(LAYOUTS)

@@ -191,6 +191,73 @@ TEST(IllustrationFiltersTest, EvenOutShadedPaper)
     }
 }
 
+// A hard shadow cast over the page from its left edge: the paper left of a slanted line through
+// nEdge at the top at dShare of its brightness, the strokes too.
+cv::Mat DrawHardShadowPage(cv::Size size, int nEdge, double dShare)
+{
+    cv::Mat page = DrawTextPage(size);
+    for (int r = 0; r < size.height; ++r)
+        for (int c = 0; c < nEdge + r / 8; ++c)
+            page.at<cv::Vec3b>(r, c) *= dShare;
+    return page;
+}
+
+// Mean brightness of the paper in a rectangle (strokes left out).
+double PaperBrightnessIn(const cv::Mat& page, cv::Rect area)
+{
+    cv::Mat grey;
+    cv::cvtColor(page(area), grey, cv::COLOR_BGR2GRAY);
+    return cv::mean(grey, grey > 120)[0];
+}
+
+double DarkestIn(const cv::Mat& page, cv::Rect area)
+{
+    cv::Mat grey;
+    cv::cvtColor(page(area), grey, cv::COLOR_BGR2GRAY);
+    double dDarkest = 0;
+    cv::minMaxLoc(grey, &dDarkest);
+    return dDarkest;
+}
+
+TEST(IllustrationFiltersTest, SegmentationEvensAHardShadowAcrossThePage)
+{
+    // A shadow over a quarter of the page: the lit paper stays the page's background.
+    const struct
+    {
+        int nEdge;
+        double dShare;
+        cv::Rect shadow, lit;
+    } aCases[] = {
+        {100, 0.5, {10, 40, 80, 700}, {300, 40, 280, 700}},
+        {100, 0.7, {10, 40, 80, 700}, {300, 40, 280, 700}},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.nEdge << " " << c.dShare);
+        cv::Mat page = DrawHardShadowPage(cv::Size(600, 800), c.nEdge, c.dShare);
+        ColorFilter().filterDocumentSegmentation(page);
+        EXPECT_GT(PaperBrightnessIn(page, c.shadow), 200);
+        EXPECT_LT(std::abs(PaperBrightnessIn(page, c.shadow) - PaperBrightnessIn(page, c.lit)), 25);
+        EXPECT_LT(DarkestIn(page, c.shadow), 90);
+        EXPECT_LT(DarkestIn(page, c.lit), 90);
+    }
+}
+
+TEST(IllustrationFiltersTest, SegmentationKeepsADarkBandAtThePagesTop)
+{
+    // A grey letterhead band across the page, a third as bright as the paper, with white letters.
+    const cv::Size size(600, 800);
+    cv::Mat page = DrawTextPage(size);
+    const cv::Rect band(0, 40, size.width, 90);
+    page(band).setTo(cv::Scalar(80, 80, 80));
+    cv::rectangle(page, cv::Rect(60, 70, 200, 20), cv::Scalar(250, 250, 250), cv::FILLED);
+    ColorFilter().filterDocumentSegmentation(page);
+    cv::Mat grey;
+    cv::cvtColor(page(cv::Rect(300, 50, 280, 70)), grey, cv::COLOR_BGR2GRAY);
+    EXPECT_LT(cv::mean(grey)[0], 110);
+    EXPECT_GT(DarkestIn(page, cv::Rect(70, 75, 180, 10)), 200);
+}
+
 TEST(IllustrationFiltersTest, SegmentationWorksReducedAndReturnsTheEntrySize)
 {
     // Longer side above 2500: worked at 2500, returned at the entry size.

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "core/detection/DocumentDetector.h"
 #include "core/image/ImageManager.h"
 
 namespace {
@@ -50,19 +51,26 @@ class StillPhotoPageTest : public ::testing::Test {
   CImageManager m_engine;
 };
 
-TEST_F(StillPhotoPageTest, RegionDetectorFindsAPageTurnedBeyondTheEdgeDetectorsWindow) {
+TEST_F(StillPhotoPageTest, WidenedEdgeDetectorFindsAPageTurnedBeyondItsLiveWindow) {
   std::array<cv::Point2d, 4> expected;
   m_engine.m_Image = TurnedPage(12, expected);
   ASSERT_FALSE(EdgeDetectorFinds());
+  const int32_t nGreaterAsHorizontal = DocumentDetector::angleGreaterAsHorizontal;
+  const int32_t nParallelV = DocumentDetector::parallelV;
 
   for (const bool bChoice : {false, true}) {
     m_engine.SetUseBinaryDocumentDetector(bChoice);
     const SStillPhotoPage page = FindPageOnStillPhoto(m_engine);
-    ASSERT_EQ(page.finder, enPageFinder::eRegionDetector);
-    EXPECT_STREQ(sPageFinderName(page.finder), "region detector");
+    ASSERT_EQ(page.finder, enPageFinder::eEdgeDetector);
+    EXPECT_STREQ(sPageFinderName(page.finder), "edge detector");
     for (int i = 0; i < 4; ++i) EXPECT_LT(cv::norm(page.corners[i] - expected[i]), kTolerance) << "corner " << i;
     EXPECT_EQ(m_engine.bUseBinaryDocumentDetector(), bChoice);
   }
+  // The live window is back for every other detection.
+  EXPECT_EQ(DocumentDetector::angleGreaterAsHorizontal, nGreaterAsHorizontal);
+  EXPECT_EQ(DocumentDetector::parallelV, nParallelV);
+  m_engine.SetUseBinaryDocumentDetector(false);
+  EXPECT_FALSE(EdgeDetectorFinds());
 }
 
 TEST_F(StillPhotoPageTest, EdgeDetectorAnswersFirstForAnUprightPage) {
