@@ -12,8 +12,9 @@
 #include "platform/runtime/Dispatch.h"
 #include "ui/shared/CurrentValues.h"
 
+// The bar is the dialog's child from the start: a dialog closed before it ever showed takes it along.
 ProgressDialog::ProgressDialog(const QString& message, bool indeterminate)
-    : m_message(message), m_indeterminate(indeterminate), m_box(new QWidget(this)), m_progressBar(new QProgressBar) {
+    : m_message(message), m_indeterminate(indeterminate), m_box(new QWidget(this)), m_progressBar(new QProgressBar(this)) {
   setObjectName("progressDialog");
   setModalPresentationStyle(PresentationStyle::OverCurrentContext);
   m_progressBar->setObjectName("progressDialogBar");

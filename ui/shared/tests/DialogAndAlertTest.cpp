@@ -57,6 +57,7 @@ TEST_F(DialogAndAlertTest, DialogAppearsOnlyAfterItsDelay) {
 
 TEST_F(DialogAndAlertTest, DialogClosedBeforeItsDelayIsNeverShownAndLosesNoCompletion) {
   QPointer<ProgressDialog> dialog = new ProgressDialog(QString(), true);
+  QPointer<QProgressBar> bar = dialog->progressBar();
   int shown = 0;
   std::vector<int> closedOrder;
   dialog->show(screen, [&] { ++shown; }, 0.3);
@@ -71,6 +72,7 @@ TEST_F(DialogAndAlertTest, DialogClosedBeforeItsDelayIsNeverShownAndLosesNoCompl
   EXPECT_EQ(shown, 0);
   EXPECT_EQ(Presenter::presentedOver(screen), nullptr);
   EXPECT_TRUE(dialog.isNull());  // not left behind
+  EXPECT_TRUE(bar.isNull());     // nor its bar, which never joined the view it did not load
 }
 
 TEST_F(DialogAndAlertTest, IndeterminateDialogShowsSpinnerAndMessage) {
