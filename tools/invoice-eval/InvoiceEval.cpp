@@ -155,7 +155,8 @@ int RecogniseWaitingPages(CTextRecognizer& recognizer, const std::string& sImage
     ExternDataFree(pJpeg);
     if (bEvenLight && !page.empty()) page = EvenLight(page);
     std::vector<SRecognisedLine> lines;
-    if (!recognizer.Recognize(page, lines)) sError = recognizer.sLastError();
+    // A whole page of low resolution is read enlarged, as the library's recognition worker reads it.
+    if (!recognizer.Recognize(page, lines, CTextRecognizer::enLowResolution::eEnlarged)) sError = recognizer.sLastError();
     out = {};
     out.nWidth = page.cols;
     out.nHeight = page.rows;
