@@ -8,6 +8,7 @@
 #include <QPointingDevice>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +29,9 @@ namespace {
 // How long runUntilIdle waits for the work to end in real time. Only a hang may reach it: a page's text
 // recognition alone takes many seconds on a busy machine.
 constexpr auto kIdleLimit = std::chrono::seconds(120) * ManualClock::kRealTimeStretch;
+// The pauses between two looks at busy workers.
+constexpr auto kFirstIdlePause = std::chrono::microseconds(200);
+constexpr auto kLongestIdlePause = std::chrono::microseconds(3200);
 const char* const kFontFolder = "/usr/share/fonts/truetype/liberation2/";
 
 // Liberation Sans (Debian: fonts-liberation2) for metrics that do not depend on the machine.
@@ -202,6 +206,7 @@ void UiHarness::advance(qint64 ms) {
 
 void UiHarness::runUntilIdle() {
   const auto limit = std::chrono::steady_clock::now() + kIdleLimit;
+  auto pause = kFirstIdlePause;
   for (;;) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -216,8 +221,10 @@ void UiHarness::runUntilIdle() {
                     << " worker tasks, " << m_clock.parkedSleepers() << " parked";
       return;
     }
-    // Worker threads are running: give them the processor instead of spinning.
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // Worker threads are running: give them the processor instead of spinning, the longer the more
+    // work they have (a page's recognition takes seconds, and each look costs an event-loop pass).
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLongestIdlePause);
   }
 }
 
