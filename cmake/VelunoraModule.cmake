@@ -1,5 +1,5 @@
 # velunora_module(NAME <name> [OUTSIDE_CORE] [LABEL <label>] [LIBS <targets>...] [TEST_LIBS ...]
-#                 [TEST_ENVIRONMENT <VAR=value>...] [SOURCE_DIRS <folders>...])
+#                 [TEST_ENVIRONMENT <VAR=value>...] [SOURCE_DIRS <folders>...] [PRECOMPILE <headers>...])
 #   Builds the static library <name> from every .cpp beside the calling CMakeLists.txt (and in each of
 #   SOURCE_DIRS, for a module whose headers are split over folders by who may include them), adds it to
 #   velunora_core (unless OUTSIDE_CORE: the platform layer and the screens are not part of the core)
@@ -11,9 +11,24 @@
 #   a module's files in batches (CMake's unity build): every file of a batch is one translation unit, and
 #   names in anonymous namespaces or static ones must not collide within the target. Off by default, so
 #   that a developer's build compiles and checks each file on its own.
+#   Where the library files are compiled one by one, CI precompiles the standard headers and the
+#   module's PRECOMPILE headers (the OpenCV or Qt headers most of its files include) once per target
+#   instead: each file still compiles on its own, so a missing include of the project's own headers
+#   shows, but one of those third-party headers no longer does.
 option(VELUNORA_UNITY_TESTS "Compile each module's test files in batches (unity build)" OFF)
 option(VELUNORA_UNITY_LIBRARIES "Compile each module's library files in batches (unity build)" OFF)
+option(VELUNORA_PRECOMPILED_HEADERS "Precompile the standard and each module's PRECOMPILE headers" OFF)
 set(VELUNORA_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build")
+
+set(velunora_standard_headers <algorithm> <chrono> <functional> <map> <memory> <mutex> <optional> <string>
+    <vector>)
+
+function(velunora_precompile_headers target)
+  set(headers ${velunora_standard_headers} ${ARGN})
+  # C++ headers only: a module may hold a C file.
+  list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 function(velunora_unity_build target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
@@ -26,7 +41,7 @@ function(velunora_unity_build target)
 endfunction()
 
 function(velunora_module)
-  cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT;SOURCE_DIRS" ${ARGN})
+  cmake_parse_arguments(M "OUTSIDE_CORE" "NAME;LABEL" "LIBS;TEST_LIBS;TEST_ENVIRONMENT;SOURCE_DIRS;PRECOMPILE" ${ARGN})
   if(NOT M_LABEL)
     set(M_LABEL unit)
   endif()
@@ -47,6 +62,8 @@ function(velunora_module)
   target_link_libraries(${target} PUBLIC ${M_LIBS})
   if(VELUNORA_UNITY_LIBRARIES)
     velunora_unity_build(${target})
+  elseif(VELUNORA_PRECOMPILED_HEADERS)
+    velunora_precompile_headers(${target} ${M_PRECOMPILE})
   endif()
   if(NOT M_OUTSIDE_CORE)
     target_link_libraries(velunora_core INTERFACE ${target})

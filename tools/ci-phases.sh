@@ -22,7 +22,7 @@ unity_tests="-DVELUNORA_UNITY_TESTS=ON"
 unity_all="-DVELUNORA_UNITY_TESTS=ON -DVELUNORA_UNITY_LIBRARIES=ON"
 
 configure() {
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $unity_tests \
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $unity_tests -DVELUNORA_PRECOMPILED_HEADERS=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG"
 }
 
