@@ -18,7 +18,7 @@
 option(VELUNORA_UNITY_TESTS "Compile each module's test files in batches (unity build)" OFF)
 option(VELUNORA_UNITY_LIBRARIES "Compile each module's library files in batches (unity build)" OFF)
 option(VELUNORA_PRECOMPILED_HEADERS "Precompile the standard and each module's PRECOMPILE headers" OFF)
-set(VELUNORA_UNITY_BATCH_SIZE 16 CACHE STRING "Files per batch of a unity build")
+set(VELUNORA_UNITY_BATCH_SIZE 32 CACHE STRING "Files per batch of a unity build")
 
 set(velunora_standard_headers <algorithm> <chrono> <functional> <map> <memory> <mutex> <optional> <string>
     <vector>)

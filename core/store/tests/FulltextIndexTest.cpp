@@ -19,10 +19,6 @@ namespace {
 
 constexpr char kIndexPath[] = "/data/database/FulltextDB.dat";
 
-std::vector<uint32_t> Keys(const CIntArray& keys) {
-    return std::vector<uint32_t>(keys.GetData(), keys.GetData() + keys.GetCount());
-}
-
 // The plain content of a container of type 1.
 Bytes Content(CMemEnv& env) {
     CSerializer in(kIndexPath, false, &env);

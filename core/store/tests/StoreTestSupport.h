@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/IntArray.h"
 #include "core/foundation/Serializer.h"
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/testing/MemEnv.h"
@@ -46,6 +47,11 @@ inline bool ReadBack(const Bytes& bytes, const std::function<bool(CSerializer&)>
     if (psError) *psError = in.sLastError();
     if (pnLeft) *pnLeft = in.nBytesLeft();
     return bOk;
+}
+
+// The keys an integer array holds, in order.
+inline std::vector<uint32_t> Keys(const CIntArray& keys) {
+    return std::vector<uint32_t>(keys.GetData(), keys.GetData() + keys.GetCount());
 }
 
 // A text the database allocated for the host, freed.

@@ -10,7 +10,7 @@ using namespace store_test;
 
 namespace {
 
-std::vector<uint32_t> Keys(const CTextList& list, uint32_t nIndex) {
+std::vector<uint32_t> ListKeys(const CTextList& list, uint32_t nIndex) {
     const CWordListEntry* p = list.GetAt(nIndex);
     return p ? std::vector<uint32_t>(p->keys.GetData(), p->keys.GetData() + p->keys.GetCount())
              : std::vector<uint32_t>{};
@@ -20,7 +20,7 @@ TEST(CTextListTest, AddTextTrimsAndIsCaseSensitiveWhileUniqueTextIsNot) {
     CTextList list;
     EXPECT_EQ(list.AddText("  Rechnung ", 1), 1);
     EXPECT_EQ(list.AddText("Rechnung", 2), 1);
-    EXPECT_EQ(Keys(list, 1), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(ListKeys(list, 1), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(list.AddText("RECHNUNG", 3), 2);
     EXPECT_EQ(list.AddUniqueText("rechnung"), -1);
     EXPECT_EQ(list.AddText("   ", 4), 0);
@@ -95,7 +95,7 @@ TEST(CTextListTest, UpdateTextEntryRecordsOnlyRealChanges) {
 
     EXPECT_EQ(list.UpdateTextEntry(1, "", 4, bChanged, 4, &entry), 0);
     EXPECT_TRUE(bChanged);
-    EXPECT_TRUE(Keys(list, 1).empty());
+    EXPECT_TRUE(ListKeys(list, 1).empty());
     EXPECT_EQ(entry.sTextRows(), "Bezeichnung:Miete->");
 }
 

@@ -25,7 +25,7 @@ std::string MatcherText(const CTextMatcher& matcher) {
     return s;
 }
 
-std::unique_ptr<CIntArray> Keys(std::initializer_list<uint32_t> values) {
+std::unique_ptr<CIntArray> MatcherKeys(std::initializer_list<uint32_t> values) {
     auto pKeys = std::make_unique<CIntArray>(true);
     for (uint32_t n : values) pKeys->Add(n);
     return pKeys;
@@ -134,7 +134,7 @@ TEST_F(TextMatcherTest, ResearchMatchesEveryWordExactly) {
 }
 
 TEST_F(TextMatcherTest, DeletedDocumentsAreNoHits) {
-    m_matcher.SetDeletedKeys(*Keys({1}));
+    m_matcher.SetDeletedKeys(*MatcherKeys({1}));
     EXPECT_EQ(Search("stadt wer", 255), "4;stadt werk\n4;stadt wertheim\n");
 }
 
@@ -142,10 +142,10 @@ TEST_F(TextMatcherTest, EleventhFullTextHitStopsUnlessTheFirstIsShort) {
     for (const char* szFirst : {"ab", "abc"}) {
         m_matcher.AddSearchText("a");
         ASSERT_TRUE(m_matcher.Reset("", 255));
-        EXPECT_TRUE(m_matcher.AddText(szFirst, *Keys({1}), CTextMatcher::eFulltext));
+        EXPECT_TRUE(m_matcher.AddText(szFirst, *MatcherKeys({1}), CTextMatcher::eFulltext));
         for (int i = 0; i < 9; ++i)
-            EXPECT_TRUE(m_matcher.AddText(("WORT" + std::to_string(i)).c_str(), *Keys({1}), CTextMatcher::eFulltext));
-        EXPECT_EQ(m_matcher.AddText("WORTX", *Keys({1}), CTextMatcher::eFulltext), std::string(szFirst) == "ab");
+            EXPECT_TRUE(m_matcher.AddText(("WORT" + std::to_string(i)).c_str(), *MatcherKeys({1}), CTextMatcher::eFulltext));
+        EXPECT_EQ(m_matcher.AddText("WORTX", *MatcherKeys({1}), CTextMatcher::eFulltext), std::string(szFirst) == "ab");
         m_matcher.SetReady();
     }
 }
@@ -153,10 +153,10 @@ TEST_F(TextMatcherTest, EleventhFullTextHitStopsUnlessTheFirstIsShort) {
 TEST_F(TextMatcherTest, FullTextHitsLoseTrailingPunctuation) {
     m_matcher.AddSearchText("x");
     ASSERT_TRUE(m_matcher.Reset("", 255));
-    m_matcher.AddText("MIETE", *Keys({1}), CTextMatcher::eFulltext);
-    m_matcher.AddText("MIETE.)", *Keys({2}), CTextMatcher::eFulltext);
-    m_matcher.AddText("...", *Keys({3}), CTextMatcher::eFulltext);
-    m_matcher.AddText("\xC3\x84RGER", *Keys({4}), CTextMatcher::eFulltext);
+    m_matcher.AddText("MIETE", *MatcherKeys({1}), CTextMatcher::eFulltext);
+    m_matcher.AddText("MIETE.)", *MatcherKeys({2}), CTextMatcher::eFulltext);
+    m_matcher.AddText("...", *MatcherKeys({3}), CTextMatcher::eFulltext);
+    m_matcher.AddText("\xC3\x84RGER", *MatcherKeys({4}), CTextMatcher::eFulltext);
     EXPECT_EQ(MatcherText(m_matcher), "4;miete\n4;.\n4;\xC3\xA4rger\n");
     m_matcher.SetReady();
 }
@@ -184,9 +184,9 @@ TEST_F(TextMatcherTest, SubjectHitsShowTheMatchingWords) {
     m_matcher.AddSearchText("woh");
     ASSERT_TRUE(m_matcher.Reset("", CTextMatcher::eFilterSubjects));
     ASSERT_TRUE(m_matcher.IsEqual("MIETE WOHNUNG MAI"));
-    m_matcher.AddText("Miete Wohnung Mai", *Keys({1}), CTextMatcher::eSubject);
+    m_matcher.AddText("Miete Wohnung Mai", *MatcherKeys({1}), CTextMatcher::eSubject);
     ASSERT_TRUE(m_matcher.IsEqual("WOHNUNG NEBENKOSTEN"));
-    m_matcher.AddText("wohnung Nebenkosten", *Keys({2}), CTextMatcher::eSubject);
+    m_matcher.AddText("wohnung Nebenkosten", *MatcherKeys({2}), CTextMatcher::eSubject);
     EXPECT_EQ(MatcherText(m_matcher), "0;Bezeichnung: Wohnung\n");
     CIntArray keys(true);
     EXPECT_EQ(m_matcher.GetResults(keys), 2u);

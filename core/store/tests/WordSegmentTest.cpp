@@ -17,10 +17,6 @@ Bytes Saved(const CWordSegment& segment) {
     return Written([&](CSerializer& out) { return segment.Save(out); });
 }
 
-std::vector<uint32_t> Keys(const CIntArray& keys) {
-    return std::vector<uint32_t>(keys.GetData(), keys.GetData() + keys.GetCount());
-}
-
 // APRIL {9}, MIETE {7, 5, 3} (added 7, 3, 5), ZINS {4, 2}; bytes computed with Python's struct.
 const char kThreeWords[] =
     "00000000110000000a00000003000000415052494c004d49455445005a494e5300"
