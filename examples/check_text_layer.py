@@ -6,7 +6,8 @@ over the known words and characters), then the totals as one JSON line.
 
     check_text_layer.py <pdf> <texts folder> [--min-found 0.95] [--ignore-gaps]
 
-Exit status 1 when a page's share of found words is below --min-found (default 0: no bar). With
+Exit status 1 when a page's share of found words is below --min-found (default 0: no bar), when a
+known page is missing from the PDF (each such page is named) or when the PDF cannot be read. With
 --ignore-gaps a known word also counts as found when it stands in the page's text with the word
 gaps taken out: text extractors join neighbouring words when the invisible words overrun their
 boxes, which depends on the viewer's font metrics rather than on the words recognised."""
@@ -28,6 +29,16 @@ def edit_distance(a, b):
     return previous[-1]
 
 
+def page_count(pdf):
+    out = subprocess.run(["pdfinfo", str(pdf)], capture_output=True)
+    if out.returncode != 0:
+        sys.exit(f"check_text_layer: {pdf} cannot be read: {out.stderr.decode('utf-8', 'replace').strip()}")
+    for line in out.stdout.decode("utf-8", "replace").splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return 0
+
+
 def page_text(pdf, page):
     out = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-enc", "UTF-8", str(pdf), "-"],
                          check=True, capture_output=True)
@@ -41,10 +52,15 @@ def main():
     parser.add_argument("--min-found", type=float, default=0.0)
     parser.add_argument("--ignore-gaps", action="store_true")
     args = parser.parse_args()
-    known_files = sorted(pathlib.Path(args.texts).glob("page-*.txt"), key=lambda p: int(p.stem.split("-")[1]))
+    known_files = {int(p.stem.split("-")[1]): p for p in pathlib.Path(args.texts).glob("page-*.txt")}
+    pages = page_count(args.pdf)
     totals = collections.Counter()
     status = 0
-    for page, known_file in enumerate(known_files, start=1):
+    for page, known_file in sorted(known_files.items()):
+        if page > pages:
+            print(f"page {page}: missing, the PDF has {pages} pages")
+            status = 1
+            continue
         known = known_file.read_text(encoding="utf-8").split()
         text = page_text(args.pdf, page)
         found = text.split()
@@ -66,8 +82,10 @@ def main():
         totals.update(words=len(known), found=matched, word_errors=word_errors, chars=chars, char_errors=char_errors)
         if share < args.min_found:
             status = 1
-    print(json.dumps({"words": totals["words"], "found": totals["found"] / totals["words"],
-                      "wer": totals["word_errors"] / totals["words"], "cer": totals["char_errors"] / totals["chars"]}))
+    if totals["words"]:
+        print(json.dumps({"words": totals["words"], "found": totals["found"] / totals["words"],
+                          "wer": totals["word_errors"] / totals["words"],
+                          "cer": totals["char_errors"] / totals["chars"]}))
     return status
 
 
