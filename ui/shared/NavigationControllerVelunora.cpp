@@ -176,10 +176,23 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
       next();
     }
   };
+  // The alert for a file that is not imported, with its text made on the main thread.
+  auto reportImportError = [=](std::function<QString()> message) {
+    Dispatch::main(context, [=] {
+      closeDialogThen([=] {
+        if (self) self->showImportError(importer, fileURL, message(), fromExternalImport);
+      });
+    });
+  };
   Dispatch::global([=] {
     CoreApi& core = CoreApi::current();
     if (!fileURL.isEmpty()) {
       const bool pdf = Document::fileType(QFileInfo(fileURL.toLocalFile()).suffix()) == Document::FileKind::pdf;
+      // Refused before any page is searched or read: the search alone would take minutes.
+      if (pdf && PDFRenderer::isOverlong(fileURL)) {
+        reportImportError([] { return Bundle::localizedFormat("ErrorPDFTooManyPages", PDFRenderer::kMaxPages); });
+        return;
+      }
       // A payment code in the PDF ends the flow at once with its payment data.
       if (const std::optional<QString> code = pdf ? PDFRenderer::detectGiroCode(fileURL) : std::nullopt) {
         Dispatch::main(context, [=] {
@@ -196,11 +209,7 @@ void NavigationControllerVelunora::analyzeFile(const QUrl& fileURL, ProgressDial
         const char* message = pdf                                            ? "ErrorPDFImport"
                               : ImageCodec::isCutShort(fileURL.toLocalFile()) ? "ErrorDocumentDamaged"
                                                                              : "ErrorDocumentImport";
-        Dispatch::main(context, [=] {
-          closeDialogThen([=] {
-            if (self) self->showImportError(importer, fileURL, message, fromExternalImport);
-          });
-        });
+        reportImportError([message] { return Bundle::localizedString(message); });
         return;
       }
     }
@@ -232,11 +241,11 @@ void NavigationControllerVelunora::handleAnalysis(bool usable, std::function<voi
   });
 }
 
-void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, const char* message,
+void NavigationControllerVelunora::showImportError(Screen* presenter, const QUrl& fileURL, const QString& message,
                                                    bool fromExternalImport) {
   QPointer<NavigationControllerVelunora> self(this);
   AlertHandler::showError(
-      presenter, Bundle::localizedString(message),
+      presenter, message,
       "NavigationControllerVelunora analyzer loading file failed for url: " + fileURL.toString(), [self, fromExternalImport] {
         // After an external import there is nothing to stay on: the flow ends as cancelled.
         if (!fromExternalImport || !self) return;

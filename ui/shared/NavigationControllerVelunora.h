@@ -91,8 +91,8 @@ class NavigationControllerVelunora : public NavigationContainer {
   void applyInterfaceStyle();
   // False, with a trace line, when the flow has already reported.
   bool claimReport(const char* operation);
-  // message: the key of the alert's text ("ErrorPDFImport", "ErrorDocumentImport", "ErrorDocumentDamaged").
-  void showImportError(Screen* presenter, const QUrl& fileURL, const char* message, bool fromExternalImport);
+  // message: the alert's localized text.
+  void showImportError(Screen* presenter, const QUrl& fileURL, const QString& message, bool fromExternalImport);
   // The result on the main queue: to the completion, the no-result screen or the host.
   void handleAnalysis(bool usable, std::function<void(bool)> completion);
 

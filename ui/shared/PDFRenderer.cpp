@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include <algorithm>
+#include <memory>
 
 #include "platform/coreapi/CoreApi.h"
 #include "platform/pdf/PdfDocument.h"
@@ -26,7 +26,22 @@ cv::Mat pixelsOf(const QImage& image) {
                  static_cast<size_t>(image.bytesPerLine()));
 }
 
+// The refusal of a document longer than PDFRenderer::kMaxPages; name says where it came from.
+void refuseOverlongPdf(const QString& name, int pages) {
+  SdkError::set(kCannotOpen, QStringLiteral("PDFDocument from %1 has %2 pages, at most %3 can be read")
+                                 .arg(name)
+                                 .arg(pages)
+                                 .arg(PDFRenderer::kMaxPages));
+}
+
 }  // namespace
+
+bool PDFRenderer::isOverlong(const QUrl& url) {
+  const std::unique_ptr<PdfDocument> document = PdfDocument::open(url.toLocalFile());
+  if (!document || document->pageCount() <= kMaxPages) return false;
+  refuseOverlongPdf("url: " + url.toString(), document->pageCount());
+  return true;
+}
 
 std::optional<QString> PDFRenderer::detectGiroCode(const QUrl& url) {
   const std::unique_ptr<PdfDocument> document = PdfDocument::open(url.toLocalFile());
@@ -38,7 +53,13 @@ std::optional<QString> PDFRenderer::detectGiroCode(const QUrl& url) {
     SdkError::trace(QStringLiteral("PDFRenderer detectGiroCode PDF Document is encrypted, not yet supported for GiroCode"));
     return std::nullopt;
   }
-  const int pages = std::min(document->pageCount(), kMaxPages);
+  const int pages = document->pageCount();
+  if (pages > kMaxPages) {
+    SdkError::trace(QStringLiteral("PDFRenderer detectGiroCode PDF Document has %1 pages, more than %2: not searched")
+                        .arg(pages)
+                        .arg(kMaxPages));
+    return std::nullopt;
+  }
   // The pages left would hold the library's end back.
   for (int i = 0; i < pages && !WorkerOCR::stopping(); ++i) {
     const QImage page = document->thumbnail(i, kThumbnailLongSide);
@@ -92,10 +113,7 @@ PDFRenderer::Rendered PDFRenderer::renderDocument(PdfDocument* document, const Q
   }
   const int pages = document->pageCount();
   if (pages > kMaxPages) {
-    SdkError::set(kCannotOpen, QStringLiteral("PDFDocument from %1 has %2 pages, at most %3 can be read")
-                                   .arg(name)
-                                   .arg(pages)
-                                   .arg(kMaxPages));
+    refuseOverlongPdf(name, pages);
     return {};
   }
   for (int i = 0; i < pages; ++i) {

@@ -18,11 +18,17 @@ class PDFRenderer {
  public:
   // Pixels of a rendered page's longer side.
   static constexpr int kThumbnailLongSide = 4000;
-  // Pages read of one document: a longer PDF is refused for text (code 7) and searched for a payment
-  // code only on these first pages, so that no document keeps its caller for hours.
+  // Pages read of one document: a longer PDF is refused at once, for text (code 7) and for the payment
+  // code search alike, so that no document keeps its caller for hours.
   static constexpr int kMaxPages = 100;
 
-  // The payment JSON of the first page (in order) that carries an accepted code; absent otherwise.
+  // True when the PDF at url has more than kMaxPages pages, which the SDK's last error (7) then says;
+  // counts the pages without rendering one. False when it has no more or cannot be opened or is locked
+  // (what reads it reports that).
+  static bool isOverlong(const QUrl& url);
+
+  // The payment JSON of the first page (in order) that carries an accepted code; absent otherwise and
+  // for a PDF of more than kMaxPages pages.
   static std::optional<QString> detectGiroCode(const QUrl& url);
 
   struct FirstPage {

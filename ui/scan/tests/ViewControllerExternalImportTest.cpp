@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/coreapi/FaultingCore.h"
@@ -217,6 +219,28 @@ TEST_F(ExternalImportTest, PdfThatDoesNotOpenGoesStraightToTheAnalysisWhichShows
   ASSERT_NE(alert(), nullptr);
   EXPECT_EQ(alert()->message(), Bundle::localizedString("ErrorPDFImport"));
   EXPECT_EQ(analysis->analyses, 0) << "nothing loaded, nothing analysed";
+  tap("errorOkAction");
+  advance(Presenter::kTransitionMs);
+  advance(Presenter::kTransitionMs);
+  EXPECT_EQ(log, QStringList{"payment:none"}) << "the flow ends as cancelled";
+}
+
+TEST_F(ExternalImportTest, PdfOfMoreThanOneHundredPagesIsRefusedBeforeItsPagesAreSearched) {
+  // A payment code on page 1: searching before counting would end the flow with its data.
+  std::vector<pdf_test::Page> pages(101, pdf_test::a4());
+  const cv::Mat code = qr_test::codeImage(kImportPayload.toStdString(), 240);
+  const QImage codeImage =
+      QImage(code.data, code.cols, code.rows, static_cast<qsizetype>(code.step), QImage::Format_Grayscale8).copy();
+  pages.front() = pdf_test::a4(pdf_test::drawing(codeImage, QRectF(380, 620, 160, 160)));
+  ASSERT_TRUE(pdf_test::writePdf(path("overlong.pdf"), pages));
+  start("overlong.pdf");
+  runUntilIdle();
+  advance(Presenter::kTransitionMs);
+  ASSERT_NE(alert(), nullptr) << log.join(",").toStdString();
+  EXPECT_EQ(alert()->message(), Bundle::localizedFormat("ErrorPDFTooManyPages", 100));
+  EXPECT_EQ(analysis->analyses, 0);
+  const std::string error = analysis->libGetLastError(nullptr);
+  EXPECT_NE(error.find("overlong.pdf has 101 pages, at most 100 can be read"), std::string::npos) << error;
   tap("errorOkAction");
   advance(Presenter::kTransitionMs);
   advance(Presenter::kTransitionMs);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/coreapi/FaultingCore.h"
@@ -445,8 +446,12 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log.first().contains("DE00123456789012345678")) << log.first().toStdString();
 
-  // A file that does not load: the localized error (a photo cut short says it is damaged); after an
-  // external import OK ends the flow.
+  // A file that does not load: the localized error (a photo cut short says it is damaged, a PDF of more
+  // than 100 pages names the limit, refused before its code on page 1 is found); after an external
+  // import OK ends the flow.
+  std::vector<pdf_test::Page> overlong(101, pdf_test::a4());
+  overlong.front() = pdf_test::a4(pdf_test::drawing(codeImage, QRectF(300, 500, 200, 200)));
+  ASSERT_TRUE(pdf_test::writePdf(folder.filePath("overlong.pdf"), overlong));
   const auto write = [&folder](const QString& name, const QByteArray& bytes) {
     QFile file(folder.filePath(name));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -458,14 +463,16 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
   const QByteArray photoBytes = whole.readAll();
   const struct {
     QString file;
-    const char* message;
+    QString message;
     bool external;
   } failures[] = {
-      {write("broken.pdf", "not a pdf"), "ErrorPDFImport", false},
-      {write("broken.pdf", "not a pdf"), "ErrorPDFImport", true},
-      {write("empty.pdf", ""), "ErrorPDFImport", true},
-      {write("empty.jpg", ""), "ErrorDocumentImport", true},
-      {write("cut.jpg", photoBytes.left(photoBytes.size() * 3 / 5)), "ErrorDocumentDamaged", false},
+      {write("broken.pdf", "not a pdf"), Bundle::localizedString("ErrorPDFImport"), false},
+      {write("broken.pdf", "not a pdf"), Bundle::localizedString("ErrorPDFImport"), true},
+      {write("empty.pdf", ""), Bundle::localizedString("ErrorPDFImport"), true},
+      {write("empty.jpg", ""), Bundle::localizedString("ErrorDocumentImport"), true},
+      {write("cut.jpg", photoBytes.left(photoBytes.size() * 3 / 5)), Bundle::localizedString("ErrorDocumentDamaged"),
+       false},
+      {folder.filePath("overlong.pdf"), Bundle::localizedFormat("ErrorPDFTooManyPages", 100), false},
   };
   for (const auto& [broken, message, external] : failures) {
     SCOPED_TRACE(broken.toStdString() + (external ? " external import" : " import on a screen"));
@@ -475,7 +482,7 @@ TEST_F(FlowContainerTest, FilesRunThroughTheRealCoreAndAFileThatDoesNotLoadShows
     runUntilIdle();
     advance(Presenter::kTransitionMs);
     ASSERT_NE(alert(), nullptr) << log.join(",").toStdString();
-    EXPECT_EQ(alert()->message(), Bundle::localizedString(message));
+    EXPECT_EQ(alert()->message(), message);
     EXPECT_EQ(real.libNPages(), 0) << "nothing of the file stays in the core";
     EXPECT_EQ(alert()->actionIdentifiers(), QStringList{"errorOkAction"});
     tap("errorOkAction");
