@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+#include <QDebug>
 
 #include <algorithm>
 
@@ -439,8 +440,10 @@ ViewControllerScan::CameraSetup ViewControllerScan::setupLiveCameraStream() {
 }
 
 void ViewControllerScan::showNoCameraAlert() {
-  auto* alert = new AlertView(Bundle::localizedString("Error"), "Please use a real (physical) device for testing.",
-                              AlertView::Style::Alert);
+  const QString message = Bundle::localizedString("ErrorNoCamera");
+  // Also where a desktop user who started the program from a terminal reads it.
+  qWarning().noquote() << message;
+  auto* alert = new AlertView(Bundle::localizedString("Error"), message, AlertView::Style::Alert);
   alert->addAction(Bundle::localizedString("OK"), AlertView::ActionStyle::Default, "errorOkAction",
                    [this] { dismissAndCancelFlow(); });
   presentAlert(alert);

@@ -139,7 +139,8 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   void prepareCamera();
   // On videoCaptureQueue: sets the camera up (cameraSetup on success); a failure is traced.
   CameraSetup setupLiveCameraStream();
-  // "Please use a real (physical) device for testing."; its OK ends the flow as cancelled.
+  // "No camera was found" and how a desktop stands in for one, also on standard error; its OK ends the
+  // flow as cancelled.
   void showNoCameraAlert();
   // Ends the flow as cancelled, then asks on the top-most screen about the settings page.
   void endFlowForRefusedAccess();

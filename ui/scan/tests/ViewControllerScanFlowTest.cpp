@@ -4,6 +4,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <mutex>
+
 #include "platform/camera/CameraAuthorization.h"
 #include "platform/camera/DefaultCamera.h"
 #include "platform/barcode/tests/QrCodeImage.h"
@@ -29,6 +31,15 @@
 namespace {
 
 using scan_test::ScanScreenTest;
+
+// Qt's warnings (what a terminal user of a host sees on standard error) while a test listens; Qt's
+// handler is a plain function, and any thread may warn.
+std::mutex scanFlowWarningsMutex;
+QStringList scanFlowWarnings;
+void recordScanFlowWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  std::lock_guard lock(scanFlowWarningsMutex);
+  if (type == QtWarningMsg) scanFlowWarnings << message;
+}
 
 // The scripted camera with photo requests held until the test lets them through: a capture still
 // running, without any thread waiting.
@@ -174,11 +185,19 @@ TEST_F(ScanFlowTest, GrantedAccessStartsTheCameraAfterTheAnswer) {
   EXPECT_EQ(record().cancels, 0);
 }
 
-TEST_F(ScanFlowTest, NoCameraShowsTheDeviceAlertAndEndsTheFlowOnce) {
+TEST_F(ScanFlowTest, NoCameraSaysHowToStandInForOneAndEndsTheFlowOnce) {
   camera().setSetupResult(CameraBackend::SetupResult::NoDevice, "no /dev/video0");
+  const QtMessageHandler previous = qInstallMessageHandler(recordScanFlowWarning);
   startFlow();
+  qInstallMessageHandler(previous);
   ASSERT_NE(alert(), nullptr);
-  EXPECT_EQ(alert()->message(), "Please use a real (physical) device for testing.");
+  const QString message = Bundle::localizedString("ErrorNoCamera");
+  EXPECT_EQ(alert()->message(), message);
+  EXPECT_TRUE(message.contains("--camera-folder") && message.contains("--camera-video")) << message.toStdString();
+  {
+    std::lock_guard lock(scanFlowWarningsMutex);
+    EXPECT_TRUE(scanFlowWarnings.contains(message)) << scanFlowWarnings.join("|").toStdString();
+  }
   EXPECT_EQ(traceCore().traces("ViewControllerScan setupLiveCameraStream captureDevice is null on simulator").size(), 1);
   EXPECT_EQ(record().cancels, 0);
   alert()->triggerAction("errorOkAction");
