@@ -7,12 +7,13 @@
 // "Photo payment" reads payment data with the camera and "Import file" from an image or PDF file; the
 // payment JSON goes to standard output. With --script the window is driven by the script's commands
 // (see ScriptRunner.h) and the program ends with it: exit status 0 when every command ran, 1 when one
-// failed, 2 for wrong arguments.
+// failed, 2 for wrong arguments or no display (xvfb-run provides one).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -54,6 +55,17 @@ QString helpText(const QCommandLineParser& parser) {
 int usage(const QCommandLineParser& parser, const QString& message) {
   std::fprintf(stderr, "ScanDesktop: %s\n\n%s", qPrintable(message), qPrintable(helpText(parser)));
   return kExitUsage;
+}
+
+// False when Qt would look for a display where none is named: the application object aborts the
+// program then. QT_QPA_PLATFORM may list platforms tried in turn; the desktop ones need DISPLAY (X11)
+// or WAYLAND_DISPLAY; another (offscreen, a framebuffer) is Qt's to judge.
+bool displayFound() {
+  const QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(';', Qt::SkipEmptyParts);
+  const bool desktopOnly = std::all_of(platforms.begin(), platforms.end(), [](const QString& platform) {
+    return platform.startsWith("xcb") || platform.startsWith("wayland");
+  });
+  return !desktopOnly || !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace
@@ -120,6 +132,12 @@ int main(int argc, char** argv) {
     if (!script.load(parser.value(scriptOption), &error)) return usage(parser, error);
   }
 
+  if (!displayFound()) {
+    std::fprintf(stderr,
+                 "ScanDesktop: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set). Start it on a desktop, "
+                 "or without one through xvfb-run: xvfb-run -a ScanDesktop ...\n");
+    return kExitUsage;
+  }
   QApplication app(argc, argv);
   // The text a phone would show when it asks for the camera; the library refuses a camera without it.
   app.setProperty("NSCameraUsageDescription", "ScanDesktop photographs your documents to scan them.");
