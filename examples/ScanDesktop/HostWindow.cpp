@@ -218,6 +218,7 @@ void HostWindow::startPhotoPayment(const QUrl& externalURL) {
   m_payment->hide();
   showResult(externalURL.isEmpty() ? QString("Photo payment") : "Importing " + externalURL.toLocalFile());
   m_paymentConfig.externalURL = externalURL;
+  m_importing = !externalURL.isEmpty();
   UI::startPhotoPayment(std::make_shared<PaymentResult>(this), &m_paymentConfig);
 }
 
@@ -231,7 +232,10 @@ void HostWindow::scanFinished(bool withResult) {
 
 void HostWindow::paymentFinished(const QString& paymentData) {
   if (paymentData.isNull()) {
-    showResult("No payment data");
+    // A file the library could not import leaves the reason in its last error; a file read to the end
+    // without payment data leaves none.
+    const QString reason = m_importing ? VelunoraSDK::getLastError() : QString();
+    showResult(reason.isEmpty() ? QString("No payment data") : "Import failed: " + reason);
     return;
   }
   print("Payment JSON:");

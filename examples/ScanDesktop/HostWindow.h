@@ -48,4 +48,6 @@ class HostWindow : public QWidget {
   // The flows' configurations outlive every flow started from this window.
   DocumentScannerConfiguration m_scanConfig;
   PhotoPaymentConfiguration m_paymentConfig;
+  // Whether the running photo payment reads a file.
+  bool m_importing = false;
 };

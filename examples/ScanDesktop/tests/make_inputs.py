@@ -10,6 +10,7 @@ writes into folder:
   blank.png                 a page without payment data
   locked.pdf                one-page-code.pdf locked with a password (qpdf, AES-256)
   empty.jpg                 a photo of zero bytes, which cannot be read
+  overlong.pdf              one-page-code.pdf's page 101 times, one page more than the library reads
   expected-payment.json     the payment JSON the host must print for the code
 or, with --near-border, only
   near-border/<name>.jpg    photos of printed pages taken so close that the page ends a few pixels from
@@ -114,6 +115,8 @@ def main():
     subprocess.run(["qpdf", "--encrypt", "user-secret", "owner-secret", "256", "--",
                     os.path.join(folder, "one-page-code.pdf"), os.path.join(folder, "locked.pdf")], check=True)
     open(os.path.join(folder, "empty.jpg"), "wb").close()
+    subprocess.run(["qpdf", "--empty", "--pages", os.path.join(folder, "one-page-code.pdf"), ",".join(["1"] * 101), "--",
+                    os.path.join(folder, "overlong.pdf")], check=True)
     with open(os.path.join(folder, "expected-payment.json"), "w") as out:
         out.write(payment_json() + "\n")
 

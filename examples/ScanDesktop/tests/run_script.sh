@@ -8,9 +8,9 @@
 # that a folder without a readable photo is a usage error),
 # photo-payment (the printed payment JSON of a QR photo, its fields shown in the window), import-code
 # (the same from a one-page PDF, the import screen up for a second), import-no-code (analysis, the
-# no-result screen, and the import error of a locked PDF and of an empty photo, after each of which
-# the flow ends without data; poppler's own complaint about the password stays in the trace, off
-# standard error).
+# no-result screen, and the import error of a locked PDF, of an empty photo and of a PDF of 101 pages,
+# after each of which the flow ends without data and the host says why; poppler's own complaint about
+# the password stays in the trace, off standard error).
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
@@ -79,7 +79,10 @@ case $case in
     ;;
   import-no-code)
     printed_json | grep -q '"Amount": "12.50"'
-    test "$(grep -cx 'No payment data' run.log)" -eq 3
+    test "$(grep -cx 'No payment data' run.log)" -eq 1
+    grep -qx 'Import failed: Password is empty. Please provide a valid password.' run.log
+    grep -q '^Import failed: .*empty.jpg' run.log
+    grep -q '^Import failed: PDFDocument from url: .*overlong.pdf has 101 pages, at most 100 can be read$' run.log
     if grep -q 'Incorrect password' err.log; then echo "poppler wrote to standard error" >&2; exit 1; fi
     ;;
 esac
