@@ -1,12 +1,12 @@
 #include "ui/scan/ViewControllerScan.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
-#include <QDebug>
 
 #include <algorithm>
 
