@@ -52,7 +52,8 @@ def main():
     parser.add_argument("--min-found", type=float, default=0.0)
     parser.add_argument("--ignore-gaps", action="store_true")
     args = parser.parse_args()
-    known_files = {int(p.stem.split("-")[1]): p for p in pathlib.Path(args.texts).glob("page-*.txt")}
+    known_files = {int(p.stem[len("page-"):]): p for p in pathlib.Path(args.texts).glob("page-*.txt")
+                   if p.stem[len("page-"):].isdigit()}
     pages = page_count(args.pdf)
     totals = collections.Counter()
     status = 0
@@ -62,6 +63,10 @@ def main():
             status = 1
             continue
         known = known_file.read_text(encoding="utf-8").split()
+        if not known:
+            # A page known to be blank has no word to look for.
+            print(f"page {page}: no known words in {known_file.name}, not compared")
+            continue
         text = page_text(args.pdf, page)
         found = text.split()
         left = collections.Counter(found)

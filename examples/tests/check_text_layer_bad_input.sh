@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The text-layer check with input it must refuse plainly: known texts for more pages than the PDF
-# has (the missing pages named, the pages there still compared) and a file that is no PDF.
+# has (the missing pages named, the pages there still compared), a blank known page, and a file
+# that is no PDF.
 #   check_text_layer_bad_input.sh <check_text_layer.py> <scratch folder>
 set -uo pipefail
 check="$1" scratch="$2"
@@ -40,6 +41,14 @@ grep -qx "page 1: 2/2 words found (100.0%).*" <<<"$out" || fail "too few pages: 
 for page in 2 3; do
   grep -qx "page $page: missing, the PDF has 1 pages" <<<"$out" || fail "too few pages: page $page not named: $out"
 done
+
+# A page known to be blank and a stray file beside the texts are no reason to fail.
+mkdir -p "$scratch/blank" && : >"$scratch/blank/page-1.txt" && echo "x" >"$scratch/blank/page-notes.txt"
+out=$(/usr/bin/python3 "$check" "$scratch/one-page.pdf" "$scratch/blank" 2>&1)
+status=$?
+[ "$status" -eq 0 ] || fail "blank page: status $status, expected 0: $out"
+grep -qx "page 1: no known words in page-1.txt, not compared" <<<"$out" || fail "blank page: not said: $out"
+if grep -q Traceback <<<"$out"; then fail "blank page: a traceback: $out"; fi
 
 printf 'no pdf' >"$scratch/broken.pdf"
 out=$(/usr/bin/python3 "$check" "$scratch/broken.pdf" "$scratch/texts" 2>&1)
