@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -50,6 +51,27 @@ QWidget* shownWindow() {
     if (top->isVisible() && !qobject_cast<QFileDialog*>(top)) shown = top;
   }
   return shown;
+}
+
+// Whether a user could touch the middle of widget: inside each widget that clips it, its window
+// included, and on the screen.
+bool reachable(const QWidget* widget) {
+  const QPoint middle = widget->rect().center();
+  QPoint at = middle;
+  for (const QWidget* clip = widget; clip; clip = clip->isWindow() ? nullptr : clip->parentWidget()) {
+    if (!clip->rect().contains(at)) return false;
+    at = clip->mapToParent(at);
+  }
+  const QScreen* screen = widget->screen();
+  return !screen || screen->geometry().contains(widget->mapToGlobal(middle));
+}
+
+// The visible widget id that a finger can reach, or null with *error saying why not.
+QWidget* touchable(const QString& id, QString* error) {
+  QWidget* widget = ScriptRunner::findVisible(id);
+  if (!widget) return *error = id + " is not shown", nullptr;
+  if (!reachable(widget)) return *error = id + " is not reachable: its middle lies outside the visible window", nullptr;
+  return widget;
 }
 
 }  // namespace
@@ -164,8 +186,8 @@ void ScriptRunner::poll() {
 bool ScriptRunner::run(const Command& command, QString* error) {
   const QString& name = command.words.first();
   if (name == "tap" || name == "swipe") {
-    QWidget* widget = findVisible(command.words[1]);
-    if (!widget) return *error = command.words[1] + " is not shown", false;
+    QWidget* widget = touchable(command.words[1], error);
+    if (!widget) return false;
     if (!widget->isEnabled()) return *error = command.words[1] + " is disabled", false;
     if (name == "tap") {
       QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -206,8 +228,8 @@ bool ScriptRunner::run(const Command& command, QString* error) {
     return true;
   }
   if (name == "hold") {
-    QWidget* widget = findVisible(command.words[1]);
-    if (!widget) return *error = command.words[1] + " is not shown", false;
+    QWidget* widget = touchable(command.words[1], error);
+    if (!widget) return false;
     int numbers[4];
     for (int i = 0; i < 4; ++i) {
       bool number = false;

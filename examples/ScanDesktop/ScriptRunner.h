@@ -11,6 +11,8 @@
 //   appearance STYLE    light or dark
 //   resize W H          the window the user sees to W x H pixels
 //   shot NAME           the window the user sees as NAME.png in the shot folder
+// tap, swipe and hold refuse a widget whose middle lies outside the visible window (clipped by the
+// window or a widget around it, or off the screen): a user could not touch it.
 // Each command is echoed with the milliseconds since the start, and a wait again when it is over. Blank lines and lines starting with #
 // are skipped. A wait gives up after the time-out; a command
 // that cannot run stops the script with a message. Main thread only.

@@ -37,6 +37,11 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kWindowWidth = 390;
 constexpr int kWindowHeight = 844;
+// The smallest window in which the host's own content and every library screen stay whole, found by
+// trying them at shrinking sizes: the host's buttons need 370 across (their subtitles do not wrap), the
+// photo-payment introduction 500 down (below it its pictures are cut at the top).
+constexpr int kMinimumWindowWidth = 370;
+constexpr int kMinimumWindowHeight = 500;
 
 // The screens the flows start with and push, from the modules that build them.
 void registerScreens() {
@@ -151,6 +156,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     HostWindow window(QDir(parser.value(outputOption)).absolutePath());
+    window.setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
     window.resize(kWindowWidth, kWindowHeight);
     window.show();
     if (parser.isSet(scriptOption)) {

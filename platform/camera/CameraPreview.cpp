@@ -38,6 +38,12 @@ void CameraPreview::setFrameOpacity(qreal opacity) {
   update();
 }
 
+void CameraPreview::setGravity(Gravity gravity) {
+  if (m_gravity == gravity) return;
+  m_gravity = gravity;
+  update();
+}
+
 void CameraPreview::setOverlay(QWidget* overlay) {
   if (m_overlay == overlay) return;
   if (m_overlay) m_overlay->setParent(nullptr);
@@ -58,7 +64,9 @@ bool previewTurnsFrame(QSize frameSize) { return frameSize.width() > frameSize.h
 QRectF CameraPreview::frameRect(QSize frameSize) const {
   if (frameSize.isEmpty()) return QRectF();
   if (previewTurnsFrame(frameSize)) frameSize.transpose();
-  const qreal scale = std::max(width() / qreal(frameSize.width()), height() / qreal(frameSize.height()));
+  const qreal across = width() / qreal(frameSize.width());
+  const qreal down = height() / qreal(frameSize.height());
+  const qreal scale = m_gravity == Gravity::AspectFill ? std::max(across, down) : std::min(across, down);
   const QSizeF painted(frameSize.width() * scale, frameSize.height() * scale);
   return QRectF(QPointF((width() - painted.width()) / 2, (height() - painted.height()) / 2), painted);
 }

@@ -1,8 +1,9 @@
-// The live camera image: paints the latest frame aspect-filled (covering the view, the overflow
-// clipped, centred) on black, at frameOpacity, and carries an overlay widget that always covers it
-// exactly. A frame wider than high is shown turned a quarter clockwise: the core's live detection takes
-// such a frame as a phone's sensor image and turns it so (and a photo of that size too), so the edge
-// overlay, drawn in the detection's upright frame, lies on the page only over the turned image.
+// The live camera image: paints the latest frame centred on black, at frameOpacity, aspect-filled
+// (covering the view, the overflow clipped) or aspect-fitted (whole, with bars beside it), and carries
+// an overlay widget that always covers it exactly. A frame wider than high is shown turned a quarter
+// clockwise: the core's live detection takes such a frame as a phone's sensor image and turns it so (and
+// a photo of that size too), so the edge overlay, drawn in the detection's upright frame, lies on the
+// page only over the turned image.
 // setFrame may be called from the camera's frame thread; all else belongs to the main thread.
 // Frames must stop (CameraBackend::stop) before the preview is destroyed.
 #pragma once
@@ -20,6 +21,9 @@ class CameraPreview : public QWidget {
   Q_PROPERTY(qreal frameOpacity READ frameOpacity WRITE setFrameOpacity)
 
  public:
+  // How a frame is scaled into the view: AspectFill covers it, AspectFit shows the whole frame.
+  enum class Gravity { AspectFill, AspectFit };
+
   explicit CameraPreview(QWidget* parent = nullptr);
 
   // Shows frame (packed 32-bit BGRA, kept without a copy) at the next paint; other images are ignored.
@@ -35,8 +39,11 @@ class CameraPreview : public QWidget {
   void setOverlay(QWidget* overlay);
   QWidget* overlay() const { return m_overlay; }
 
-  // Where a frame of that size is painted in the view's coordinates, after its turn (reaches past the
-  // view).
+  Gravity gravity() const { return m_gravity; }
+  void setGravity(Gravity gravity);
+
+  // Where a frame of that size is painted in the view's coordinates, after its turn (filled, it reaches
+  // past the view).
   QRectF frameRect(QSize frameSize) const;
 
  protected:
@@ -49,5 +56,6 @@ class CameraPreview : public QWidget {
   // One repaint request in flight at a time, however fast frames come.
   std::atomic<bool> m_repaintQueued{false};
   qreal m_frameOpacity = 1.0;
+  Gravity m_gravity = Gravity::AspectFill;
   QPointer<QWidget> m_overlay;
 };

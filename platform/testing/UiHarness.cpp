@@ -100,6 +100,15 @@ QRect UiHarness::rectOf(const QString& id) const {
   return QRect(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
 }
 
+QRect UiHarness::shownRectOf(const QWidget* widget) const {
+  QRect shown = widget->rect();
+  for (const QWidget* clip = widget; clip && clip != m_window.get(); clip = clip->parentWidget()) {
+    shown = QRect(clip->mapToParent(shown.topLeft()), shown.size());
+    if (const QWidget* parent = clip->parentWidget()) shown &= parent->rect();
+  }
+  return shown;
+}
+
 void UiHarness::presentOverWindow(Screen* screen) {
   ASSERT_TRUE(Presenter::present(m_window.get(), screen, false));
   runUntilIdle();

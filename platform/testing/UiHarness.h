@@ -69,6 +69,9 @@ class UiHarness : public ::testing::Test {
   }
   // Position and size in window coordinates; an empty rectangle when there is no such widget.
   QRect rectOf(const QString& id) const;
+  // The part of widget the window shows, clipped by the window and every widget around it, in window
+  // coordinates: rectOf's whole rectangle when nothing cuts it off.
+  QRect shownRectOf(const QWidget* widget) const;
 
   // Presents screen over the host window without animation.
   void presentOverWindow(Screen* screen);

@@ -129,9 +129,15 @@ void ViewScalableImage::updateZoomScales() {
   if (m_image.isNull() || image.width() <= 0 || image.height() <= 0 || bounds.width() <= 0 || bounds.height() <= 0) {
     scrollView->setMinimumZoomScale(1);
     scrollView->setMaximumZoomScale(1);
+    m_counterRoom = 0;
     return;
   }
-  const double fit = std::min(bounds.width() / image.width(), bounds.height() / image.height());
+  // A page that would reach under the counter (a view wider than the page's shape: a desktop window)
+  // fits above it instead, so that the counter covers no part of it, its footer least of all.
+  const double wholeFit = std::min(bounds.width() / image.width(), bounds.height() / image.height());
+  const double below = (bounds.height() - image.height() * wholeFit) / 2;
+  m_counterRoom = below < kCounterRoom && bounds.height() > kCounterRoom ? kCounterRoom : 0;
+  const double fit = std::min(bounds.width() / image.width(), (bounds.height() - m_counterRoom) / image.height());
   scrollView->setMinimumZoomScale(fit);
   scrollView->setMaximumZoomScale(fit * maxZoomFactor);
 }
@@ -140,8 +146,8 @@ void ViewScalableImage::applyCentringInsets() {
   const QSizeF bounds = scrollView->size();
   const QSizeF content = scrollView->contentSize();
   const double horizontal = std::max(0.0, (bounds.width() - content.width()) / 2);
-  const double vertical = std::max(0.0, (bounds.height() - content.height()) / 2);
-  scrollView->setContentInset(QMarginsF(horizontal, vertical, horizontal, vertical));
+  const double vertical = std::max(0.0, (bounds.height() - m_counterRoom - content.height()) / 2);
+  scrollView->setContentInset(QMarginsF(horizontal, vertical, horizontal, vertical + m_counterRoom));
 }
 
 void ViewScalableImage::saveViewState() {

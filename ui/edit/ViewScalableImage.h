@@ -1,9 +1,10 @@
 // The zoomable page view of the edit and filter screens: one page image of the core's page stack,
 // zoomed between the fit zoom and maxZoomFactor times it (pinch, double tap), panned when zoomed, paged
 // by horizontal swipes when not zoomed in (unless disablePageChange), with a page counter at the bottom.
-// A page smaller than the view is centred; over a size change the image point at the centre and the
-// zoom relative to the fit zoom stay. The core work runs through the view's PageImageLoader. Main
-// thread, except where a member says otherwise.
+// A page smaller than the view is centred; one that would reach under the counter is fitted and centred
+// above the counter's strip instead, which it then never scrolls under. Over a size change the image
+// point at the centre and the zoom relative to the fit zoom stay. The core work runs through the view's
+// PageImageLoader. Main thread, except where a member says otherwise.
 #pragma once
 
 #include <QImage>
@@ -30,6 +31,8 @@ class ViewScalableImage : public QWidget {
   static constexpr int kCounterWidth = 85;
   static constexpr int kCounterHeight = 30;
   static constexpr int kCounterBottomMargin = 12;
+  // The strip the counter takes at the bottom, with a margin above it as below.
+  static constexpr int kCounterRoom = kCounterHeight + 2 * kCounterBottomMargin;
   static constexpr int kIndicatorSide = 52;
   static constexpr int kDissolveMs = 300;
   static constexpr qint64 kHintDisplayMs = 1500;
@@ -87,6 +90,8 @@ class ViewScalableImage : public QWidget {
 
   std::shared_ptr<PageImageLoader> m_loader;
   QImage m_image;
+  // 0, or kCounterRoom while the page is kept above the counter.
+  double m_counterRoom = 0;
   std::unique_ptr<Toast> m_hint;
   int m_busy = 0;
 };

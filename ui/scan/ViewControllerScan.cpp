@@ -254,16 +254,24 @@ void ViewControllerScan::layoutViews() {
   const int safeTop = std::max(0, safe.top() - yInWindow);
   const int safeLeft = safe.left();
   const int safeWidth = std::max(0, width() - safe.left() - safe.right());
+  const int barHeight = qRound(m_minButtonLayoutHeight);
   QRect live;
   QRect bar;
+  CameraPreview::Gravity gravity = CameraPreview::Gravity::AspectFill;
   if (DeviceTraits::isPad()) {
     live = QRect(safeLeft, 0, safeWidth, height());
-    const int barHeight = qRound(m_minButtonLayoutHeight);
     bar = QRect(0, height() - barHeight, width(), barHeight);
+  } else if (const int phoneHeight = qRound(safeWidth * 4.0 / 3.0); safeTop + phoneHeight + barHeight <= height()) {
+    live = QRect(safeLeft, safeTop, safeWidth, phoneHeight);
+    bar = QRect(0, live.bottom() + 1, width(), height() - live.bottom() - 1);
   } else {
-    live = QRect(safeLeft, safeTop, safeWidth, qRound(safeWidth * 4.0 / 3.0));
-    bar = QRect(0, live.bottom() + 1, width(), std::max(0, height() - live.bottom() - 1));
+    // A window too short for a 3:4 preview of its width (a desktop window, a phone-sized one less its
+    // title bar): the bar keeps its height at the bottom and the whole picture fits above it.
+    bar = QRect(0, std::max(0, height() - barHeight), width(), std::min(barHeight, height()));
+    live = QRect(safeLeft, safeTop, safeWidth, std::max(0, bar.top() - safeTop));
+    gravity = CameraPreview::Gravity::AspectFit;
   }
+  m_liveView->setGravity(gravity);
   m_liveView->setGeometry(live);
   m_rectView->setGeometry(live);
   m_shutterView->setGeometry(live);
@@ -550,7 +558,11 @@ void ViewControllerScan::viewDidLayoutSubviews() {
   }
   const double w = m_liveView->width();
   const double h = m_liveView->height();
-  const double scale = std::max(w / kReferenceWidth, h / kReferenceHeight);
+  // The detection frame lies where the preview paints a frame of its shape.
+  const double across = w / kReferenceWidth;
+  const double down = h / kReferenceHeight;
+  const double scale = m_liveView->gravity() == CameraPreview::Gravity::AspectFill ? std::max(across, down)
+                                                                                   : std::min(across, down);
   LivePipeline::previewScale = scale;
   LivePipeline::previewOffset = QPointF((w - kReferenceWidth * scale) / 2, (h - kReferenceHeight * scale) / 2);
 }

@@ -10,7 +10,8 @@
 # (the same from a one-page PDF, the import screen up for a second), import-no-code (analysis, the
 # no-result screen, and the import error of a locked PDF, of an empty photo and of a PDF of 101 pages,
 # after each of which the flow ends without data and the host says why; poppler's own complaint about
-# the password stays in the trace, off standard error).
+# the password stays in the trace, off standard error), unreachable (a tap on a button below the
+# screen's edge stops the script with "not reachable").
 set -euo pipefail
 app=$1 source=$2 work=$3 case=$4
 scripts=$source/examples/ScanDesktop/scripts
@@ -44,12 +45,21 @@ case $case in
   photo-payment) camera=(--camera-folder payment-camera) ;;
   *) camera=() ;;
 esac
+screen=1280x1024
+[[ $case == unreachable ]] && screen=1280x240
 cd "$work"
 # Standard error is kept for the checks and shown whatever happens.
 trap 'cat "$work/err.log" >&2 2>/dev/null || true' EXIT
+status=0
 XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "${camera[@]}" --output out --script "$scripts/$script.txt" \
-  --shots "$work/shots" --wait-timeout 90000 2>err.log | tee run.log
+  xvfb-run -a -s "-screen 0 ${screen}x24" "$app" "${camera[@]}" --output out --script "$scripts/$script.txt" \
+  --shots "$work/shots" --wait-timeout 90000 2>err.log | tee run.log || status=$?
+if [[ $case == unreachable ]]; then
+  test "$status" -eq 1
+  grep -q 'line 4: hostImportFileButton is not reachable' err.log
+  exit 0
+fi
+test "$status" -eq 0
 # The payment JSON the host printed.
 printed_json() { sed -n '/^Payment JSON:$/,/^Payment received$/p' run.log | sed '1d;$d'; }
 case $case in

@@ -57,6 +57,29 @@ TEST_F(CameraPreviewTest, FrameWiderThanHighIsShownTurnedClockwiseAsTheLiveDetec
   for (const QPoint& point : {QPoint(10, 90), QPoint(90, 90)}) EXPECT_EQ(shown.pixelColor(point), QColor(0, 0, 255));
 }
 
+TEST_F(CameraPreviewTest, AspectFitShowsTheWholeFrameWithBlackBarsBesideIt) {
+  CameraPreview preview(window());
+  preview.setGeometry(0, 0, 100, 100);
+  preview.setGravity(CameraPreview::Gravity::AspectFit);
+  preview.show();
+  // Upright and turned alike: 50 wide, the whole height, centred.
+  for (const QSize frame : {QSize(100, 200), QSize(200, 100)}) {
+    SCOPED_TRACE(frame.width());
+    preview.setFrame(twoColourFrame(frame.width(), frame.height()));
+    runUntilIdle();
+    EXPECT_EQ(preview.frameRect(frame), QRectF(25, 0, 50, 100));
+    const QImage shown = preview.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, 50), QColor(0, 0, 0));
+    EXPECT_EQ(shown.pixelColor(90, 50), QColor(0, 0, 0));
+  }
+  // The upright frame's halves side by side in the middle.
+  preview.setFrame(twoColourFrame(100, 200));
+  runUntilIdle();
+  const QImage shown = preview.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(35, 50), QColor(255, 0, 0));
+  EXPECT_EQ(shown.pixelColor(65, 50), QColor(0, 0, 255));
+}
+
 TEST_F(CameraPreviewTest, ImagesAreHandedOnAsPackedBgra) {
   cv::Mat wide(4, 6, CV_8UC4, cv::Scalar(1, 2, 3, 255));
   const cv::Mat padded = wide(cv::Rect(1, 1, 4, 2));  // rows keep the parent's length

@@ -89,6 +89,25 @@ TEST_F(PageViewTest, SmallPageStaysCentredAndASizeChangeKeepsCentreAndRelativeZo
   EXPECT_DOUBLE_EQ(view->savedRelativeZoom, 2);
 }
 
+TEST_F(PageViewTest, PageThatWouldReachUnderTheCounterFitsAboveItsStrip) {
+  view->resize(400, 300);  // a desktop's shape: an upright page would fill the height
+  view->displayImage(QImage(300, 400, QImage::Format_RGB32));
+  const QRect counter = view->pageNumberView->geometry();
+  EXPECT_EQ(counter, QRect(157, 258, 85, 30));  // where a phone has it: 12 above the bottom, centred
+  // Fitted to 400 x 246 (the height less 30 and twice 12): 184.5 x 246 from the top, centred across.
+  EXPECT_DOUBLE_EQ(scroll().minimumZoomScale(), 246 / 400.0);
+  EXPECT_EQ(view->imageView->geometry(), QRect(108, 0, 185, 246));
+  EXPECT_EQ(counter.top() - 12, view->imageView->geometry().bottom() + 1);
+  // Zoomed in and scrolled to its end, the footer still stops above the counter's strip.
+  scroll().setZoomScale(scroll().maximumZoomScale());
+  scroll().setContentOffset(scroll().clampedOffset(QPointF(0, 1e6)));
+  EXPECT_EQ(view->imageView->geometry().bottom() + 1, counter.top() - 12);
+  // Room enough below the page: centred in the whole view, as on a phone.
+  scroll().setZoomScale(scroll().minimumZoomScale());
+  view->resize(300, 600);
+  EXPECT_EQ(scroll().contentInset(), QMarginsF(0, 100, 0, 100));
+}
+
 TEST_F(PageViewTest, SwipesPageOnlyWhenNotZoomedInAndGiveTheHintsAtTheEnds) {
   loadStack(3, 1);
   loadFromWorker();

@@ -163,6 +163,57 @@ TEST_F(ScanLayoutTest, BarItemsFollowTheConfiguration) {
   EXPECT_NE(qobject_cast<ViewControllerScanTips*>(flow()->topScreen()), nullptr);
 }
 
+TEST_F(ScanLayoutTest, DesktopWindowsOfEveryShapeShowTheWholePictureAndEveryControl) {
+  const cv::Mat page = scan_test::pagePhoto(300, 400);
+  WorkerBatch::enqueue(BatchElement(page, page.rows, page.cols, false), WorkerBatch::LiveQuads());
+  advance(WorkerBatch::kPassMs);  // a page taken: the finish button and its badge show
+  camera().setHasTorch(true);
+  auto config = std::make_unique<DocumentScannerConfiguration>();
+  config->source = 4;  // with the import button
+  config->allowCaptureModeSetting = true;
+  config->setScanTips(new ScanTips());
+  config->colorConfig()->hasDarkMode = true;
+  ViewControllerScan* scan = startFlow(config.get());
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;  // no capture while the window changes
+  const QStringList controls = {"closeScanButton", "scanTipsToolbarItem", "captureModeScanButton", "importScanButton",
+                                "flashScanButton", "takePhotoButton",     "finishScanButton",      "badgeLabel"};
+  // Landscape and portrait desktop windows, full HD, and the smallest window ScanDesktop allows.
+  const QSize windows[] = {{1280, 800}, {1024, 768}, {800, 1000}, {1920, 1080}, {370, 500}};
+  bool dark = false;
+  for (const QSize size : windows) {
+    SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    Appearance::instance().setStyle(dark ? Appearance::Style::Dark : Appearance::Style::Light);
+    window()->resize(size);
+    advance(1500);  // the page found again at the new size
+    for (const QString& id : controls) {
+      SCOPED_TRACE(id.toStdString());
+      QWidget* control = find(id);
+      ASSERT_NE(control, nullptr);
+      EXPECT_TRUE(control->isVisibleTo(window()));
+      EXPECT_EQ(shownRectOf(control), rectOf(id));  // nothing cut off
+    }
+    // The bar keeps its height below the preview; the picture, upright or a turned landscape frame,
+    // lies whole in the room above it, and the overlay's reference frame on the upright picture.
+    const QRect live = rectOf("liveView");
+    const QRect bar = rectOf("buttonsContainerView");
+    EXPECT_EQ(shownRectOf(scan->liveView()), live);
+    EXPECT_EQ(bar.height(), qRound(scan->minButtonLayoutHeight()));
+    EXPECT_EQ(bar.bottom(), window()->height() - 1);
+    EXPECT_EQ(live.bottom() + 1, bar.top());
+    for (const QSize frame : {QSize(720, 960), QSize(1920, 1080)}) {
+      const QRectF picture = scan->liveView()->frameRect(frame).translated(live.topLeft());
+      EXPECT_TRUE(QRectF(live).adjusted(-0.01, -0.01, 0.01, 0.01).contains(picture)) << frame.width();
+    }
+    const QRectF picture = scan->liveView()->frameRect(QSize(720, 960));
+    EXPECT_NEAR(LivePipeline::previewOffset.x(), picture.left(), 1e-6);
+    EXPECT_NEAR(LivePipeline::previewOffset.y(), picture.top(), 1e-6);
+    EXPECT_NEAR(LivePipeline::previewScale * 312, picture.width(), 1e-6);
+    shot(QString("scan-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light"));
+    dark = !dark;
+  }
+  EXPECT_EQ(camera().photosTaken(), 0);
+}
+
 TEST_F(ScanLayoutTest, ScreenshotsOfAPageWithItsOverlay) {
   DeviceTraits::setSafeAreaInsets(QMargins(0, 47, 0, 34));
   for (const bool dark : {false, true}) {
