@@ -82,8 +82,8 @@ class CVelunoraSDK : public CErrorHandler {
   bool OpenTextPage(int nPage, int nWidth, int nHeight);
   // Writes the page's text and queues its analysis, unless the page waits again for a newer image.
   bool WriteOCRFile(int nPage);
-  // Takes the finished page out of the queue; a page that is not queued is no error (true). False
-  // (code 2) when another page leads: that one keeps its place, the finished one leaves.
+  // Takes the finished page out of the queue. False (code 2) when the queue is empty or another page
+  // leads: that one keeps its place, the finished one leaves.
   bool OCRPageReadFinish(int nPage);
   // The head page's image for the host (peek: it stays queued, marked as handed out).
   bool NextOCRPageJPG(int* pnPage, uint8_t** ppJpeg, int* pnSize, bool bPeek);

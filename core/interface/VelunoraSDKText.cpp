@@ -148,12 +148,6 @@ bool CVelunoraSDK::OCRPageReadFinish(int nPage) {
   const bool bGone = m_OCRReaderQueue.HandedOutBeforeClear(nExpected);
   m_OCRReaderQueue.EndHandOut(nExpected);
   if (bGone) return true;
-  if (!m_OCRReaderQueue.IntInQueue(nExpected)) {
-    // Read without waiting here (a PDF's pages are recognised before the document enters the stack):
-    // nothing to take out of the queue.
-    Tracer().Write(41, "OCRPageReadFinish nPage:%d was not queued", nPage);
-    return true;
-  }
   uint32_t nFirst = 0;
   if (!m_OCRReaderQueue.PeakFirst(nFirst)) return SetLastError(eNotCompleted, "OCRPageReadFinish Queue war leer");
   if (nFirst == nExpected && m_OCRReaderQueue.RemoveFirst(nFirst) && nFirst == nExpected) return true;

@@ -156,10 +156,9 @@ int main(int argc, char** argv) {
   }
   Check(nPagesRead == 2, "every page was recognised once, cut and filtered");
 
-  /* Finishing a page that is not waiting (as a PDF's pages, read before the document is loaded): the
-     text is written and nothing is taken out of the queue, which is no error. */
+  /* Finishing a page that is not waiting: the text is written, the queue says error 2. */
   Check(FeedPage(2), "page 2 written again");
-  CheckError(0, "", "finishing a page that never waited is no error");
+  CheckError(2, "OCRPageReadFinish Queue war leer", "finishing with an empty queue is error 2");
 
   /* Page texts in reading order, the pages joined by a blank line. */
   char* szText = libFulltextGetText(-1);

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <string>
 
 #include "platform/coreapi/CoreApi.h"
 #include "platform/pdf/PdfDocument.h"
@@ -19,6 +20,10 @@ constexpr int kPassword = 12;
 
 const QString kPasswordEmpty = QStringLiteral("Password is empty. Please provide a valid password.");
 const QString kPasswordInvalid = QStringLiteral("The entered password is invalid.");
+
+// What the core's finish of a written page says when its recognition queue is empty.
+constexpr int kPdfRendererQueueEmptyCode = 2;
+const std::string kPdfRendererQueueEmptyText = "OCRPageReadFinish Queue war leer";
 
 // The rendered page's pixels as the recogniser takes them (BGRA on this machine), without a copy.
 cv::Mat pixelsOf(const QImage& image) {
@@ -139,7 +144,15 @@ void PDFRenderer::renderPage(const PdfDocument& document, int index) {
     SdkError::trace(QStringLiteral("PDFRenderer renderFile() page %1 thumbnail is nil").arg(index));
     return;
   }
-  WorkerOCR::runDetection(pixelsOf(page), static_cast<uint32_t>(index + 1));
+  CoreApi& core = CoreApi::current();
+  int codeBefore = 0;
+  const std::string textBefore = core.libGetLastError(&codeBefore);
+  const bool written = WorkerOCR::runDetection(pixelsOf(page), static_cast<uint32_t>(index + 1));
+  // The page is read before its document enters the stack, so it never waited in the core's queue and
+  // the core's finish finds the queue empty. That is no news to the host: the error from before stays.
+  int code = 0;
+  if (written && core.libGetLastError(&code) == kPdfRendererQueueEmptyText && code == kPdfRendererQueueEmptyCode)
+    core.libSetLastError(codeBefore, textBefore);
 }
 
 bool PDFRenderer::renderFile(const QUrl& url, const std::optional<QString>& password) {

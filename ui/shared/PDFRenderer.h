@@ -44,7 +44,9 @@ class PDFRenderer {
   // Unlocks document (null: could not be opened) with password when needed and has every page's text
   // recognised as the page texts 1 to n; name says where the document came from in messages.
   static Rendered renderDocument(PdfDocument* document, const QString& name, const std::optional<QString>& password);
-  // Renders page index (0-based) and has its text recognised as page index + 1.
+  // Renders page index (0-based) and has its text recognised as page index + 1. The page never waited
+  // in the core's recognition queue: the core's answer that the queue was empty does not become the
+  // last error.
   static void renderPage(const PdfDocument& document, int index);
   // renderDocument for the file, then the file as the core's native document (from memory when the
   // core cannot take the path).

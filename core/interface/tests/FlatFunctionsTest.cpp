@@ -276,6 +276,39 @@ TEST_F(FlatFunctionsTest, AddWordSplitsTextsWithBlanks) {
   EXPECT_TRUE(fs::exists(s_sBase + "/Velunora/scannedPages/Text_1.dat"));
 }
 
+// The page's text is written and the call succeeds whatever the queue says; the finish that follows
+// leaves the queue's answer in the last error.
+TEST_F(FlatFunctionsTest, WrittenPageLeavesTheQueuesAnswerInTheLastError) {
+  ASSERT_TRUE(Init());
+  const std::vector<uint8_t> jpeg = SmallJpeg();
+  ASSERT_TRUE(libLoad(jpeg.data(), static_cast<int>(jpeg.size()), "jpg"));  // page 1 waits alone
+  struct SCase {
+    int nPage;
+    const char* szWord;
+    int nCode;
+    const char* szError;
+  };
+  const SCase cases[] = {
+      {2, "Zweitens", 2, "OCRPageReadFinish First Entry:1 not expected. Expected:2"},
+      {1, "Erstens", 0, ""},
+      {1, "Nochmals", 2, "OCRPageReadFinish Queue war leer"},
+  };
+  for (const SCase& c : cases) {
+    libSetLastError(0, "");
+    ASSERT_TRUE(libFulltextOpenPage(c.nPage, 200, 100));
+    EXPECT_TRUE(libFulltextAddWord(c.szWord, 10, 10, 60, 20));
+    EXPECT_TRUE(libFulltextWriteOCRFile(c.nPage)) << c.szWord;
+    int nCode = -1;
+    EXPECT_STREQ(libGetLastError(&nCode), c.szError) << c.szWord;
+    EXPECT_EQ(nCode, c.nCode) << c.szWord;
+    char* szText = libFulltextGetText(c.nPage);
+    ASSERT_NE(szText, nullptr) << libGetLastError(nullptr);
+    EXPECT_NE(std::strstr(szText, c.szWord), nullptr) << szText;
+    ExternDataFree(szText);
+  }
+  EXPECT_TRUE(libInitScanStapel());
+}
+
 TEST_F(FlatFunctionsTest, TraceLevelsTempFilesAndTemplates) {
   ASSERT_TRUE(Init());
   libSetLogLevel(6);

@@ -159,9 +159,8 @@ TEST_F(VelunoraSDKTest, FinishingAPageRemovesItFromTheQueue) {
       {{4, 5}, 4, true, "", {5}},
       // Another page leads: it keeps its place, the finished page leaves.
       {{4, 5, 6}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4, 6}},
-      // A page that never waited (a PDF page read before the document was loaded) takes nothing out.
-      {{4}, 5, true, "", {4}},
-      {{}, 5, true, "", {}},
+      {{4}, 5, false, "OCRPageReadFinish First Entry:4 not expected. Expected:5", {4}},
+      {{}, 5, false, "OCRPageReadFinish Queue war leer", {}},
       // A page queued again while it waits stands once: one finish empties the queue.
       {{3, 3}, 3, true, "", {}},
   };

@@ -69,6 +69,12 @@ TEST_F(DocumentDataReaderTest, APdfIsRecognisedPageByPageAndBecomesTheStack) {
   EXPECT_EQ(lastError(), std::make_pair(0, std::string()));
   EXPECT_EQ(Document::pageCount(), 2);
   EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
+
+  // Pages read ahead leave the last error as they found it, not cleared.
+  real->libSetLastError(7, "earlier");
+  const std::unique_ptr<PdfDocument> document = PdfDocument::open(path("invoice.pdf"));
+  EXPECT_FALSE(PDFRenderer::renderDocument(document.get(), "invoice", std::nullopt).failed);
+  EXPECT_EQ(lastError(), std::make_pair(7, std::string("earlier")));
 }
 
 TEST_F(DocumentDataReaderTest, PasswordsAndUnreadableFilesGiveTheirErrors) {
