@@ -139,6 +139,33 @@ TEST(PageNumbersTest, CustomerNumberByItsLabel) {
     }
 }
 
+// A number in a sentence carries the sentence's punctuation in its word ("48213,"): the number is
+// handed over without it, its inner characters kept.
+TEST(PageNumbersTest, NumbersFromRunningTextDropTheSentencePunctuation) {
+    const struct {
+        std::vector<const char*> aLine;
+        const char* szCall;
+        const char* szExpected;
+    } aCases[] = {
+        {{"Kundennummer", "48213,", "Datum", "12.03.2026"}, "KundenNr", "KundenNr 1 48213 "},
+        {{"Kundennummer:", "(48213)."}, "KundenNr", "KundenNr 1 48213 "},
+        {{"Rechnungsnummer", "RE-2026/001."}, "RechnNr", "RechnNr 1 RE-2026/001 "},
+        {{"Rechnung", "Nr.", "4711;", "bitte"}, "RechnNr", "RechnNr 1 4711 "},
+        {{"Verwendungszweck:", "RG", "4711", "KD", "0815."}, "Verwendungszweck", "Verwendungszweck 1 RG 4711 KD 0815"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.aLine[1]);
+        CTestPage page;
+        CRecordingCollector doc;
+        AddLinesFromTop(page, {c.aLine});
+        AddSenderAndGross(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        const std::vector<std::string> aCalls = doc.Calls(c.szCall);
+        ASSERT_EQ(aCalls.size(), 1u);
+        EXPECT_EQ(aCalls[0].rfind(c.szExpected, 0), 0u) << aCalls[0];
+    }
+}
+
 TEST(PageNumbersTest, DatesWithMonthNamesBecomeDateBlocks) {
     struct Case {
         std::vector<const char*> aDate;
