@@ -1,5 +1,5 @@
-// Invoice number, payment reference, the parts of a number from one text line, month-name dates, date scoring without labels, the older
-// amount search and the readers the page runs.
+// Invoice number, payment reference, the parts of a number from one text line, month-name dates,
+// date scoring without labels, the older amount search and the readers the page runs.
 #include <gtest/gtest.h>
 
 #include <string>
