@@ -504,6 +504,29 @@ bool CNumBlock::BuildDate() {
     return true;
 }
 
+bool CNumBlock::DropSentencePunctuation() {
+    if (nTyp == eDatum || nTyp == eBetrag || nTyp == eDotBetrag)
+        return false;
+    const std::string sOld = sText.c_str();
+    const std::string sNew = sWithoutSentencePunctuation(sOld);
+    if (sNew == sOld)
+        return false;
+    sText = sNew.c_str();
+    return true;
+}
+
+std::string sWithoutSentencePunctuation(const std::string& sText) {
+    size_t nEnd = sText.size();
+    size_t nBegin = 0;
+    while (nEnd > nBegin + 1 && strchr(",.;:!?)]", sText[nEnd - 1])) {
+        const char cClosed = sText[nEnd - 1];
+        --nEnd;
+        if (nEnd > nBegin + 1 && ((cClosed == ')' && sText[nBegin] == '(') || (cClosed == ']' && sText[nBegin] == '[')))
+            ++nBegin;
+    }
+    return sText.substr(nBegin, nEnd - nBegin);
+}
+
 void CNumBlock::Dump(CLogger& logger) const {
     logger.WriteLog("CNumBlock;%s;%d;%d;%d;%d;%s;%s;%s", sTyp(), rect.left, rect.top, rect.right, rect.bottom,
                     sText.c_str(), sLeftText.c_str(), sAboveText.c_str());

@@ -118,6 +118,10 @@ public:
     const char* sTyp() const;
     // Copies sText into an empty sValue; true.
     bool BuildDate();
+    // A number taken from running text ("Kundennummer 48213, Datum ...") without the punctuation
+    // that follows it: see sWithoutSentencePunctuation. Dates and amounts keep their text, whose
+    // full stops and commas are their own. True when the text changed.
+    bool DropSentencePunctuation();
     void Dump(CLogger& logger) const;
     // Kind, base line, extents, texts separated by tabs and semicolons (at most 1023 characters).
     std::string sDumpTab() const;
@@ -161,6 +165,12 @@ public:
     CRect rectReserved2;
     int32_t nReserved4 = -1;
 };
+
+// The text without the punctuation a sentence puts behind it: trailing commas, full stops,
+// semicolons, colons, exclamation and question marks and closing brackets (with the opening bracket
+// at the start that a dropped one closes). Inner characters stay ("RE-2026/001"); one character
+// always stays.
+std::string sWithoutSentencePunctuation(const std::string& sText);
 
 // Names of CNumBlock::enTyp and CNumBlock::enBetragTyp (Windows-1252), indexed by the value.
 extern const char* const sNumBlockTyp[14];

@@ -2,6 +2,7 @@
 #include "core/analysis/OCRPage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/analysis/FuzzyMatch.h"
@@ -9,6 +10,21 @@
 #include "core/foundation/TextUtils.h"
 #include "core/foundation/Tracer.h"
 #include "core/store/OCRTextePageBuilder.h"
+
+namespace {
+
+// Whether a word may be a part of the number the anchor word starts: it stands on the anchor's
+// text line, its base line within a quarter of the smaller height and its height at most half as
+// big again. On a turned or curled photo the recogniser may set a word of the line above, boxed
+// tall by the tilt, right beside a number of the line below ("19" of "Steuer 19 %" before
+// "987,39"); the line window alone, half a height either way, lets it in.
+bool IsNumberPartOfLine(const COCRWord& part, const COCRWord& anchor) {
+    const int nLow = std::min(part.nHeight, anchor.nHeight);
+    const int nHigh = std::max(part.nHeight, anchor.nHeight);
+    return std::abs(part.nBaseline - anchor.nBaseline) <= std::max(3, nLow / 4) && 2 * nHigh <= 3 * nLow + 4;
+}
+
+}  // namespace
 
 COCRPage::COCRPage(CEnv* pEnv) : COCRPageLoader(pEnv), m_TextBlock(&m_Logger) {
     SetClassName("COCRPage");
@@ -117,7 +133,8 @@ void COCRPage::BuildBlockAt(int nIndex) {
         int nLeft = -1;
         while (LeftWord(-1, false, &nLeft)) {
             COCRWord& w = *m_pAktWord;
-            if (!(w.nDigits > 0 || w.sTextUpper.c_str()[0] == '.') || m_rectRead.left - w.rect.right >= m_nJoinGap / 2)
+            if (!(w.nDigits > 0 || w.sTextUpper.c_str()[0] == '.') || m_rectRead.left - w.rect.right >= m_nJoinGap / 2 ||
+                !IsNumberPartOfLine(w, anchor))
                 break;
             sNumber = sWithoutBlanks(w.sText.c_str()) + sNumber;
             m_rectRead.left = w.rect.left;
@@ -128,7 +145,7 @@ void COCRPage::BuildBlockAt(int nIndex) {
         while (RightWord(false, &nRight)) {
             COCRWord& w = *m_pAktWord;
             const int nGap = w.rect.left - m_rectRead.right;
-            if (w.nDigits > 0 && nGap < m_nJoinGap) {
+            if (w.nDigits > 0 && nGap < m_nJoinGap && IsNumberPartOfLine(w, anchor)) {
                 sNumber += sWithoutBlanks(w.sText.c_str());
                 m_rectRead.right = w.rect.right;
                 w.bRemoved = 1;

@@ -192,6 +192,7 @@ int COCRPage::WeighDates(std::vector<CNumBlock*>& aCandidates) {
             for (const char* const* k = asKundenNrKeyWords; *k && !m_pKundenNr; ++k)
                 if (p->IsTextEqual(*k, true)) {
                     m_pKundenNr = p;
+                    p->DropSentencePunctuation();
                     m_Logger.WriteLog("KundenNr: %s", p->sText.c_str());
                 }
         int nWeight = 0;

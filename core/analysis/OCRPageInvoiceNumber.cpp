@@ -187,6 +187,7 @@ void COCRPage::ReadVerwendungszweck() {
             sText += pNext->sText.c_str();
             nTakenLast = IndexOf(pNext);
         }
+        sText = sWithoutSentencePunctuation(sText);
         if (m_pDoc)
             m_pDoc->SetVerwendungszweck(m_nAnalysePage, m_Logger, p, sText.c_str());
     }
@@ -320,6 +321,8 @@ void COCRPage::ChooseRechnNr(const CNumBlock* pDate) {
             p->nWeight -= 20;
     std::stable_sort(aCandidates.begin(), aCandidates.end(),
                      [](const CNumBlock* a, const CNumBlock* b) { return a->nWeight > b->nWeight; });
-    if (!aCandidates.empty() && aCandidates.front()->nWeight > 0 && m_pDoc)
+    if (!aCandidates.empty() && aCandidates.front()->nWeight > 0 && m_pDoc) {
+        aCandidates.front()->DropSentencePunctuation();
         m_pDoc->SetRechnNr(m_nAnalysePage, m_Logger, aCandidates.front());
+    }
 }

@@ -63,7 +63,7 @@ TEST(InvoicePageReadersTest, RecognisedReferenceLabels) {
         std::vector<std::string> aExpected;
     } aCases[] = {
         {"reference_labels.dat", {"Verwendungszweck 1 2025-41670"}},
-        {"reference_request.dat", {"Verwendungszweck 1 328658 F202314040."}},
+        {"reference_request.dat", {"Verwendungszweck 1 328658 F202314040"}},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.szPage);

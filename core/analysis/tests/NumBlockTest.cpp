@@ -184,6 +184,35 @@ TEST_F(CGermanLocaleTest, GetDoubleReadsTheDecimalPoint) {
     EXPECT_DOUBLE_EQ(Block("0,25").GetDouble(false), 0.25);
 }
 
+TEST(CNumBlockTest, SentencePunctuationLeavesTheNumber) {
+    const struct {
+        const char* szText;
+        const char* szExpected;
+    } aCases[] = {
+        {"48213,", "48213"},         {"4711.", "4711"},          {"4711;", "4711"},
+        {"4711):", "4711"},          {"(4711)", "4711"},         {"[4711].", "4711"},
+        {"RE-2026/001.", "RE-2026/001"}, {"12.03.2026", "12.03.2026"}, {"(4711", "(4711"},
+        {"4711!?", "4711"},          {".", "."},                 {"()", "("},
+        {"", ""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(sWithoutSentencePunctuation(c.szText), c.szExpected) << c.szText;
+}
+
+// Dates and amounts own their full stops and commas.
+TEST(CNumBlockTest, DatesAndAmountsKeepTheirPunctuation) {
+    CNumBlock date = Block("12.03.");
+    date.nTyp = CNumBlock::eDatum;
+    EXPECT_FALSE(date.DropSentencePunctuation());
+    EXPECT_STREQ(date.sText.c_str(), "12.03.");
+    CNumBlock amount = Block("12,-");
+    amount.nTyp = CNumBlock::eBetrag;
+    EXPECT_FALSE(amount.DropSentencePunctuation());
+    CNumBlock number = Block("48213,");
+    EXPECT_TRUE(number.DropSentencePunctuation());
+    EXPECT_STREQ(number.sText.c_str(), "48213");
+}
+
 TEST(CNumBlockTest, LabelMatches) {
     EXPECT_TRUE(Block("1,00", "NETTO").IsTextEqual("NETTO", true));
     EXPECT_FALSE(Block("1,00", "SUMME NETTO").IsTextEqual("NETTO", true));

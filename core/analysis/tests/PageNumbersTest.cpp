@@ -1,5 +1,5 @@
-// Invoice number, payment reference, month-name dates, date scoring without labels, the older
-// amount search and the readers the page runs.
+// Invoice number, payment reference, the parts of a number from one text line, month-name dates,
+// date scoring without labels, the older amount search and the readers the page runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +136,74 @@ TEST(PageNumbersTest, CustomerNumberByItsLabel) {
         } else {
             EXPECT_TRUE(aCalls.empty()) << c.aLine[0];
         }
+    }
+}
+
+// A number in a sentence carries the sentence's punctuation in its word ("48213,"): the number is
+// handed over without it, its inner characters kept.
+TEST(PageNumbersTest, NumbersFromRunningTextDropTheSentencePunctuation) {
+    const struct {
+        std::vector<const char*> aLine;
+        const char* szCall;
+        const char* szExpected;
+    } aCases[] = {
+        {{"Kundennummer", "48213,", "Datum", "12.03.2026"}, "KundenNr", "KundenNr 1 48213 "},
+        {{"Kundennummer:", "(48213)."}, "KundenNr", "KundenNr 1 48213 "},
+        {{"Rechnungsnummer", "RE-2026/001."}, "RechnNr", "RechnNr 1 RE-2026/001 "},
+        {{"Rechnung", "Nr.", "4711;", "bitte"}, "RechnNr", "RechnNr 1 4711 "},
+        {{"Verwendungszweck:", "RG", "4711", "KD", "0815."}, "Verwendungszweck", "Verwendungszweck 1 RG 4711 KD 0815"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.aLine[1]);
+        CTestPage page;
+        CRecordingCollector doc;
+        AddLinesFromTop(page, {c.aLine});
+        AddSenderAndGross(page);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        const std::vector<std::string> aCalls = doc.Calls(c.szCall);
+        ASSERT_EQ(aCalls.size(), 1u);
+        EXPECT_EQ(aCalls[0].rfind(c.szExpected, 0), 0u) << aCalls[0];
+    }
+}
+
+// A photo turned or curled a little: the recogniser's line of "Zahlbetrag 987,39" also holds the
+// end of the line above ("Versicherungsteuer 19 %"), its "19" boxed tall by the tilt and standing
+// right before the amount. A number takes its parts from its own text line only; digit groups of
+// one line still join.
+TEST(PageNumbersTest, NumberPartsComeFromOneTextLine) {
+    const struct {
+        const char* szLabel;
+        const char* szBefore;  // the word the recogniser's line sets 2 px before the value
+        int nBeforeTop, nBeforeBottom;
+        const char* szValue;
+        const char* szExpected;  // the number read on the label's line (base line 2420, height 30)
+    } aCases[] = {
+        {"Zahlbetrag", "19", 2330, 2412, "987,39", "987,39"},
+        {"Zahlbetrag", "19", 2370, 2427, "987,39", "987,39"},  // boxed low, still twice as tall
+        {"Zahlbetrag", "19", 2352, 2382, "987,39", "987,39"},  // in the line above's own box
+        {"Kundennummer", "7", 2330, 2412, "48213", "48213"},
+        {"Rechnungsnummer", "12", 2330, 2412, "4711", "4711"},
+        {"Zahlbetrag", "1", 2390, 2420, "234,56", "1234,56"},  // one line: joined
+        {"Zahlbetrag", "1.", 2392, 2422, "234,56", "1.234,56"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(std::string(c.szLabel) + " " + c.szBefore + " " + std::to_string(c.nBeforeBottom));
+        CTestPage page;
+        CRecordingCollector doc;
+        page.Line(200, 400, {"Rechnung", "an", "Kunde"});
+        page.Line(1200, 2360, {"Versicherungsteuer"});
+        page.Add(c.szLabel, 1200, 2390, 1500, 2420);
+        const int nValueLeft = 2000 - 20 * static_cast<int>(std::string(c.szValue).size());
+        page.Add(c.szBefore, nValueLeft - 2 - 19 * static_cast<int>(std::string(c.szBefore).size()), c.nBeforeTop,
+                 nValueLeft - 2, c.nBeforeBottom);
+        page.RightAligned(c.szValue, 2000, 2420);
+        ASSERT_TRUE(page.AnalyzeWords(1, &doc));
+        const CNumBlock* pValue = nullptr;
+        for (const auto& p : page.m_aNumBlocks)
+            if (p->rect.right == 2000)
+                pValue = p.get();
+        ASSERT_NE(pValue, nullptr);
+        EXPECT_STREQ(pValue->sText.c_str(), c.szExpected);
     }
 }
 
