@@ -4,12 +4,15 @@
 
 #include "platform/kit/Appearance.h"
 
-TabBarItem::TabBarItem(const QString& title, const Image& image, int tag) : m_image(image), m_tag(tag) {
+// A tab bar draws its items' images as templates in the item's tint, as it draws their titles: an icon
+// drawn in its own colours would stay dark on a dark bar.
+TabBarItem::TabBarItem(const QString& title, const Image& image, int tag)
+    : m_image(image.withTemplateRendering()), m_tag(tag) {
   setText(title);
 }
 
 void TabBarItem::setImage(const Image& image) {
-  m_image = image;
+  m_image = image.withTemplateRendering();
   update();
 }
 

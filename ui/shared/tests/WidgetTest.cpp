@@ -249,6 +249,19 @@ TEST_F(WidgetTest, TabBarCentresOnlyCaptionlessIcons) {
   EXPECT_EQ(captionOnly->imageInsets(), QMargins());
 }
 
+// An icon in its own colours (black) is drawn in the item's tint, so it stays visible on a dark bar.
+TEST_F(WidgetTest, TabBarItemDrawsItsIconInItsTint) {
+  VelunoraTabBar bar;
+  bar.setParent(window());
+  bar.show();
+  TabBarItem* item = bar.addItem(QString(), icon(25), 1);
+  bar.resize(390, 49);
+  item->setTintColor(QColor(190, 190, 190));
+  const QImage drawn = item->grab().toImage();
+  EXPECT_TRUE(drawsColour(drawn, QColor(190, 190, 190)));
+  EXPECT_FALSE(drawsColour(drawn, Qt::black));
+}
+
 TEST_F(WidgetTest, LabeledSwitchForwardsItsIdentifierAndToggles) {
   LabeledUISwitch labeled("Automatic capture");
   labeled.setParent(window());
