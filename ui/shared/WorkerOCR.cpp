@@ -95,8 +95,16 @@ bool finishWithoutWords(CoreApi& core, uint32_t page, int width, int height) {
   return true;
 }
 
+// Held across the whole of a start and of a stop: a start that came while a stop waited for the loop
+// would otherwise see the worker still started and return, and the stop would then leave it ended.
+std::mutex& ocrWorkerLifecycleLock() {
+  static std::mutex* lock = new std::mutex();  // lives as long as the process
+  return *lock;
+}
+
 // Ends the worker; the stopping flag outlasts it only when the library ends.
 void endOCRWorker(bool bLibraryEnds) {
+  std::lock_guard lifecycle(ocrWorkerLifecycleLock());
   if (WorkerOCR::isStarted) {
     g_stopping = true;
     // The loop notices within one poll; the queue itself lives on, idle.
@@ -127,6 +135,7 @@ std::mutex& WorkerOCR::wordLock() {
 }
 
 void WorkerOCR::start() {
+  std::lock_guard lifecycle(ocrWorkerLifecycleLock());
   if (isStarted.exchange(true)) return;
   g_stopping = false;
   RegisterShutdownStep(&WorkerOCR::shutDown);

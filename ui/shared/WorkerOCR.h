@@ -31,8 +31,8 @@ class WorkerOCR {
   static constexpr int kMaxAttempts = 3;
   static constexpr int kPollMs = 100;
 
-  // Once per process: queues the page loop on WorkerOCR.queue and registers the cut-out callback.
-  // Later calls return at once.
+  // Queues the page loop on WorkerOCR.queue and registers the cut-out callback. Later calls return at
+  // once; a call during a stop waits for it to end and starts afresh.
   static void start();
   // Ends the page loop (the page being read is abandoned, and so is any page or cut-out another thread
   // reads), unregisters the cut-out callback and drops the kept engines (also those of recognitions
