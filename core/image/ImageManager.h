@@ -591,7 +591,8 @@ class CImageManager : public CErrorHandler {
   bool m_bOCRFunctional = true;
   bool m_bKeepThumbnails = false;
   bool m_bOCROption = true;
-  bool m_bUseBinaryDocumentDetector = false;
+  // Chosen by the host's thread while the capture thread detects.
+  std::atomic<bool> m_bUseBinaryDocumentDetector{false};
   bool bIsScanCacheInit = false;
   uint32_t m_nAktPage = 0;
   uint32_t m_nPages = 0;
