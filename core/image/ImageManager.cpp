@@ -81,11 +81,13 @@ char* CImageManager::Version() const { return CReturnTextGenerator(false).sTextO
 bool CImageManager::FileExists(const char* szPath) { return szPath != nullptr && m_pEnv->FileExists(szPath); }
 
 void CImageManager::SetClipingModelPath(const char* szPath) {
-  const std::string sPath = szPath ? szPath : "";
-  m_BinaryDetectorLive.m_sModelPath = sPath;
-  m_BinaryDetectorStill.m_sModelPath = sPath;
-  m_DetectorLive.m_sModelPath = sPath;
-  m_DetectorStill.m_sModelPath = sPath;
+  std::lock_guard<std::mutex> guard(m_ModelPathMutex);
+  m_sClipingModelPath = szPath ? szPath : "";
+}
+
+std::string CImageManager::ClipingModelPath() {
+  std::lock_guard<std::mutex> guard(m_ModelPathMutex);
+  return m_sClipingModelPath;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -558,6 +558,9 @@ class CImageManager : public CErrorHandler {
   std::string sDocumentPath(const char* szSubDir, const std::string& sName) const;
   bool RemoveIfExists(const std::string& sPath, const char* szMessage, bool* pbExisted);
 
+  // The detectors' model path, copied under its guard.
+  std::string ClipingModelPath();
+
   // ---- Page intake helpers ----
   // Turns, names and writes the photo taken into m_Image (steps shared by the camera and the
   // encoded-image intake); szWriteTag goes between operation and file name in exception texts.
@@ -583,11 +586,13 @@ class CImageManager : public CErrorHandler {
   std::string sPublicPath;
 
   std::atomic<bool> m_bCancelCliping{false};
-  bool m_bAktDocChanged = false;
+  // Set by page loads on several scheduler workers at once; read and cleared by the host's thread.
+  std::atomic<bool> m_bAktDocChanged{false};
   bool m_bOCRFunctional = true;
   bool m_bKeepThumbnails = false;
   bool m_bOCROption = true;
-  bool m_bUseBinaryDocumentDetector = false;
+  // Chosen by the host's thread while the capture thread detects.
+  std::atomic<bool> m_bUseBinaryDocumentDetector{false};
   bool bIsScanCacheInit = false;
   uint32_t m_nAktPage = 0;
   uint32_t m_nPages = 0;
@@ -602,6 +607,11 @@ class CImageManager : public CErrorHandler {
   std::mutex m_HolderMutex;   // guards the two fields below
   std::string MutextLockedBy;
   std::thread::id m_LockHolder;
+
+  // Guards the field below: start-ups set it on their own threads while detectors run on the capture
+  // thread; each detection copies it into its detector.
+  std::mutex m_ModelPathMutex;
+  std::string m_sClipingModelPath;
 
   std::mutex m_PageNumbersMutex;  // held while page files are renumbered; guards the journal
   std::vector<SRenumbering> m_Renumberings;

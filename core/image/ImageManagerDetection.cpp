@@ -2,6 +2,7 @@
 // current image through the still detectors, and the cancel flag of a running live calculation.
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -24,6 +25,13 @@ struct SDetectedPage {
 template <class Result>
 SDetectedPage TakeResult(const Result& result) {
   return {result.accepted, result.points};
+}
+
+// The model path reaches the detector as a copy taken under its guard, written where the detector runs.
+template <class Detector>
+auto DetectWithModel(Detector& detector, const std::string& sModel, const cv::Mat& image, bool bStill) {
+  detector.m_sModelPath = sModel;
+  return detector.DetectDocument(image, bStill);
 }
 
 // Reports the detector's corners as corner 1 top-right, 2 bottom-right, 3 bottom-left, 4 top-left.
@@ -118,9 +126,10 @@ bool CImageManager::CalcClipingImage(cv::Mat& image, int* x1, int* y1, int* x2, 
     return false;
   }
   SDetectedPage page;
+  const std::string sModel = ClipingModelPath();
   const bool bRan = RunDetector(*this, false, page, [&] {
-    return m_bUseBinaryDocumentDetector ? TakeResult(m_BinaryDetectorLive.DetectDocument(image, false))
-                                        : TakeResult(m_DetectorLive.DetectDocument(image, false));
+    return m_bUseBinaryDocumentDetector ? TakeResult(DetectWithModel(m_BinaryDetectorLive, sModel, image, false))
+                                        : TakeResult(DetectWithModel(m_DetectorLive, sModel, image, false));
   });
   image.release();
   if (!bRan || ShouldAbortCliping(2)) return false;
@@ -137,9 +146,11 @@ bool CImageManager::CalcClipingAktImage(int* x1, int* y1, int* x2, int* y2, int*
     return false;
   }
   SDetectedPage page;
+  const std::string sModel = ClipingModelPath();
   if (!RunDetector(*this, true, page, [&] {
-        return m_bUseBinaryDocumentDetector ? TakeResult(m_BinaryDetectorStill.DetectDocument(m_Image, true))
-                                            : TakeResult(m_DetectorStill.DetectDocument(m_Image, true));
+        return m_bUseBinaryDocumentDetector
+                   ? TakeResult(DetectWithModel(m_BinaryDetectorStill, sModel, m_Image, true))
+                   : TakeResult(DetectWithModel(m_DetectorStill, sModel, m_Image, true));
       }))
     return false;
   return ReportCorners(page, aOutputs);

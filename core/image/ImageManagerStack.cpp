@@ -71,7 +71,7 @@ bool CImageManager::CancelEditAktDoc() {
 
 bool CImageManager::IsAktDocChanged() {
   Tracer().Write(41, "IsAktDocChanged: %d, EditMode:%d, m_bAktDocChanged:%d",
-                 m_EditMode == eEditAktDoc ? m_bAktDocChanged : false, m_EditMode, m_bAktDocChanged);
+                 m_EditMode == eEditAktDoc && m_bAktDocChanged, m_EditMode, m_bAktDocChanged.load());
   if (m_EditMode != eEditAktDoc) return false;
   if (m_bAktDocChanged) return true;
   // A document last changed elsewhere is saved as changed.

@@ -55,7 +55,7 @@ class LentEngine {
     }
     m_engine = std::make_unique<CTextRecognizer>();  // its engine starts with its first page
     ++g_enginesMade;
-    RegisterShutdownStep(&WorkerOCR::stop);  // a second registration is ignored
+    RegisterShutdownStep(&WorkerOCR::shutDown);  // a second registration is ignored
   }
   ~LentEngine() {
     IdleEngines& idle = idleEngines();
@@ -95,6 +95,31 @@ bool finishWithoutWords(CoreApi& core, uint32_t page, int width, int height) {
   return true;
 }
 
+// Held across the whole of a start and of a stop: a start that came while a stop waited for the loop
+// would otherwise see the worker still started and return, and the stop would then leave it ended.
+std::mutex& ocrWorkerLifecycleLock() {
+  static std::mutex* lock = new std::mutex();  // lives as long as the process
+  return *lock;
+}
+
+// Ends the worker; the stopping flag outlasts it only when the library ends.
+void endOCRWorker(bool bLibraryEnds) {
+  std::lock_guard lifecycle(ocrWorkerLifecycleLock());
+  if (WorkerOCR::isStarted) {
+    g_stopping = true;
+    // The loop notices within one poll; the queue itself lives on, idle.
+    WorkerOCR::queue().sync([] {});
+    CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
+    WorkerOCR::isStarted = false;
+    if (!bLibraryEnds) g_stopping = false;
+  }
+  // The kept engines go now, also those of a process that recognised without the loop (the PDF
+  // renderer): they must not outlive Tesseract's shared data at exit.
+  IdleEngines& idle = idleEngines();
+  std::lock_guard lock(idle.mutex);
+  idle.engines.clear();
+}
+
 }  // namespace
 
 int WorkerOCR::TEST_enginesMade() { return g_enginesMade; }
@@ -110,29 +135,19 @@ std::mutex& WorkerOCR::wordLock() {
 }
 
 void WorkerOCR::start() {
+  std::lock_guard lifecycle(ocrWorkerLifecycleLock());
   if (isStarted.exchange(true)) return;
   g_stopping = false;
-  RegisterShutdownStep(&WorkerOCR::stop);
+  RegisterShutdownStep(&WorkerOCR::shutDown);
   queue().async([] { doWork(); });
   CoreApi::current().libSetCallbackReadOCRAusschnitt(&WorkerOCR::readOCRAusschnitt);
 }
 
 bool WorkerOCR::stopping() { return g_stopping; }
 
-void WorkerOCR::stop() {
-  if (isStarted) {
-    g_stopping = true;
-    // The loop notices within one poll; the queue itself lives on, idle.
-    queue().sync([] {});
-    CoreApi::current().libSetCallbackReadOCRAusschnitt(nullptr);
-    isStarted = false;
-  }
-  // The kept engines go now, also those of a process that recognised without the loop (the PDF
-  // renderer): they must not outlive Tesseract's shared data at exit.
-  IdleEngines& idle = idleEngines();
-  std::lock_guard lock(idle.mutex);
-  idle.engines.clear();
-}
+void WorkerOCR::stop() { endOCRWorker(false); }
+
+void WorkerOCR::shutDown() { endOCRWorker(true); }
 
 void WorkerOCR::doWork() {
   if (isRunning.exchange(true)) {

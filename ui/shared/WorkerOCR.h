@@ -31,15 +31,18 @@ class WorkerOCR {
   static constexpr int kMaxAttempts = 3;
   static constexpr int kPollMs = 100;
 
-  // Once per process: queues the page loop on WorkerOCR.queue and registers the cut-out callback.
-  // Later calls return at once.
+  // Queues the page loop on WorkerOCR.queue and registers the cut-out callback. Later calls return at
+  // once; a call during a stop waits for it to end and starts afresh.
   static void start();
   // Ends the page loop (the page being read is abandoned, and so is any page or cut-out another thread
   // reads), unregisters the cut-out callback and drops the kept engines (also those of recognitions
-  // without the loop); start runs it again. The core's shutdown calls it; tests stop the worker they
-  // started.
+  // without the loop); start runs it again. Tests stop the worker they started: once it has ended,
+  // recognitions and loops over pages run as before.
   static void stop();
-  // From stop until the next start: the library is shutting down, and loops over pages end early.
+  // The core's shutdown step: stops the worker, and the library stays ended until the next start.
+  static void shutDown();
+  // While a stop runs, and from the library's end until the next start: readings are abandoned and
+  // loops over pages end early.
   static bool stopping();
   // The page loop; returns only when the core shuts down (or at once when a loop already runs).
   static void doWork();

@@ -2,6 +2,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/barcode/tests/QrCodeImage.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/tests/PdfFixtures.h"
@@ -9,7 +12,6 @@
 #include "ui/public/Document.h"
 #include "ui/public/DocumentDataReader.h"
 #include "ui/public/PhotoPaymentConfiguration.h"
-#include "platform/runtime/Dispatch.h"
 #include "ui/shared/CurrentValues.h"
 #include "ui/shared/PDFRenderer.h"
 #include "ui/shared/WorkerOCR.h"
@@ -163,18 +165,20 @@ TEST_F(DocumentDataReaderTest, APaymentCodeOnPageTwoIsFound) {
 }
 
 // The library stopping (its window closed) ends a PDF's page loops at the page in hand: the page being
-// read is abandoned, no later page is rendered, and no code is searched for any more.
+// read is abandoned, no later page is rendered, and no code is searched for any more until the
+// library starts again.
 TEST_F(DocumentDataReaderTest, StoppingTheLibraryEndsThePdfsPageLoops) {
   ASSERT_TRUE(pdf_test::writePdf(path("three.pdf"), {pdf_test::a4(pdf_test::text(kInvoice)),
                                                      pdf_test::a4(pdf_test::text({"Seite zwei"})),
                                                      pdf_test::a4(pdf_test::text({"Seite drei"}))}));
   log->holdReading();
   RecognitionLog* held = log.get();
-  Dispatch::global([held] {
-    if (held->waitUntilHeld()) WorkerOCR::stop();
+  std::thread end([held] {
+    if (held->waitUntilHeld()) WorkerOCR::shutDown();
   });
   EXPECT_FALSE(DocumentDataReader::loadFile(url("three.pdf"), std::nullopt));
   clock().advance(WorkerOCR::kPollMs);  // the worker's loop ends, and with it the stop
+  end.join();
   const std::vector<std::string> calls = log->calls();
   EXPECT_EQ(calls.front(), "reading 1");
   EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.rfind("reading", 0) == 0; }), 1);
@@ -189,6 +193,31 @@ TEST_F(DocumentDataReaderTest, StoppingTheLibraryEndsThePdfsPageLoops) {
   const std::string epc = "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00123456789012345678\nEUR12.50\n\n\nInvoice 4711";
   ASSERT_TRUE(pdf_test::writePdf(path("code.pdf"), {pdf_test::a4(pdf_test::drawing(qrImage(epc), QRectF(300, 500, 200, 200)))}));
   EXPECT_FALSE(PDFRenderer::detectGiroCode(url("code.pdf")));
+  WorkerOCR::start();
+  EXPECT_TRUE(PDFRenderer::detectGiroCode(url("code.pdf"))) << "a start after the end works as a first start";
+  CurrentValues::resetForTest();
+}
+
+// A suite stopping the worker it started does not end the library: a PDF read after that, without the
+// worker, is read whole (its payment code on page two is found).
+TEST_F(DocumentDataReaderTest, AStoppedWorkerLeavesLaterPdfsWhole) {
+  std::atomic<bool> stopped{false};
+  std::thread stop([&stopped] {
+    WorkerOCR::stop();
+    stopped = true;
+  });
+  // The worker sleeps on the manual clock: the stop ends once its loop wakes and sees the stop.
+  while (!WorkerOCR::stopping() && !stopped) std::this_thread::yield();
+  clock().advance(WorkerOCR::kPollMs);
+  stop.join();
+  EXPECT_FALSE(WorkerOCR::stopping());
+
+  PhotoPaymentConfiguration payment;
+  CurrentValues::publish(&payment);
+  const std::string epc = "BCD\n002\n1\nSCT\nABCDDEFFXXX\nExample Ltd\nDE00123456789012345678\nEUR12.50\n\n\nInvoice 4711";
+  ASSERT_TRUE(pdf_test::writePdf(path("code.pdf"), {pdf_test::a4(pdf_test::text(kInvoice)),
+                                                    pdf_test::a4(pdf_test::drawing(qrImage(epc), QRectF(300, 500, 200, 200)))}));
+  EXPECT_TRUE(PDFRenderer::detectGiroCode(url("code.pdf")));
   CurrentValues::resetForTest();
   WorkerOCR::start();
 }

@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <opencv2/imgcodecs.hpp>
@@ -108,6 +109,34 @@ TEST_F(WorkerOCRTest, StoppingAbandonsThePageBeingReadAndKeepsItQueued) {
   WorkerOCR::start();
   for (int n = 0; n < 30 && log->pagesWritten() == 0; ++n) pass();
   EXPECT_EQ(log->pagesWritten(), 1);
+  EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
+}
+
+// A start that comes while a stop still waits for the loop to end waits for the stop and then starts
+// the worker as a first start would: a host stopping and starting again is left with a running worker.
+TEST_F(WorkerOCRTest, AStartDuringAStopStartsTheWorkerAfterIt) {
+  std::atomic<bool> stopped{false};
+  std::thread stop([&stopped] {
+    WorkerOCR::stop();
+    stopped = true;
+  });
+  // The loop sleeps on the manual clock, so the stop cannot end before the clock moves.
+  while (!WorkerOCR::stopping() && !stopped) std::this_thread::yield();
+  std::atomic<bool> starting{false};
+  std::thread start([&starting] {
+    starting = true;
+    WorkerOCR::start();
+  });
+  while (!starting) std::this_thread::yield();
+  clock().advance(WorkerOCR::kPollMs);
+  stop.join();
+  start.join();
+  ASSERT_TRUE(WorkerOCR::isStarted);
+  EXPECT_FALSE(WorkerOCR::stopping());
+
+  ASSERT_TRUE(clock().waitForSleepers(1, 120000)) << "the started loop polls";
+  ASSERT_TRUE(Document::loadFile(png(textPage({"Rechnung Nr. 4711"})), "png"));
+  ASSERT_TRUE(recognise(1));
   EXPECT_TRUE(DocumentDataReader::getText(1).contains("Rechnung"));
 }
 
