@@ -68,6 +68,7 @@ void wholeLivePath(benchmark::State& state, bool photoPayment) {
   ViewDetectionRect overlay;
   overlay.setGeometry(0, 0, 375, 500);
   LivePipeline::previewScale = 375 / 312.0;
+  LivePipeline::previewVerticalScale = 500 / 416.0;
   LivePipeline::captureProgress = 0;
   overlay.start(true);
   int found = 0;

@@ -13,9 +13,15 @@ CameraPreview::CameraPreview(QWidget* parent) : QWidget(parent) {
 
 void CameraPreview::setFrame(const cv::Mat& bgra) {
   if (bgra.type() != CV_8UC4 || bgra.empty()) return;
+  const QSize size(bgra.cols, bgra.rows);
+  bool resized = false;
   {
     std::lock_guard lock(m_frameMutex);
+    resized = m_frame.cols != size.width() || m_frame.rows != size.height();
     m_frame = bgra;
+  }
+  if (resized) {
+    QMetaObject::invokeMethod(this, [this, size] { emit frameSizeChanged(size); }, Qt::QueuedConnection);
   }
   if (!m_repaintQueued.exchange(true)) {
     QMetaObject::invokeMethod(
@@ -31,6 +37,11 @@ void CameraPreview::setFrame(const cv::Mat& bgra) {
 cv::Mat CameraPreview::frame() const {
   std::lock_guard lock(m_frameMutex);
   return m_frame;
+}
+
+QSize CameraPreview::frameSize() const {
+  std::lock_guard lock(m_frameMutex);
+  return QSize(m_frame.cols, m_frame.rows);
 }
 
 void CameraPreview::setFrameOpacity(qreal opacity) {

@@ -30,6 +30,8 @@ class CameraPreview : public QWidget {
   void setFrame(const cv::Mat& bgra);
   // The frame painted last or about to be painted; empty before the first.
   cv::Mat frame() const;
+  // That frame's size as delivered (before its turn); empty before the first.
+  QSize frameSize() const;
 
   qreal frameOpacity() const { return m_frameOpacity; }
   void setFrameOpacity(qreal opacity);
@@ -45,6 +47,11 @@ class CameraPreview : public QWidget {
   // Where a frame of that size is painted in the view's coordinates, after its turn (filled, it reaches
   // past the view).
   QRectF frameRect(QSize frameSize) const;
+
+ signals:
+  // On the main thread, after a frame of another size than the one before it (the first frame, a switch
+  // of camera): what is painted where has moved.
+  void frameSizeChanged(QSize size);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -42,8 +42,8 @@
 
 namespace {
 
-constexpr double kReferenceWidth = 312;
-constexpr double kReferenceHeight = 416;
+constexpr int kReferenceWidth = 312;
+constexpr int kReferenceHeight = 416;
 
 // The shutter: a round button showing its template image in its tint colour on its background.
 class ShutterButton : public QAbstractButton {
@@ -143,6 +143,7 @@ ViewControllerScan::ViewControllerScan(bool isInRescanMode, bool isInAddPageMode
   m_shutterFade.setDuration(kShutterFadeMs);
   connect(&m_shutterFade, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { m_shutterEffect->setOpacity(value.toReal()); });
+  connect(m_liveView, &CameraPreview::frameSizeChanged, this, &ViewControllerScan::mapReferenceFrameOntoPreview);
 }
 
 ViewControllerScan::~ViewControllerScan() {
@@ -556,15 +557,18 @@ void ViewControllerScan::viewDidLayoutSubviews() {
     m_landscapeInfoLabel->hide();
     m_dataOutputDelegate->paused = false;
   }
-  const double w = m_liveView->width();
-  const double h = m_liveView->height();
-  // The detection frame lies where the preview paints a frame of its shape.
-  const double across = w / kReferenceWidth;
-  const double down = h / kReferenceHeight;
-  const double scale = m_liveView->gravity() == CameraPreview::Gravity::AspectFill ? std::max(across, down)
-                                                                                   : std::min(across, down);
-  LivePipeline::previewScale = scale;
-  LivePipeline::previewOffset = QPointF((w - kReferenceWidth * scale) / 2, (h - kReferenceHeight * scale) / 2);
+  mapReferenceFrameOntoPreview();
+}
+
+void ViewControllerScan::mapReferenceFrameOntoPreview() {
+  // The detection stretches the whole upright frame onto its reference frame, whatever the frame's shape,
+  // so the reference frame covers exactly the rectangle the preview paints the frame into.
+  QSize frame = m_liveView->frameSize();
+  if (frame.isEmpty()) frame = QSize(kReferenceWidth, kReferenceHeight);
+  const QRectF painted = m_liveView->frameRect(frame);
+  LivePipeline::previewScale = painted.width() / kReferenceWidth;
+  LivePipeline::previewVerticalScale = painted.height() / kReferenceHeight;
+  LivePipeline::previewOffset = painted.topLeft();
 }
 
 void ViewControllerScan::viewDidAppear(bool) {

@@ -130,6 +130,9 @@ class ViewControllerScan : public Screen, public CalcClipingImageDelegate {
   BarButtonItem* makeBarItem(const QString& identifier, void (ViewControllerScan::*action)(QObject*));
   void layoutBottomBar();
   void layoutViews();
+  // Where the overlay's reference frame lies on the preview, for the frame it shows (a 3:4 frame before
+  // the first).
+  void mapReferenceFrameOntoPreview();
   void applyColors();
   void applyButtonConfiguration();
   void applyButtonTextSize();

@@ -51,10 +51,11 @@ void ViewDetectionRect::updatePolygon() {
   LivePipeline::captureProgress = static_cast<uint8_t>(ImageManager::cutRauteOptimizer().add(quad));
   Path points{};
   if (LivePipeline::detectionCode >= kProgressCornersFound) {
-    const double scale = LivePipeline::previewScale;
+    const double across = LivePipeline::previewScale;
+    const double down = LivePipeline::previewVerticalScale;
     const QPointF offset = LivePipeline::previewOffset;
     for (size_t k = 0; k < points.size(); ++k) {
-      points[k] = QPointF(scale * quad.ap[k].x + offset.x(), scale * quad.ap[k].y + offset.y());
+      points[k] = QPointF(across * quad.ap[k].x + offset.x(), down * quad.ap[k].y + offset.y());
     }
   }
   p1 = points[0];

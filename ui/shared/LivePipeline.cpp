@@ -4,6 +4,7 @@ std::atomic<uint8_t> LivePipeline::detectionCode{0};
 std::atomic<uint8_t> LivePipeline::captureProgress{0};
 std::atomic<uint8_t> LivePipeline::stabilizerState{0};
 double LivePipeline::previewScale = 1;
+double LivePipeline::previewVerticalScale = 1;
 QPointF LivePipeline::previewOffset;
 std::optional<QList<QUrl>> LivePipeline::pendingPickerResults;
 
@@ -12,6 +13,7 @@ void LivePipeline::resetForTest() {
   captureProgress = 0;
   stabilizerState = 0;
   previewScale = 1;
+  previewVerticalScale = 1;
   previewOffset = QPointF();
   pendingPickerResults.reset();
 }

@@ -22,9 +22,12 @@ class LivePipeline {
   // 3: the quadrilateral is steady; 4: it moved.
   static std::atomic<uint8_t> stabilizerState;
 
-  // How the 312 x 416 reference frame maps onto the preview (aspect fill):
-  // view point = previewScale * reference point + previewOffset.
+  // How the 312 x 416 reference frame maps onto the preview. The detection stretches the whole upright
+  // frame onto it per axis, so it covers the rectangle where the preview paints that frame:
+  // view point = (previewScale * x, previewVerticalScale * y) + previewOffset. The two scales are equal
+  // for a 3:4 frame.
   static double previewScale;
+  static double previewVerticalScale;
   static QPointF previewOffset;
 
   // Photos picked on the scan screen, waiting for the edit screen to import them (main thread).

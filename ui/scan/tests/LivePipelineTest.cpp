@@ -36,6 +36,7 @@ TEST_F(LivePipelineTest, SteadyPageInTheCameraIsDueForCaptureAtTheSeventhRefresh
   auto* overlay = new ViewDetectionRect();
   preview->setOverlay(overlay);
   LivePipeline::previewScale = 390 / 312.0;
+  LivePipeline::previewVerticalScale = 520 / 416.0;
   LivePipeline::previewOffset = QPointF(0, 0);
 
   OverlayStarter screen(overlay);

@@ -1,4 +1,8 @@
+#include <QImage>
 #include <QToolButton>
+
+#include <cmath>
+#include <vector>
 
 #include "platform/kit/Appearance.h"
 #include "platform/kit/DeviceTraits.h"
@@ -8,6 +12,7 @@
 #include "ui/public/ScanTips.h"
 #include "ui/scan/CameraDataOutputDelegate.h"
 #include "ui/scan/ViewControllerScan.h"
+#include "ui/scan/ViewDetectionRect.h"
 #include "ui/scan/ViewLiveCamera.h"
 #include "ui/scan/WorkerBatch.h"
 #include "ui/scan/tests/LivePipelineFixture.h"
@@ -94,6 +99,7 @@ TEST_F(ScanLayoutTest, PreviewScaleAndOffsetFollowThePreviewSize) {
     ViewControllerScan* scan = startFlow();
     EXPECT_EQ(scan->liveView()->size(), c.preview);
     EXPECT_NEAR(LivePipeline::previewScale, c.scale, 1e-9);
+    EXPECT_NEAR(LivePipeline::previewVerticalScale, c.scale, 1e-9);
     EXPECT_NEAR(LivePipeline::previewOffset.x(), c.offset.x(), 1e-9);
     EXPECT_NEAR(LivePipeline::previewOffset.y(), c.offset.y(), 1e-9);
     EXPECT_NEAR(LivePipeline::previewOffset.y(), c.offset.y() == 0 ? 0 : -16.67, 0.01);
@@ -208,9 +214,69 @@ TEST_F(ScanLayoutTest, DesktopWindowsOfEveryShapeShowTheWholePictureAndEveryCont
     EXPECT_NEAR(LivePipeline::previewOffset.x(), picture.left(), 1e-6);
     EXPECT_NEAR(LivePipeline::previewOffset.y(), picture.top(), 1e-6);
     EXPECT_NEAR(LivePipeline::previewScale * 312, picture.width(), 1e-6);
+    EXPECT_NEAR(LivePipeline::previewVerticalScale * 416, picture.height(), 1e-6);
     shot(QString("scan-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light"));
     dark = !dark;
   }
+  EXPECT_EQ(camera().photosTaken(), 0);
+}
+
+// The corners of the bright sheet in the preview's own painting: the extremes along the diagonals, which
+// for a sheet turned a few degrees are its corners to a pixel.
+std::vector<QPoint> layoutTestSheetCorners(const QImage& preview) {
+  // Top-left, top-right, bottom-right, bottom-left: the least and the most x + y and x - y.
+  std::vector<QPoint> corners;
+  const auto keyOf = [](int k, QPoint p) {
+    const int along[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    return along[k][0] * p.x() + along[k][1] * p.y();
+  };
+  for (int y = 0; y < preview.height(); ++y) {
+    for (int x = 0; x < preview.width(); ++x) {
+      if (qGray(preview.pixel(x, y)) < 160) continue;
+      const QPoint point(x, y);
+      if (corners.empty()) corners.assign(4, point);
+      for (int k = 0; k < 4; ++k) {
+        if (keyOf(k, point) > keyOf(k, corners[k])) corners[k] = point;
+      }
+    }
+  }
+  return corners;
+}
+
+TEST_F(ScanLayoutTest, OverlayLiesOnThePageOfAWidescreenFrameFilledOrFitted) {
+  ViewControllerScan* scan = startFlow();
+  DeviceConfigBridge::shared().bAutomatischAusloesen = false;  // the overlay alone, no capture
+  struct Case {
+    QSize frame;   // a phone's sensor image upright, or a webcam's, which the preview turns
+    QSize window;  // a phone's fills the preview with the frame, a desktop window fits it whole
+  };
+  const Case cases[] = {{{1080, 1920}, {390, 844}},
+                        {{1080, 1920}, {1280, 800}},
+                        {{1920, 1080}, {1280, 800}},
+                        {{1920, 1080}, {390, 844}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("frame %1x%2 window %3x%4")
+                     .arg(c.frame.width())
+                     .arg(c.frame.height())
+                     .arg(c.window.width())
+                     .arg(c.window.height())
+                     .toStdString());
+    camera().setFrames({scan_test::pagePhoto(c.frame.width(), c.frame.height())});
+    window()->resize(c.window);
+    advance(1500);  // the new frames shown and the page found in them
+    ASSERT_EQ(LivePipeline::detectionCode.load(), 2);
+    const std::vector<QPoint> sheet = layoutTestSheetCorners(scan->liveView()->grab().toImage());
+    ASSERT_EQ(sheet.size(), 4u);
+    const ViewDetectionRect::Path drawn = scan->rectView()->corners();
+    for (const QPoint corner : sheet) {
+      double nearest = INFINITY;
+      for (const QPointF& point : drawn) {
+        nearest = std::min(nearest, std::hypot(point.x() - corner.x(), point.y() - corner.y()));
+      }
+      EXPECT_LT(nearest, 6) << corner.x() << "," << corner.y();
+    }
+  }
+  shot("scan-window-widescreen-frame");
   EXPECT_EQ(camera().photosTaken(), 0);
 }
 

@@ -61,6 +61,7 @@ TEST_F(ViewDetectionRectTest, StartTwiceRefreshesOnceAndAForcedStartRefreshesAga
 
 TEST_F(ViewDetectionRectTest, EachAnimationEndFeedsTheStabiliserUntilACaptureRuns) {
   LivePipeline::previewScale = 2;
+  LivePipeline::previewVerticalScale = 3;  // a frame stretched more down than across
   LivePipeline::previewOffset = QPointF(10, -5);
   view->start(false);  // no frame processed yet: nothing drawn, the stabiliser still fed
   runUntilIdle();
@@ -70,8 +71,9 @@ TEST_F(ViewDetectionRectTest, EachAnimationEndFeedsTheStabiliserUntilACaptureRun
   frameWith(kPage);
   for (int i = 0; i < 4; ++i) advance(ViewDetectionRect::kAnimationMs);
   EXPECT_EQ(refreshes(), 5);
-  EXPECT_EQ(view->corners()[0], QPointF(510, 75));  // previewScale * reference point + previewOffset
-  EXPECT_EQ(view->corners()[2], QPointF(130, 735));
+  // Each axis scaled by its own scale, then previewOffset.
+  EXPECT_EQ(view->corners()[0], QPointF(510, 115));
+  EXPECT_EQ(view->corners()[2], QPointF(130, 1105));
   advance(ViewDetectionRect::kAnimationMs);
   // The window is full and its oldest entry (no frame yet) is empty: tracking.
   EXPECT_EQ(LivePipeline::captureProgress.load(), 1);
