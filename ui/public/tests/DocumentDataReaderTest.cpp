@@ -2,7 +2,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <thread>
 
 #include "platform/barcode/tests/QrCodeImage.h"
@@ -201,14 +200,8 @@ TEST_F(DocumentDataReaderTest, StoppingTheLibraryEndsThePdfsPageLoops) {
 // A suite stopping the worker it started does not end the library: a PDF read after that, without the
 // worker, is read whole (its payment code on page two is found).
 TEST_F(DocumentDataReaderTest, AStoppedWorkerLeavesLaterPdfsWhole) {
-  std::atomic<bool> stopped{false};
-  std::thread stop([&stopped] {
-    WorkerOCR::stop();
-    stopped = true;
-  });
-  // The worker sleeps on the manual clock: the stop ends once its loop wakes and sees the stop.
-  while (!WorkerOCR::stopping() && !stopped) std::this_thread::yield();
-  clock().advance(WorkerOCR::kPollMs);
+  std::thread stop = beginStop();
+  clock().advance(WorkerOCR::kPollMs);  // the loop wakes and sees the stop
   stop.join();
   EXPECT_FALSE(WorkerOCR::stopping());
 

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QPainter>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "ui/shared/ReadingHeartbeat.h"
@@ -161,4 +163,14 @@ QByteArray RecognitionTest::png(const QImage& image) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+std::thread RecognitionTest::beginStop() {
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  std::thread stop([stopped] {
+    WorkerOCR::stop();
+    *stopped = true;
+  });
+  while (!WorkerOCR::stopping() && !*stopped) std::this_thread::yield();
+  return stop;
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/coreapi/FaultingCore.h"
@@ -63,6 +64,9 @@ class RecognitionTest : public UiHarness {
   // A white page of width x height with the lines in black, 40 px high, from the top left.
   static QImage textPage(const QStringList& lines, int width = 1240, int height = 1754);
   static QByteArray png(const QImage& image);
+  // Stops the worker on a thread of its own and returns once the stop is under way: the worker sleeps
+  // on the manual clock, so the stop ends only when the clock moves. Join the thread after that.
+  static std::thread beginStop();
 
   CoreApi* real = nullptr;
   std::unique_ptr<RecognitionLog> log;

@@ -115,13 +115,7 @@ TEST_F(WorkerOCRTest, StoppingAbandonsThePageBeingReadAndKeepsItQueued) {
 // A start that comes while a stop still waits for the loop to end waits for the stop and then starts
 // the worker as a first start would: a host stopping and starting again is left with a running worker.
 TEST_F(WorkerOCRTest, AStartDuringAStopStartsTheWorkerAfterIt) {
-  std::atomic<bool> stopped{false};
-  std::thread stop([&stopped] {
-    WorkerOCR::stop();
-    stopped = true;
-  });
-  // The loop sleeps on the manual clock, so the stop cannot end before the clock moves.
-  while (!WorkerOCR::stopping() && !stopped) std::this_thread::yield();
+  std::thread stop = beginStop();  // it cannot end before the clock moves
   std::atomic<bool> starting{false};
   std::thread start([&starting] {
     starting = true;
