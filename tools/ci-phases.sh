@@ -33,12 +33,15 @@ build() {
 tests() {
   ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
   # The ui tests run offscreen; screenshots must also work on a real X server.
-  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
-    "$root/build/ui/public/ui_public_tests" --gtest_filter='WidgetShotTest.*:GuidanceScreenTest.*'
-  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
-    "$root/build/platform/testing/platform_testing_tests" --gtest_filter='UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
-  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" xvfb-run -a env QT_QPA_PLATFORM=xcb \
-    "$root/build/ui/edit/ui_edit_tests" --gtest_filter='ScreenshotTest.*:CropAndArrangeShotTest.*'
+  xcb_tests "$root/build/ui/public/ui_public_tests" 'WidgetShotTest.*:GuidanceScreenTest.*'
+  xcb_tests "$root/build/platform/testing/platform_testing_tests" 'UiHarnessTest.ShotWritesTheWindowWithItsOverlaysAsPng'
+  xcb_tests "$root/build/ui/edit/ui_edit_tests" 'ScreenshotTest.*:CropAndArrangeShotTest.*'
+}
+
+# xcb_tests <test binary> <filter>: those tests in a real X server's window.
+xcb_tests() {
+  VELUNORA_SHOT_DIR="$root/build/shots-xvfb" QT_QPA_PLATFORM=xcb \
+    bash "$root/tools/run-in-xvfb.sh" "$1" --gtest_filter="$2"
 }
 
 # A second pass builds the unit and ui tests under AddressSanitizer and UndefinedBehaviorSanitizer.

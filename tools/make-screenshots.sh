@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots in examples/ScanDesktop/screenshots/: ScanDesktop runs the script
-# examples/ScanDesktop/scripts/readme-screenshots.txt under xvfb-run, at a phone's window size, with two
-# sample photos standing in for the camera and a third to import; each shot is kept in 256 colours to
-# stay small.
+# examples/ScanDesktop/scripts/readme-screenshots.txt in an X server of its own (run-in-xvfb.sh), at a
+# phone's window size, with two sample photos standing in for the camera and a third to import; each
+# shot is kept in 256 colours to stay small.
 #   make-screenshots.sh [build folder]     (default: build-example, where the README builds ScanDesktop)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,7 +16,7 @@ cp "$root/examples/photos/page-3.jpg" "$work/photos/b.jpg"  # a contract on a ch
 cp "$root/examples/photos/page-4.jpg" "$work/letter.jpg"    # without payment data
 cd "$work"
 XDG_DATA_HOME="$work/xdg/data" XDG_CONFIG_HOME="$work/xdg/config" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/examples/ScanDesktop/ScanDesktop" --camera-folder photos \
+  bash "$root/tools/run-in-xvfb.sh" "$build/examples/ScanDesktop/ScanDesktop" --camera-folder photos \
   --output out --script "$root/examples/ScanDesktop/scripts/readme-screenshots.txt" --shots shots >run.log
 /usr/bin/python3 - shots "$root/examples/ScanDesktop/screenshots" <<'EOF'
 import pathlib

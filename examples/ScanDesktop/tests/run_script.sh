@@ -1,5 +1,6 @@
 #!/bin/bash
-# One ScanDesktop script in a real window under xvfb-run, then the checks of its case:
+# One ScanDesktop script in a real window of an X server of its own, then the checks of its case, which
+# judge the host by its own exit status and output:
 #   run_script.sh <ScanDesktop> <source dir> <work dir> <case>
 # Cases: scan, scan-30-frames and scan-200-frames (five page photos, two of them with the page a few
 # pixels from the photo's edge, scanned into a PDF that qpdf accepts, with their text layer: each
@@ -52,7 +53,7 @@ cd "$work"
 trap 'cat "$work/err.log" >&2 2>/dev/null || true' EXIT
 status=0
 XDG_DATA_HOME=$work/xdg/data XDG_CONFIG_HOME=$work/xdg/config \
-  xvfb-run -a -s "-screen 0 ${screen}x24" "$app" "${camera[@]}" --output out --script "$scripts/$script.txt" \
+  bash "$source/tools/run-in-xvfb.sh" --screen "${screen}x24" "$app" "${camera[@]}" --output out --script "$scripts/$script.txt" \
   --shots "$work/shots" --wait-timeout 90000 2>err.log | tee run.log || status=$?
 if [[ $case == unreachable ]]; then
   test "$status" -eq 1
