@@ -48,32 +48,79 @@ bool IsMaskedCode(uint32_t nCode) { return nCode == eFailed || nCode == eNotFoun
 
 bool ReachesHook(uint32_t nCode) { return nCode != eNothingChanged && nCode != ePasswordRule; }
 
+// Replaces the first occurrence of the data folder sBase by "..." when something follows it. A folder
+// shorter than the mask is left alone, so the text never grows.
+void MaskBasePath(char* szText, const std::string& sBase) {
+  size_t nMask = std::strlen(kMask);
+  if (sBase.size() < nMask) return;
+  char* pFound = std::strstr(szText, sBase.c_str());
+  if (pFound == nullptr || pFound[sBase.size()] == '\0') return;
+  std::memcpy(pFound, kMask, nMask);
+  std::memmove(pFound + nMask, pFound + sBase.size(), std::strlen(pFound + sBase.size()) + 1);
+}
+
 }  // namespace
 
 CErrorHandler::CErrorHandler() = default;
 CErrorHandler::~CErrorHandler() = default;
 
+CErrorHandler::CErrorHandler(const CErrorHandler& other) { *this = other; }
+
+CErrorHandler& CErrorHandler::operator=(const CErrorHandler& other) {
+  if (&other == this) return *this;
+  strcpycut(m_sClassName, other.m_sClassName, sizeof(m_sClassName));
+  m_bPublishError = other.m_bPublishError;
+  char szText[kMaxErrorText + 1];
+  StoreError(other.CopyLastError(szText, sizeof(szText)), szText);
+  return *this;
+}
+
 const char* CErrorHandler::sLastError() { return m_sLastError; }
 
-bool CErrorHandler::SetLastError(uint32_t nCode, const char* szFormat, ...) {
-  m_sLastError[0] = '\0';
+uint32_t CErrorHandler::nLastError() const {
+  std::lock_guard<std::mutex> lock(m_errorMutex);
+  return m_nLastError;
+}
+
+uint32_t CErrorHandler::CopyLastError(char* szOut, size_t nOutSize) const {
+  std::lock_guard<std::mutex> lock(m_errorMutex);
+  if (szOut != nullptr && nOutSize > 0) {
+    szOut[0] = '\0';
+    strcpycut(szOut, m_sLastError, nOutSize);
+  }
+  return m_nLastError;
+}
+
+void CErrorHandler::StoreError(uint32_t nCode, const char* szText) {
+  std::lock_guard<std::mutex> lock(m_errorMutex);
   m_nLastError = nCode;
-  if (nCode == eNoError) return true;
+  m_sLastError[0] = '\0';
+  strcpycut(m_sLastError, szText, sizeof(m_sLastError));
+}
+
+bool CErrorHandler::SetLastError(uint32_t nCode, const char* szFormat, ...) {
+  if (nCode == eNoError) {
+    ResetLastError();
+    return true;
+  }
+  char szText[kMaxErrorText + 1];
   va_list args;
   va_start(args, szFormat);
-  FormatErrorText(m_sLastError, szFormat, true, args);
+  FormatErrorText(szText, szFormat, true, args);
   va_end(args);
-  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, m_sLastError);
-  return FinishError(m_sLastError, "");
+  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, szText);
+  return FinishError(nCode, szText, szText, "");
 }
 
 bool CErrorHandler::SetLastErrorDetails(uint32_t nCode, const char* szMessage, const char* szDetailFormat, ...) {
-  m_sLastError[0] = '\0';
-  m_nLastError = nCode;
-  if (nCode == eNoError) return true;
+  if (nCode == eNoError) {
+    ResetLastError();
+    return true;
+  }
+  char szText[kMaxErrorText + 1];
   va_list args;
   va_start(args, szDetailFormat);
-  FormatErrorText(m_sLastError, szDetailFormat, true, args);
+  FormatErrorText(szText, szDetailFormat, true, args);
   va_end(args);
   CString message;
   try {
@@ -82,63 +129,52 @@ bool CErrorHandler::SetLastErrorDetails(uint32_t nCode, const char* szMessage, c
     message.Free();
   }
   const char* szMessageUTF8 = message.c_str() ? message.c_str() : "";
-  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s %s", m_sClassName, nCode, szMessageUTF8, m_sLastError);
-  return FinishError(szMessageUTF8, m_sLastError);
+  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s %s", m_sClassName, nCode, szMessageUTF8, szText);
+  return FinishError(nCode, szText, szMessageUTF8, szText);
 }
 
 bool CErrorHandler::SetLastErrorText(uint32_t nCode, uint32_t nTextId, ...) {
   const auto nId = static_cast<CTextResourcen::enText>(nTextId);
-  m_sLastError[0] = '\0';
-  m_nLastError = nCode;
-  if (nCode == eNoError) return true;
+  if (nCode == eNoError) {
+    ResetLastError();
+    return true;
+  }
   // Only the password texts are cp1252; converting the UTF-8 ones again would garble them.
   bool bConvert = nId <= CTextResourcen::eTextPasswordMinLower;
+  char szText[kMaxErrorText + 1];
   va_list args;
   va_start(args, nTextId);
-  FormatErrorText(m_sLastError, TextResourcen().sTextBase(nId), bConvert, args);
+  FormatErrorText(szText, TextResourcen().sTextBase(nId), bConvert, args);
   va_end(args);
-  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, m_sLastError);
-  return FinishError(m_sLastError, "");
+  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, szText);
+  return FinishError(nCode, szText, szText, "");
 }
 
-bool CErrorHandler::FinishError(const char* szHookMessage, const char* szHookDetail) {
-  ReplaceBasePath();
-  if (m_bPublishError) ErrorPublisher().PublishError(m_nLastError, m_sLastError);
-  if (ReachesHook(m_nLastError)) SendToAppCenter(m_nLastError, m_sClassName, szHookMessage, szHookDetail);
+bool CErrorHandler::FinishError(uint32_t nCode, char* szText, const char* szHookMessage, const char* szHookDetail) {
+  if (IsMaskedCode(nCode)) MaskBasePath(szText, ErrorPublisher().sBasePath());
+  StoreError(nCode, szText);
+  if (m_bPublishError) ErrorPublisher().PublishError(nCode, szText);
+  if (ReachesHook(nCode)) SendToAppCenter(nCode, m_sClassName, szHookMessage, szHookDetail);
   return false;
 }
 
 bool CErrorHandler::SetLastError(const CErrorHandler& other) {
-  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, other.m_nLastError, other.m_sLastError);
-  if (&other != this) {
-    m_nLastError = other.m_nLastError;
-    strcpycut(m_sLastError, other.m_sLastError, sizeof(m_sLastError));
-  }
-  return m_nLastError == eNoError;
+  char szText[kMaxErrorText + 1];
+  uint32_t nCode = other.CopyLastError(szText, sizeof(szText));
+  Tracer().Write(kErrorTraceLevel, "%s::SetLastError %u %s", m_sClassName, nCode, szText);
+  if (&other != this) StoreError(nCode, szText);
+  return nCode == eNoError;
 }
 
-void CErrorHandler::RouteLastError(uint32_t nCode, const char* szText) {
-  m_nLastError = nCode;
-  m_sLastError[0] = '\0';
-  strcpycut(m_sLastError, szText, sizeof(m_sLastError));
-}
+void CErrorHandler::RouteLastError(uint32_t nCode, const char* szText) { StoreError(nCode, szText); }
 
-void CErrorHandler::ResetLastError() {
-  m_nLastError = eNoError;
-  m_sLastError[0] = '\0';
-}
+void CErrorHandler::ResetLastError() { StoreError(eNoError, ""); }
 
-// Replaces the first occurrence of the data folder by "..." when something follows it. A folder
-// shorter than the mask is left alone, so the text never grows.
 void CErrorHandler::ReplaceBasePath() {
-  if (!IsMaskedCode(m_nLastError)) return;
-  std::string sBase = ErrorPublisher().sBasePath();
-  size_t nMask = std::strlen(kMask);
-  if (sBase.size() < nMask) return;
-  char* pFound = std::strstr(m_sLastError, sBase.c_str());
-  if (pFound == nullptr || pFound[sBase.size()] == '\0') return;
-  std::memcpy(pFound, kMask, nMask);
-  std::memmove(pFound + nMask, pFound + sBase.size(), std::strlen(pFound + sBase.size()) + 1);
+  // Asked before the lock is taken: the publisher's own lock is taken before a handler's to publish.
+  const std::string sBase = ErrorPublisher().sBasePath();
+  std::lock_guard<std::mutex> lock(m_errorMutex);
+  if (IsMaskedCode(m_nLastError)) MaskBasePath(m_sLastError, sBase);
 }
 
 bool CErrorHandler::DumpBytes(const char* szFormat, const void* pData, int nLength) {

@@ -1,10 +1,13 @@
 // CErrorHandler: base of the core's service classes. A failing operation records a numbered code and a
 // formatted text here (and returns false); the error is traced at level 3, the data folder is hidden
 // for codes 1, 4 and 22, and the error is published (ErrorPublisher.h) for the flat interface.
-// An object's error state is written by the thread running the object's operation.
+// Code and text are stored together under the object's lock: a handler such as the SDK object is
+// written by several threads at once, and CopyLastError reads both as one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "core/foundation/TextResourcen.h"
 
@@ -40,11 +43,16 @@ class CErrorHandler {
   // Empty class name and text, code 0, publishing on.
   CErrorHandler();
   virtual ~CErrorHandler();
-  CErrorHandler(const CErrorHandler&) = default;
-  CErrorHandler& operator=(const CErrorHandler&) = default;
+  // Copies the other's name, publish flag, code and text; the lock is each object's own.
+  CErrorHandler(const CErrorHandler& other);
+  CErrorHandler& operator=(const CErrorHandler& other);
 
   // The last error text (UTF-8, at most 511 bytes); owned by the object, valid until the next setter.
+  // For the thread that runs the object's operations; any other thread reads CopyLastError.
   virtual const char* sLastError();
+  // Copies the text into szOut (always terminated, cut at nOutSize) and returns its code, both of
+  // the same error even while other threads set new ones.
+  uint32_t CopyLastError(char* szOut, size_t nOutSize) const;
   // Code 0 clears the error and returns true. Any other code: the format (cp1252) is converted to
   // UTF-8 and formatted (C locale) with the arguments, cut at 511 bytes, traced at level 3, masked
   // (codes 1, 4, 22), published when the publish flag is on, sent to the crash-report hook (not 9, 12);
@@ -76,7 +84,7 @@ class CErrorHandler {
   const char* sClassName() const { return m_sClassName; }
   // Exact, case-sensitive comparison with the class name.
   bool isClass(const char* szName) const;
-  uint32_t nLastError() const { return m_nLastError; }
+  uint32_t nLastError() const;
   // The main database turns publishing off so its errors are not copied onto itself.
   void SetPublishError(bool bPublish) { m_bPublishError = bPublish; }
   bool IsPublishingErrors() const { return m_bPublishError; }
@@ -85,13 +93,17 @@ class CErrorHandler {
   // The variadic body of the text-id setter: va_start needs a last named parameter that is not
   // promoted, which an enum is.
   bool SetLastErrorText(uint32_t nCode, uint32_t nTextId, ...);
-  // Steps shared by the formatting setters once the text is stored.
-  bool FinishError(const char* szHookMessage, const char* szHookDetail);
+  // Stores code and text (cut at 511 bytes) as one step.
+  void StoreError(uint32_t nCode, const char* szText);
+  // Steps shared by the formatting setters once the text is formatted: masks it, stores it, traces,
+  // publishes and reports it. szText holds kMaxErrorText + 1 bytes. Returns false.
+  bool FinishError(uint32_t nCode, char* szText, const char* szHookMessage, const char* szHookDetail);
 
   char m_sClassName[kMaxClassName + 1] = {};
-  char m_sLastError[kMaxErrorText + 1] = {};
+  char m_sLastError[kMaxErrorText + 1] = {};  // with the code: guarded by m_errorMutex
   uint32_t m_nLastError = 0;
   bool m_bPublishError = true;
+  mutable std::mutex m_errorMutex;
 };
 
 // Diagnostic leftovers kept for callers: always true, checks nothing.

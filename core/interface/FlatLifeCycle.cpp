@@ -32,9 +32,8 @@ int libVersion(void) { return CVelunoraSDK::kVersion; }
 
 const char* libGetLastError(int* pnCode) {
   return Call("libGetLastError", static_cast<const char*>(""), [&] {
-    CVelunoraSDK& sdk = VelunoraSDK();
-    if (pnCode) *pnCode = static_cast<int>(sdk.nLastError());
-    return sdk.sLastError();
+    thread_local char szText[kMaxErrorText + 1];
+    return interface_guard::HandOutLastError(VelunoraSDK(), szText, pnCode);
   });
 }
 

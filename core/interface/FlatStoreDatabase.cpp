@@ -9,6 +9,7 @@
 #include "core/foundation/Tracer.h"
 #include "core/image/ImageInstallFolders.h"
 #include "core/image/ImageManager.h"
+#include "core/interface/InterfaceGuard.h"
 #include "core/interface/StoreGuard.h"
 #include "core/interface/velunora.h"
 #include "core/store/DynContentDB.h"
@@ -231,9 +232,8 @@ bool libReadDBStatistik(uint32_t* pnRows, uint32_t* pnDeleted, uint32_t* pnDokuT
 
 const char* libDBGetLastError(int* pnCode) {
   return StoreCall("libDBGetLastError", static_cast<const char*>(""), [&] {
-    CMainDatabase& db = MainDatabase();
-    if (pnCode) *pnCode = static_cast<int>(db.nLastError());
-    return db.sLastError();
+    thread_local char szText[kMaxErrorText + 1];
+    return interface_guard::HandOutLastError(MainDatabase(), szText, pnCode);
   });
 }
 

@@ -16,6 +16,11 @@ using CaughtRecorder = void (*)(const char* szFunction, const char* szWhat) noex
 // Records a caught exception as code 2; never throws.
 void RecordCaught(const char* szFunction, const char* szWhat) noexcept;
 
+// For a flat function that hands out a last error text: the handler's code (through pnCode when
+// given) and text copied together into szBuffer, that function's buffer for the calling thread, so
+// no other thread's error rewrites the text while the host reads it.
+const char* HandOutLastError(const CErrorHandler& handler, char (&szBuffer)[kMaxErrorText + 1], int* pnCode);
+
 // The call itself, for any error target (the SDK object's here, the stores' in store_guard).
 template <CaughtRecorder Record, typename R, typename Body>
 R GuardedCall(const char* szFunction, R failValue, Body&& body) noexcept {

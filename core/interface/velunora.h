@@ -76,8 +76,8 @@ bool libInitSDK(const char* szBasePath, int nAppVersion);
 /* Stops and joins the core's threads; call before the process exits. */
 void CoreShutdown(void);
 int libVersion(void);
-/* The SDK object's last error text (core-owned, valid until its next change); the code through
- * pnCode when given. */
+/* The SDK object's last error text and, through pnCode when given, its code, read together: a copy
+ * for the calling thread (core-owned), valid until that thread calls libGetLastError again. */
 const char* libGetLastError(int* pnCode);
 int libGetLastErrorCode(void);
 /* The text is stored as given, never used as a format; true only for code 0. */
@@ -327,7 +327,8 @@ bool libReadDBInfo(const uint8_t* pData, int nSize, const char* szPassword, int 
 bool libReadDBStatistik(uint32_t* pnRows, uint32_t* pnDeleted, uint32_t* pnDokuTypen, uint32_t* pnTags,
                         uint32_t* pnAdressen, int* pnWords);
 bool libSetDBIsSync(void);
-/* The stores' last error text (core-owned, valid until its next change); the code through pnCode. */
+/* The stores' last error text and its code through pnCode, read together: a copy for the calling
+ * thread (core-owned), valid until that thread calls libDBGetLastError again. */
 const char* libDBGetLastError(int* pnCode);
 bool libGetStatus(StatusData* pStatus, bool bSize);
 bool libGetDocsPages(uint32_t* pnDocs, uint32_t* pnPages);

@@ -49,19 +49,10 @@ std::string CMainDatabase::sPath(const char* szFolder, const std::string& sName)
     return m_sBasePath + szFolder + (sName.empty() ? "" : "/" + sName);
 }
 
-void CMainDatabase::PublishError(uint32_t nCode, const char* szText) {
-    std::lock_guard<std::mutex> lock(m_publishMutex);
-    RouteLastError(nCode, szText);
-}
+// The error's own lock stores and reads code and text as one.
+void CMainDatabase::PublishError(uint32_t nCode, const char* szText) { RouteLastError(nCode, szText); }
 
-uint32_t CMainDatabase::ReadPublishedError(char* szOut, size_t nOutSize) {
-    std::lock_guard<std::mutex> lock(m_publishMutex);
-    if (szOut && nOutSize) {
-        std::strncpy(szOut, sLastError(), nOutSize - 1);
-        szOut[nOutSize - 1] = '\0';
-    }
-    return nLastError();
-}
+uint32_t CMainDatabase::ReadPublishedError(char* szOut, size_t nOutSize) { return CopyLastError(szOut, nOutSize); }
 
 std::string CMainDatabase::sBasePath() {
     std::lock_guard<std::mutex> lock(m_publishMutex);

@@ -486,7 +486,7 @@ private:
     CDocSyncState m_SyncState;
     CInstallationIdent m_Ident;
     std::string m_sIdentBase;  // base folder the identity numbers were read from
-    std::mutex m_publishMutex;  // guards the published error fields and m_sBasePath for readers
+    std::mutex m_publishMutex;  // guards m_sBasePath for the error publisher's readers
 
     // Address master data and auto-fill
     friend class CMainDatabaseAdressOwner;

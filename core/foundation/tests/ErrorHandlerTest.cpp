@@ -229,4 +229,32 @@ TEST_F(CErrorHandlerTest, PublishedCodeAlwaysMatchesItsText) {
   for (auto& t : writers) t.join();
 }
 
+// One handler set by several threads at once, as the SDK object is by the flat calls of a host's
+// threads and the library's workers: every copy holds one error's code with that error's own text,
+// and a copied handler takes over one whole error too.
+TEST_F(CErrorHandlerTest, CopyHoldsOneErrorWhileThreadsSetOthers) {
+  SetHostCallbacks(SHostCallbacks());  // the recording hook is for one thread
+  m_handler.SetPublishError(false);
+  auto TextOf = [](uint32_t nCode) { return std::string(60 * nCode, static_cast<char>('0' + nCode)); };
+  std::vector<std::thread> writers;
+  for (uint32_t nCode = 1; nCode <= 4; ++nCode) {
+    writers.emplace_back([this, nCode, sText = TextOf(nCode)] {
+      for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0) m_handler.SetLastError(nCode, "%s", sText.c_str());
+        if (i % 3 == 1) m_handler.RouteLastError(nCode, sText.c_str());
+        if (i % 3 == 2) m_handler.ResetLastError();
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) {
+    char szText[kMaxErrorText + 1];
+    uint32_t nCode = m_handler.CopyLastError(szText, sizeof(szText));
+    ASSERT_EQ(szText, nCode == 0 ? std::string() : TextOf(nCode));
+    CErrorHandler copy(m_handler);
+    nCode = copy.CopyLastError(szText, sizeof(szText));
+    ASSERT_EQ(szText, nCode == 0 ? std::string() : TextOf(nCode));
+  }
+  for (auto& t : writers) t.join();
+}
+
 }  // namespace

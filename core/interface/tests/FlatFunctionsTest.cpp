@@ -88,6 +88,20 @@ const std::string kInvoice = R"(<?xml version="1.0"?>
 </rsm:SupplyChainTradeTransaction></rsm:CrossIndustryInvoice>)";
 }  // namespace
 
+// A host thread reads its error while a worker of the library sets the next one: the text it holds
+// stays that error's until the thread asks again.
+TEST_F(FlatFunctionsTest, LastErrorTextHandedOutIsTheCallingThreadsOwn) {
+  libSetLastError(7, "first");
+  int nCode = 0;
+  const char* szFirst = libGetLastError(&nCode);
+  std::thread([] { libSetLastError(8, "second"); }).join();
+  EXPECT_STREQ(szFirst, "first");
+  EXPECT_EQ(nCode, 7);
+  EXPECT_STREQ(libGetLastError(&nCode), "second");
+  EXPECT_EQ(nCode, 8);
+  libSetLastError(0, "");
+}
+
 TEST_F(FlatFunctionsTest, LastErrorIsReadWithOrWithoutItsCode) {
   EXPECT_FALSE(libSetLastError(7, "%s %n %d"));  // stored as written, never a format
   EXPECT_STREQ(libGetLastError(nullptr), "%s %n %d");
