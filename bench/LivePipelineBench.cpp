@@ -67,8 +67,7 @@ void wholeLivePath(benchmark::State& state, bool photoPayment) {
       &screen, [](const cv::Mat& pixels, QrCodeReader::Passes passes) { return GiroCode::analyze(pixels, passes); });
   ViewDetectionRect overlay;
   overlay.setGeometry(0, 0, 375, 500);
-  LivePipeline::previewScale = 375 / 312.0;
-  LivePipeline::previewVerticalScale = 500 / 416.0;
+  LivePipeline::setPreviewMapping({375 / 312.0, 500 / 416.0, QPointF()});
   LivePipeline::captureProgress = 0;
   overlay.start(true);
   int found = 0;

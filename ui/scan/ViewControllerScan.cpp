@@ -566,9 +566,8 @@ void ViewControllerScan::mapReferenceFrameOntoPreview() {
   QSize frame = m_liveView->frameSize();
   if (frame.isEmpty()) frame = QSize(kReferenceWidth, kReferenceHeight);
   const QRectF painted = m_liveView->frameRect(frame);
-  LivePipeline::previewScale = painted.width() / kReferenceWidth;
-  LivePipeline::previewVerticalScale = painted.height() / kReferenceHeight;
-  LivePipeline::previewOffset = painted.topLeft();
+  LivePipeline::setPreviewMapping(
+      {painted.width() / kReferenceWidth, painted.height() / kReferenceHeight, painted.topLeft()});
 }
 
 void ViewControllerScan::viewDidAppear(bool) {

@@ -51,11 +51,11 @@ void ViewDetectionRect::updatePolygon() {
   LivePipeline::captureProgress = static_cast<uint8_t>(ImageManager::cutRauteOptimizer().add(quad));
   Path points{};
   if (LivePipeline::detectionCode >= kProgressCornersFound) {
-    const double across = LivePipeline::previewScale;
-    const double down = LivePipeline::previewVerticalScale;
-    const QPointF offset = LivePipeline::previewOffset;
+    const LivePipeline::PreviewMapping mapping = LivePipeline::previewMapping();
+    const QPointF offset = mapping.previewOffset;
     for (size_t k = 0; k < points.size(); ++k) {
-      points[k] = QPointF(across * quad.ap[k].x + offset.x(), down * quad.ap[k].y + offset.y());
+      points[k] = QPointF(mapping.previewScale * quad.ap[k].x + offset.x(),
+                          mapping.previewVerticalScale * quad.ap[k].y + offset.y());
     }
   }
   p1 = points[0];

@@ -3,17 +3,24 @@
 std::atomic<uint8_t> LivePipeline::detectionCode{0};
 std::atomic<uint8_t> LivePipeline::captureProgress{0};
 std::atomic<uint8_t> LivePipeline::stabilizerState{0};
-double LivePipeline::previewScale = 1;
-double LivePipeline::previewVerticalScale = 1;
-QPointF LivePipeline::previewOffset;
+std::mutex LivePipeline::s_previewMutex;
+LivePipeline::PreviewMapping LivePipeline::s_preview;
 std::optional<QList<QUrl>> LivePipeline::pendingPickerResults;
+
+void LivePipeline::setPreviewMapping(const PreviewMapping& mapping) {
+  std::lock_guard lock(s_previewMutex);
+  s_preview = mapping;
+}
+
+LivePipeline::PreviewMapping LivePipeline::previewMapping() {
+  std::lock_guard lock(s_previewMutex);
+  return s_preview;
+}
 
 void LivePipeline::resetForTest() {
   detectionCode = 0;
   captureProgress = 0;
   stabilizerState = 0;
-  previewScale = 1;
-  previewVerticalScale = 1;
-  previewOffset = QPointF();
+  setPreviewMapping(PreviewMapping());
   pendingPickerResults.reset();
 }

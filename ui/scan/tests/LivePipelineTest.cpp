@@ -1,5 +1,8 @@
 #include <QPointer>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/camera/CameraPreview.h"
 #include "platform/camera/ScriptedCamera.h"
 #include "platform/runtime/Dispatch.h"
@@ -35,9 +38,7 @@ TEST_F(LivePipelineTest, SteadyPageInTheCameraIsDueForCaptureAtTheSeventhRefresh
   preview->show();
   auto* overlay = new ViewDetectionRect();
   preview->setOverlay(overlay);
-  LivePipeline::previewScale = 390 / 312.0;
-  LivePipeline::previewVerticalScale = 520 / 416.0;
-  LivePipeline::previewOffset = QPointF(0, 0);
+  LivePipeline::setPreviewMapping({390 / 312.0, 520 / 416.0, QPointF(0, 0)});
 
   OverlayStarter screen(overlay);
   CameraDataOutputDelegate delegate(&screen);
@@ -67,6 +68,32 @@ TEST_F(LivePipelineTest, SteadyPageInTheCameraIsDueForCaptureAtTheSeventhRefresh
   EXPECT_EQ(overlay->corners()[0], QPointF(page.ap[0].x * 390 / 312.0, page.ap[0].y * 390 / 312.0));
   shot("live-preview-steady-page");
   camera.stop();
+}
+
+// The layout sets the mapping on the main thread while the overlay reads it on the frame thread: a
+// reader gets one layout's whole set, never one layout's scale beside another's offset.
+TEST(PreviewMappingTest, ReaderGetsOneWholeSetWhileTheLayoutChangesIt) {
+  const LivePipeline::PreviewMapping phone{390 / 312.0, 390 / 312.0, QPointF(0, 0)};
+  const LivePipeline::PreviewMapping desktop{2.5, 1.5, QPointF(120, -40)};
+  auto same = [](const LivePipeline::PreviewMapping& a, const LivePipeline::PreviewMapping& b) {
+    return a.previewScale == b.previewScale && a.previewVerticalScale == b.previewVerticalScale &&
+           a.previewOffset == b.previewOffset;
+  };
+  LivePipeline::setPreviewMapping(phone);
+  std::atomic<bool> done{false};
+  std::thread layout([&] {
+    for (int i = 0; i < 20000; ++i) LivePipeline::setPreviewMapping(i % 2 ? desktop : phone);
+    done = true;
+  });
+  int mixed = 0;
+  while (!done) {
+    const LivePipeline::PreviewMapping read = LivePipeline::previewMapping();
+    mixed += !same(read, phone) && !same(read, desktop);
+  }
+  layout.join();
+  EXPECT_EQ(mixed, 0);
+  LivePipeline::resetForTest();
+  EXPECT_TRUE(same(LivePipeline::previewMapping(), LivePipeline::PreviewMapping()));
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST_F(ScanLayoutTest, PhonePreviewIsThreeByFourBelowTheSafeAreaAndTheBarFillsTh
   EXPECT_EQ(rectOf("rectView"), live);
   EXPECT_EQ(rectOf("shutterView"), live);
   // The reference frame exactly: 390 / 312 and no offset.
-  EXPECT_DOUBLE_EQ(LivePipeline::previewScale, 390 / 312.0);
-  EXPECT_EQ(LivePipeline::previewOffset, QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(LivePipeline::previewMapping().previewScale, 390 / 312.0);
+  EXPECT_EQ(LivePipeline::previewMapping().previewOffset, QPointF(0, 0));
 }
 
 TEST_F(ScanLayoutTest, FinishButtonSitsRightOfTheShutterAtEightyToAHundredWide) {
@@ -98,11 +98,12 @@ TEST_F(ScanLayoutTest, PreviewScaleAndOffsetFollowThePreviewSize) {
     runUntilIdle();
     ViewControllerScan* scan = startFlow();
     EXPECT_EQ(scan->liveView()->size(), c.preview);
-    EXPECT_NEAR(LivePipeline::previewScale, c.scale, 1e-9);
-    EXPECT_NEAR(LivePipeline::previewVerticalScale, c.scale, 1e-9);
-    EXPECT_NEAR(LivePipeline::previewOffset.x(), c.offset.x(), 1e-9);
-    EXPECT_NEAR(LivePipeline::previewOffset.y(), c.offset.y(), 1e-9);
-    EXPECT_NEAR(LivePipeline::previewOffset.y(), c.offset.y() == 0 ? 0 : -16.67, 0.01);
+    const LivePipeline::PreviewMapping mapping = LivePipeline::previewMapping();
+    EXPECT_NEAR(mapping.previewScale, c.scale, 1e-9);
+    EXPECT_NEAR(mapping.previewVerticalScale, c.scale, 1e-9);
+    EXPECT_NEAR(mapping.previewOffset.x(), c.offset.x(), 1e-9);
+    EXPECT_NEAR(mapping.previewOffset.y(), c.offset.y(), 1e-9);
+    EXPECT_NEAR(mapping.previewOffset.y(), c.offset.y() == 0 ? 0 : -16.67, 0.01);
     delete flow();
   }
 }
@@ -211,10 +212,11 @@ TEST_F(ScanLayoutTest, DesktopWindowsOfEveryShapeShowTheWholePictureAndEveryCont
       EXPECT_TRUE(QRectF(live).adjusted(-0.01, -0.01, 0.01, 0.01).contains(picture)) << frame.width();
     }
     const QRectF picture = scan->liveView()->frameRect(QSize(720, 960));
-    EXPECT_NEAR(LivePipeline::previewOffset.x(), picture.left(), 1e-6);
-    EXPECT_NEAR(LivePipeline::previewOffset.y(), picture.top(), 1e-6);
-    EXPECT_NEAR(LivePipeline::previewScale * 312, picture.width(), 1e-6);
-    EXPECT_NEAR(LivePipeline::previewVerticalScale * 416, picture.height(), 1e-6);
+    const LivePipeline::PreviewMapping mapping = LivePipeline::previewMapping();
+    EXPECT_NEAR(mapping.previewOffset.x(), picture.left(), 1e-6);
+    EXPECT_NEAR(mapping.previewOffset.y(), picture.top(), 1e-6);
+    EXPECT_NEAR(mapping.previewScale * 312, picture.width(), 1e-6);
+    EXPECT_NEAR(mapping.previewVerticalScale * 416, picture.height(), 1e-6);
     shot(QString("scan-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(dark ? "dark" : "light"));
     dark = !dark;
   }

@@ -60,9 +60,7 @@ TEST_F(ViewDetectionRectTest, StartTwiceRefreshesOnceAndAForcedStartRefreshesAga
 }
 
 TEST_F(ViewDetectionRectTest, EachAnimationEndFeedsTheStabiliserUntilACaptureRuns) {
-  LivePipeline::previewScale = 2;
-  LivePipeline::previewVerticalScale = 3;  // a frame stretched more down than across
-  LivePipeline::previewOffset = QPointF(10, -5);
+  LivePipeline::setPreviewMapping({2, 3, QPointF(10, -5)});  // a frame stretched more down than across
   view->start(false);  // no frame processed yet: nothing drawn, the stabiliser still fed
   runUntilIdle();
   EXPECT_EQ(view->corners(), (ViewDetectionRect::Path{}));
