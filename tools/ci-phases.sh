@@ -59,7 +59,7 @@ tests_asan() {
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'unit|ui'
 }
 
-# The background scheduler's workers under ThreadSanitizer.
+# The background scheduler's workers and an error handler set by several threads, under ThreadSanitizer.
 configure_tsan() {
   cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DVELUNORA_BUILD_BENCH=OFF $unity_all \
     "-DCMAKE_CXX_FLAGS_DEBUG=$debug_info" "-DCMAKE_C_FLAGS_DEBUG=$debug_info" \
@@ -72,7 +72,7 @@ build_tsan() {
 
 tests_tsan() {
   TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/foundation/core_foundation_tests" \
-    --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*'
+    --gtest_filter='CBackgroundScheduler*:CIntQueueTest.*:CErrorHandlerTest.CopyHoldsOneErrorWhileThreadsSetOthers'
   # The document collector's pages on those workers, stopped and reset in between.
   TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/core/analysis/core_analysis_tests" \
     --gtest_filter='DocumentStressTest.*:DocumentCollectorTest.Free*:DocumentCollectorTest.Stop*'

@@ -67,9 +67,13 @@ bool CImageManager::SetAppPath(const char* szAppPath, const char* szInternalAppP
   if (nApp > nLimit || nInternal > nLimit || nPublic >= kMaxPath)
     return SetLastError(eTooLong, "SetAppPath Pfad zu lang. App:%zu, Internal:%zu, Public:%zu, Max:%zu", nApp,
                         nInternal, nPublic, nLimit);
-  sAppPath = szAppPath ? szAppPath : "";
-  sInternalAppPath = szInternalAppPath ? szInternalAppPath : "";
-  if (nPublic != 0) sPublicPath = szPublicPath;
+  // A second start-up names the running folders again while background jobs read them: only a path
+  // that changed is written.
+  const char* szApp = szAppPath ? szAppPath : "";
+  const char* szInternal = szInternalAppPath ? szInternalAppPath : "";
+  if (sAppPath != szApp) sAppPath = szApp;
+  if (sInternalAppPath != szInternal) sInternalAppPath = szInternal;
+  if (nPublic != 0 && sPublicPath != szPublicPath) sPublicPath = szPublicPath;
   Tracer().Write(41, "SetAppPath sAppPath:%s, sInternalAppPath:%s, sPublicPath:%s", sAppPath.c_str(),
                  sInternalAppPath.c_str(), sPublicPath.c_str());
   Tracer().Write(41, "OpenCV Version: %s", CV_VERSION);
