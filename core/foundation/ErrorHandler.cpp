@@ -171,7 +171,7 @@ void CErrorHandler::RouteLastError(uint32_t nCode, const char* szText) { StoreEr
 void CErrorHandler::ResetLastError() { StoreError(eNoError, ""); }
 
 void CErrorHandler::ReplaceBasePath() {
-  // Asked before the lock is taken: the publisher's own lock is taken before a handler's to publish.
+  // Asked before the lock is taken: a handler's lock is held only to copy, never around another lock.
   const std::string sBase = ErrorPublisher().sBasePath();
   std::lock_guard<std::mutex> lock(m_errorMutex);
   if (IsMaskedCode(m_nLastError)) MaskBasePath(m_sLastError, sBase);
